@@ -1,0 +1,60 @@
+// Sound: one background-music channel and any number of one-shot effects (SDL2_mixer).
+// A sound that cannot be loaded plays nothing and logs a line. Every call is reported to the
+// listeners, so tests can read what was played, stopped and how loud.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+namespace twig {
+
+struct AudioEvent {
+    enum Kind { PreloadMusic, PlayMusic, MusicVolume, PreloadEffect, PlayEffect, StopEffect, EffectsVolume };
+    Kind kind;
+    std::string file;   // as the game named it
+    unsigned id = 0;    // effect id (0 when the effect could not play)
+    float value = 0;    // volume, or gain for PlayEffect
+    bool loop = false;
+    bool ok = true;     // false when the file could not be loaded
+};
+
+class AudioEngine {
+public:
+    static AudioEngine& getInstance();
+    // Opens the audio device on first use; with no device the engine keeps working silently.
+    void end();
+
+    void preloadBackgroundMusic(const std::string& file);
+    void playBackgroundMusic(const std::string& file, bool loop);
+    void stopBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    void setBackgroundMusicVolume(float volume);  // 0 to 1
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+
+    void preloadEffect(const std::string& file);
+    // Returns an id for stopEffect; 0 when nothing could be played.
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    bool isEffectPlaying(unsigned id) const;
+    void setEffectsVolume(float volume);  // 0 to 1
+    float getEffectsVolume() const { return effectsVolume_; }
+
+    int addListener(std::function<void(const AudioEvent&)> fn);
+    void removeListener(int id);
+
+private:
+    AudioEngine() = default;
+    void ensureOpen();
+    void emit(const AudioEvent& e);
+    bool opened_ = false, deviceOk_ = false;
+    float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
+    unsigned nextId_ = 1;
+    std::map<int, std::function<void(const AudioEvent&)>> listeners_;
+    int nextListener_ = 1;
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace twig

@@ -1,0 +1,57 @@
+#include "engine/base/ref.h"
+
+#include <vector>
+
+namespace twig {
+
+struct RefPool {
+    std::vector<Ref*> autoreleased;
+    std::vector<Ref*> dead;
+    static RefPool& get() {
+        static RefPool pool;
+        return pool;
+    }
+};
+
+Ref::~Ref() = default;
+
+void Ref::release() {
+    if (refCount_ == 0) return;
+    if (--refCount_ == 0 && !queued_) {
+        queued_ = true;
+        RefPool::get().dead.push_back(this);
+    }
+}
+
+Ref* Ref::autorelease() {
+    ++autoreleases_;
+    RefPool::get().autoreleased.push_back(this);
+    return this;
+}
+
+void Ref::drainDeferred() {
+    auto& pool = RefPool::get();
+    // Autoreleases first: they may drop counts to zero and queue more deaths.
+    while (!pool.autoreleased.empty() || !pool.dead.empty()) {
+        std::vector<Ref*> batch;
+        batch.swap(pool.autoreleased);
+        for (Ref* r : batch) {
+            --r->autoreleases_;
+            r->release();
+        }
+        std::vector<Ref*> dead;
+        dead.swap(pool.dead);
+        for (Ref* r : dead) {
+            r->queued_ = false;
+            // Revived in the meantime (re-added to the tree): keep it.
+            if (r->refCount_ == 0 && r->autoreleases_ == 0) delete r;
+        }
+    }
+}
+
+size_t Ref::pendingCount() {
+    auto& pool = RefPool::get();
+    return pool.autoreleased.size() + pool.dead.size();
+}
+
+}  // namespace twig

@@ -1,0 +1,50 @@
+// Intrusive reference counting with deferred destruction.
+//
+// A Ref whose count drops to zero is not deleted on the spot: it is queued and deleted when the
+// frame ends (Ref::drainDeferred). Game code keeps plain pointers to nodes, and a node removed
+// from inside its own touch handler, action or scheduled call stays valid until then.
+#pragma once
+#include <cstdint>
+
+namespace twig {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+    void retain() { ++refCount_; }
+    void release();
+    // Gives up the creator's reference at the end of the frame.
+    Ref* autorelease();
+    uint32_t getReferenceCount() const { return refCount_; }
+
+    // Deletes every object whose count reached zero (and those their destructors free in turn).
+    static void drainDeferred();
+    // Objects waiting for deletion or an autorelease; tests use it to check for leaks.
+    static size_t pendingCount();
+
+protected:
+    Ref() = default;
+    virtual ~Ref();
+
+private:
+    uint32_t refCount_ = 1;
+    bool queued_ = false;
+    uint32_t autoreleases_ = 0;
+    friend struct RefPool;
+};
+
+template <class T>
+T* retained(T* p) {
+    if (p) p->retain();
+    return p;
+}
+
+template <class T>
+void safeRelease(T*& p) {
+    if (p) p->release();
+    p = nullptr;
+}
+
+}  // namespace twig

@@ -1,0 +1,57 @@
+// Shader programs: built from source or from shader files, with attribute binding before link.
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/base/ref.h"
+#include "engine/render/gl.h"
+
+namespace twig {
+
+// Fixed attribute locations of sprite vertices.
+enum VertexAttrib : GLuint { kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2 };
+
+class Program : public Ref {
+public:
+    // Compiles both stages; nullptr and a log line when either fails. Binds a_position,
+    // a_color and a_texCoord to the fixed locations before linking.
+    static Program* createWithSource(const std::string& vsh, const std::string& fsh);
+    static Program* createWithFiles(const std::string& vshFile, const std::string& fshFile);
+
+    // Rebinds an attribute and relinks (for programs that name their attributes differently).
+    void bindAttribLocation(const std::string& name, GLuint location);
+    bool link();
+    void use();
+    GLuint getHandle() const { return handle_; }
+    GLint getUniformLocation(const std::string& name);
+    // Sets a uniform now (the program is made current).
+    void setUniformInt(const std::string& name, int value);
+    void setUniformFloat(const std::string& name, float value);
+    // The projection uniform "u_MVPMatrix" (column-major 4x4); set by the renderer per draw.
+    void setProjection(const float* mat4);
+
+protected:
+    ~Program() override;
+
+private:
+    Program() = default;
+    GLuint handle_ = 0, vs_ = 0, fs_ = 0;
+    std::map<std::string, GLint> uniforms_;
+};
+
+// The standard programs, built on first use once a GL context exists.
+class ProgramCache {
+public:
+    static ProgramCache& getInstance();
+    // Textured sprite: position, texture coordinate and vertex colour (premultiplied).
+    Program* positionTextureColor();
+    // Untextured, vertex colour only (fades, solid quads).
+    Program* positionColor();
+    void clear();
+
+private:
+    Program* ptc_ = nullptr;
+    Program* pc_ = nullptr;
+};
+
+}  // namespace twig

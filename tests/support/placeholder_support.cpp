@@ -1,0 +1,1 @@
+namespace pw_test { void placeholderSupport() {} }
