@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Makes every PNG picture the game loads by name.
+
+    /usr/bin/python3 tools/pictures/make_pictures.py --out DIR [--only NAME ...] [--jobs N]
+
+Reads the content tables in resources/content/ and writes straight-alpha RGBA
+PNGs, flat, into DIR. The output depends only on the inputs: the same sources
+give the same bytes.
+"""
+import argparse
+import csv
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import kit  # noqa: E402
+
+DEFAULT_CONTENT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "content"))
+
+
+def load_content(folder):
+    content = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        stem, ext = os.path.splitext(name)
+        if ext == ".tsv":
+            with open(path, encoding="utf-8", newline="") as f:
+                content[stem] = list(csv.DictReader(f, delimiter="\t"))
+        elif ext == ".json":
+            with open(path, encoding="utf-8") as f:
+                content[stem] = json.load(f)
+    return content
+
+
+def registry(content):
+    """Every picture name mapped to the function that draws it."""
+    import effects
+    import front
+    import level1
+    import popups
+    pics = {}
+    for part in (front, effects, popups, level1):
+        made = part.pictures(content)
+        clash = set(made) & set(pics)
+        if clash:
+            raise SystemExit("picture drawn twice: %s" % sorted(clash))
+        pics.update(made)
+    return pics
+
+
+_WORK = {}
+
+
+def _init(content_dir):
+    _WORK["pics"] = registry(load_content(content_dir))
+
+
+def _make(job):
+    name, out = job
+    kit.save(_WORK["pics"][name](), os.path.join(out, name))
+    return name
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True, help="folder for the PNG files")
+    ap.add_argument("--content", default=DEFAULT_CONTENT, help="content tables folder")
+    ap.add_argument("--only", nargs="*", help="make only these pictures")
+    ap.add_argument("--list", action="store_true", help="print the picture names and stop")
+    ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    args = ap.parse_args(argv)
+
+    pics = registry(load_content(args.content))
+    names = sorted(pics)
+    if args.list:
+        print("\n".join(names))
+        return 0
+    if args.only:
+        unknown = sorted(set(args.only) - set(pics))
+        if unknown:
+            print("unknown pictures: %s" % ", ".join(unknown), file=sys.stderr)
+            return 2
+        names = sorted(set(args.only))
+    os.makedirs(args.out, exist_ok=True)
+    t0 = time.monotonic()
+    jobs = [(n, args.out) for n in names]
+    if args.jobs > 1 and len(names) > 1:
+        import multiprocessing as mp
+        # the slow backgrounds go first so the workers end together
+        jobs.sort(key=lambda j: 0 if j[0].endswith(("Bg.png", "BG.png")) else 1)
+        with mp.get_context("fork").Pool(args.jobs, _init, (args.content,)) as pool:
+            for _ in pool.imap_unordered(_make, jobs):
+                pass
+    else:
+        _WORK["pics"] = pics
+        for j in jobs:
+            _make(j)
+    print("pictures: %d written to %s in %.1f s" % (len(names), args.out,
+                                                     time.monotonic() - t0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
