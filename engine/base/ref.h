@@ -4,6 +4,7 @@
 // frame ends (Ref::drainDeferred). Game code keeps plain pointers to nodes, and a node removed
 // from inside its own touch handler, action or scheduled call stays valid until then.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace twig {

@@ -1,0 +1,78 @@
+#include "engine/platform/gl_view.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/event/touch.h"
+#include "engine/scene/director.h"
+
+namespace twig {
+namespace {
+GLContextAttrs g_attrs;
+// Touches in progress, by id.
+std::map<intptr_t, std::unique_ptr<Touch>>& liveTouches() {
+    static std::map<intptr_t, std::unique_ptr<Touch>> m;
+    return m;
+}
+}  // namespace
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
+const GLContextAttrs& GLView::getGLContextAttrs() { return g_attrs; }
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    policy_ = policy;
+    if (policy == ResolutionPolicy::FIXED_WIDTH) {
+        scaleX_ = scaleY_ = frame_.width / width;
+        design_ = Size(width, frame_.height / scaleY_);
+    } else {
+        scaleX_ = scaleY_ = frame_.height / height;
+        design_ = Size(frame_.width / scaleX_, height);
+    }
+}
+
+Vec2 GLView::viewToGL(Vec2 px) const { return Vec2(px.x / scaleX_, design_.height - px.y / scaleY_); }
+Vec2 GLView::glToView(Vec2 pt) const { return Vec2(pt.x * scaleX_, (design_.height - pt.y) * scaleY_); }
+
+void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        Vec2 px(xs[i], ys[i]);
+        auto& slot = liveTouches()[ids[i]];
+        slot = std::make_unique<Touch>(ids[i], px, viewToGL(px));
+        touches.push_back(slot.get());
+    }
+    Director::getInstance().getEventDispatcher().dispatchTouches(EventDispatcher::TouchPhase::Began, touches);
+}
+
+static void moveOrEnd(GLView* view, EventDispatcher::TouchPhase phase, int num, const intptr_t ids[],
+                      const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    auto& live = liveTouches();
+    for (int i = 0; i < num; ++i) {
+        auto it = live.find(ids[i]);
+        if (it == live.end()) continue;  // began before the listener could see it
+        Vec2 px(xs[i], ys[i]);
+        it->second->moveTo(px, view->viewToGL(px));
+        touches.push_back(it->second.get());
+    }
+    Director::getInstance().getEventDispatcher().dispatchTouches(phase, touches);
+    if (phase == EventDispatcher::TouchPhase::Ended || phase == EventDispatcher::TouchPhase::Cancelled)
+        for (int i = 0; i < num; ++i) live.erase(ids[i]);
+}
+
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    moveOrEnd(this, EventDispatcher::TouchPhase::Moved, num, ids, xs, ys);
+}
+void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    moveOrEnd(this, EventDispatcher::TouchPhase::Ended, num, ids, xs, ys);
+}
+void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    moveOrEnd(this, EventDispatcher::TouchPhase::Cancelled, num, ids, xs, ys);
+}
+void GLView::handleKeyPressed(int keyCode) { Director::getInstance().getEventDispatcher().dispatchKey(true, keyCode); }
+void GLView::handleKeyReleased(int keyCode) {
+    Director::getInstance().getEventDispatcher().dispatchKey(false, keyCode);
+}
+
+}  // namespace twig

@@ -1,0 +1,164 @@
+#include "engine/scene/director.h"
+
+#include <algorithm>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/platform/gl_view.h"
+#include "engine/render/program.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+
+namespace twig {
+
+Director& Director::getInstance() {
+    static Director* d = new Director();  // lives to the end of the process
+    return *d;
+}
+
+Director::Director() {
+    scheduler_.addUpdateHook(&actions_, -1000, [this](float dt) { actions_.update(dt); });
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view) view->retain();
+    safeRelease(view_);
+    view_ = view;
+    if (view_) {
+        view_->makeCurrent();
+        Size f = view_->getFrameSize();
+        renderer_.setDefaultFramebuffer(view_->getDefaultFramebuffer(), int(f.width), int(f.height));
+    }
+}
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(1136, 640); }
+
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) { replaceSceneWithFade(scene, 0); }
+
+void Director::replaceSceneWithFade(Scene* scene, float duration) {
+    if (!scene) return;
+    scene->retain();
+    safeRelease(next_);
+    next_ = scene;
+    nextFade_ = duration;
+}
+
+static void endScene(Scene*& s) {
+    if (!s) return;
+    if (s->isRunning()) s->onExit();
+    s->cleanup();
+    s->release();
+    s = nullptr;
+}
+
+void Director::setNextScene() {
+    if (!next_) return;
+    Scene* scene = next_;
+    next_ = nullptr;
+    // A new change during a fade cuts the fade short.
+    if (transitionIn_) {
+        endScene(running_);
+        running_ = transitionIn_;
+        transitionIn_ = nullptr;
+        dispatcher_.setEnabled(true);
+    }
+    if (nextFade_ > 0 && running_) {
+        transitionIn_ = scene;
+        transitionElapsed_ = 0;
+        transitionDuration_ = nextFade_;
+        dispatcher_.setEnabled(false);
+        transitionIn_->onEnter();
+    } else {
+        endScene(running_);
+        running_ = scene;
+        running_->onEnter();
+    }
+}
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    setNextScene();
+    ++frames_;
+    time_ += dt;
+    scheduler_.update(dt);
+    if (transitionIn_) {
+        transitionElapsed_ += dt;
+        if (transitionElapsed_ >= transitionDuration_) {
+            endScene(running_);
+            running_ = transitionIn_;
+            transitionIn_ = nullptr;
+            dispatcher_.setEnabled(true);
+        }
+    }
+    drawScene();
+    Ref::drainDeferred();
+}
+
+void Director::drawFadeOverlay(uint8_t alpha) {
+    if (alpha == 0) return;
+    Size s = getVisibleSize();
+    auto v = [&](float x, float y) { return Vertex{x, y, 0, 0, 0, alpha, 0, 0}; };
+    Quad q{v(0, 0), v(s.width, 0), v(0, s.height), v(s.width, s.height)};
+    renderer_.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+}
+
+void Director::drawScene() {
+    if (!view_ || !view_->isOpenGLReady()) return;
+    view_->makeCurrent();
+    renderer_.setProjectionSize(getVisibleSize());
+    renderer_.beginFrame();
+    drawCounter_ = 0;
+    AffineTransform identity;
+    if (transitionIn_) {
+        double half = transitionDuration_ / 2;
+        double t = transitionElapsed_;
+        if (t < half) {
+            if (running_) running_->visit(renderer_, identity, 255);
+            drawFadeOverlay(uint8_t(std::clamp(t / half, 0.0, 1.0) * 255));
+        } else {
+            transitionIn_->visit(renderer_, identity, 255);
+            drawFadeOverlay(uint8_t(std::clamp(1.0 - (t - half) / half, 0.0, 1.0) * 255));
+        }
+    } else if (running_) {
+        running_->visit(renderer_, identity, 255);
+    }
+    renderer_.render();
+    if (captureDone_) {
+        auto done = std::move(captureDone_);
+        std::string file = captureFile_;
+        captureDone_ = nullptr;
+        std::string rgba;
+        int w = 0, h = 0;
+        bool ok = renderer_.readScreenPixels(rgba, w, h) &&
+                  writePNG(file, reinterpret_cast<const unsigned char*>(rgba.data()), w, h);
+        if (!ok) log("twig", "captureScreen: cannot write %s", file.c_str());
+        done(ok, file);
+    }
+    view_->swapBuffers();
+}
+
+void Director::captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done) {
+    captureFile_ = (!file.empty() && file.front() == '/') ? file : FileUtils::getInstance().getWritablePath() + file;
+    captureDone_ = std::move(done);
+}
+
+void Director::reset() {
+    safeRelease(next_);
+    endScene(transitionIn_);
+    endScene(running_);
+    dispatcher_.setEnabled(true);
+    captureDone_ = nullptr;
+    actions_.removeAllActions();
+    Ref::drainDeferred();
+    dispatcher_.removeAllEventListeners();
+    scheduler_.unscheduleAll();
+    Ref::drainDeferred();
+    TextureCache::getInstance().removeAllTextures();
+    frames_ = 0;
+    time_ = 0;
+    animating_ = true;
+}
+
+}  // namespace twig

@@ -1,0 +1,98 @@
+// The director owns the frame loop: the running scene, scene changes and fades, the scheduler,
+// the actions, the event dispatcher and the renderer. One frame:
+//   1. a scene change asked for earlier takes effect;
+//   2. queued cross-thread calls, then actions, then timers advance by dt;
+//   3. the scene is drawn; a requested screen capture is written and its callback called;
+//   4. objects released during the frame are deleted.
+// Touches and keys are delivered by the platform before a frame (GLView's input entry points).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/action/action_manager.h"
+#include "engine/base/scheduler.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/render/renderer.h"
+
+namespace twig {
+
+class GLView;
+class Scene;
+class Touch;
+
+class Director {
+public:
+    static Director& getInstance();
+
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+    EventDispatcher& getEventDispatcher() { return dispatcher_; }
+    Renderer& getRenderer() { return renderer_; }
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_; }
+    // The visible area in points (the design size after its fit policy).
+    Size getVisibleSize() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    Vec2 getVisibleOrigin() const { return Vec2(); }
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float getContentScaleFactor() const { return contentScale_; }
+
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next frame.
+    void replaceScene(Scene* scene);
+    // The old scene darkens over half the time, the new one brightens over the other half. The new
+    // scene runs (actions, timers) from the start; no touch or key reaches either until the end.
+    void replaceSceneWithFade(Scene* scene, float duration);
+    Scene* getRunningScene() const { return running_; }
+    bool isInTransition() const { return transitionIn_ != nullptr; }
+
+    void setAnimationInterval(float seconds) { interval_ = seconds; }
+    float getAnimationInterval() const { return interval_; }
+    void startAnimation() { animating_ = true; }
+    void stopAnimation() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+
+    // One frame of dt seconds. With the animation stopped nothing advances or draws.
+    void mainLoop(float dt);
+    uint64_t getTotalFrames() const { return frames_; }
+    // Virtual time: the sum of the dt of every frame that ran.
+    double getTotalTime() const { return time_; }
+
+    // Writes the next drawn frame to `file` (PNG; relative names go to the writable path) and then
+    // calls back with success and the full path, on the game thread.
+    void captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done);
+
+    // Ends the running scene and forgets every timer, action, listener and texture (tests, exit).
+    void reset();
+
+    uint32_t nextDrawOrder() { return ++drawCounter_; }
+
+private:
+    Director();
+    void setNextScene();
+    void drawScene();
+    void drawFadeOverlay(uint8_t alpha);
+
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher dispatcher_;
+    Renderer renderer_;
+    GLView* view_ = nullptr;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    float nextFade_ = 0;
+    // During a fade: the scene leaving (running_) and the one coming (transitionIn_).
+    Scene* transitionIn_ = nullptr;
+    double transitionElapsed_ = 0, transitionDuration_ = 0;
+    float interval_ = 1.0f / 60;
+    float contentScale_ = 1;
+    bool animating_ = true;
+    uint64_t frames_ = 0;
+    double time_ = 0;
+    uint32_t drawCounter_ = 0;
+    std::string captureFile_;
+    std::function<void(bool, const std::string&)> captureDone_;
+};
+
+}  // namespace twig

@@ -1,0 +1,56 @@
+// Menus of picture items: an item shows its normal picture, the pressed one while a touch holds
+// it, and calls back when the touch ends on it. Disabled items take no taps.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/scene/sprite.h"
+
+namespace twig {
+
+class EventListenerTouchAllAtOnce;
+
+class MenuItemSprite : public Node {
+public:
+    using Callback = std::function<void(MenuItemSprite*)>;
+    static MenuItemSprite* create(Sprite* normal, Sprite* selected, Callback cb = nullptr);
+    static MenuItemSprite* create(const std::string& normalFile, const std::string& selectedFile,
+                                  Callback cb = nullptr);
+    Sprite* getNormalImage() const { return normal_; }
+    Sprite* getSelectedImage() const { return selected_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    void setCallback(Callback cb) { callback_ = std::move(cb); }
+    // Sets the opacity of both pictures.
+    void setOpacity(uint8_t o) override;
+    void selected();
+    void unselected();
+    void activate();
+    bool isSelected() const { return isSelected_; }
+
+protected:
+    MenuItemSprite() { anchor_ = Vec2(0.5f, 0.5f); }
+    Sprite* normal_ = nullptr;
+    Sprite* selected_ = nullptr;
+    Callback callback_;
+    bool enabled_ = true, isSelected_ = false;
+};
+
+class Menu : public Node {
+public:
+    static Menu* create(const std::vector<MenuItemSprite*>& items = {});
+    void addItem(MenuItemSprite* item, int z = 0);
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    void onEnter() override;
+    void cleanup() override;
+
+protected:
+    Menu() = default;
+    MenuItemSprite* itemAt(Vec2 world) const;
+    EventListenerTouchAllAtOnce* listener_ = nullptr;
+    MenuItemSprite* tracked_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace twig

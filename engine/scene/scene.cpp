@@ -1,0 +1,50 @@
+#include "engine/scene/scene.h"
+
+#include "engine/render/program.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+
+namespace twig {
+
+static void makeFullScreen(Node* n) {
+    n->setIgnoreAnchorPointForPosition(true);
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setContentSize(Director::getInstance().getVisibleSize());
+}
+
+Scene::Scene() { makeFullScreen(this); }
+
+Scene* Scene::create() {
+    auto* s = new Scene();
+    s->autorelease();
+    return s;
+}
+
+Layer::Layer() { makeFullScreen(this); }
+
+Layer* Layer::create() {
+    auto* l = new Layer();
+    l->autorelease();
+    return l;
+}
+
+LayerColor* LayerColor::create(Color4B color) {
+    auto* l = new LayerColor();
+    l->setColor(Color3B{color.r, color.g, color.b});
+    l->setOpacity(color.a);
+    l->autorelease();
+    return l;
+}
+
+void LayerColor::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
+    if (opacity == 0) return;
+    auto vert = [&](float x, float y) {
+        Vec2 p = t.apply(Vec2(x, y));
+        return Vertex{p.x, p.y, uint8_t(color_.r * opacity / 255), uint8_t(color_.g * opacity / 255),
+                      uint8_t(color_.b * opacity / 255), opacity, 0, 0};
+    };
+    Quad q{vert(0, 0), vert(size_.width, 0), vert(0, size_.height), vert(size_.width, size_.height)};
+    renderer.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+}
+
+}  // namespace twig

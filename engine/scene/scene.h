@@ -1,0 +1,33 @@
+// Scenes and layers: full-screen containers whose position is their lower-left corner.
+#pragma once
+#include "engine/scene/node.h"
+
+namespace twig {
+
+class Scene : public Node {
+public:
+    static Scene* create();
+
+protected:
+    Scene();
+};
+
+class Layer : public Node {
+public:
+    static Layer* create();
+
+protected:
+    Layer();
+};
+
+// A layer filled with one colour (dim backdrops, fades).
+class LayerColor : public Layer {
+public:
+    static LayerColor* create(Color4B color);
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
+
+protected:
+    LayerColor() = default;
+};
+
+}  // namespace twig

@@ -1,0 +1,90 @@
+#include "engine/scene/sprite.h"
+
+#include "engine/render/program.h"
+#include "engine/render/texture.h"
+
+namespace twig {
+
+Sprite* Sprite::createEmpty() {
+    auto* s = new Sprite();
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = createEmpty();
+    s->setTexture(file);
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    auto* s = createEmpty();
+    s->setTexture(texture);
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+    auto* s = createEmpty();
+    s->setTexture(texture);
+    s->setTextureRect(rect);
+    return s;
+}
+
+Sprite::~Sprite() {
+    safeRelease(texture_);
+    safeRelease(program_);
+}
+
+void Sprite::setTexture(const std::string& file) {
+    file_ = file;
+    setTexture(TextureCache::getInstance().addImage(file));
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture) texture->retain();
+    safeRelease(texture_);
+    texture_ = texture;
+    Size s = texture_ ? texture_->getContentSize() : Size();
+    setTextureRect(Rect(0, 0, s.width, s.height));
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    rect_ = rect;
+    setContentSize(rect.size);
+}
+
+void Sprite::setProgram(Program* p) {
+    if (p) p->retain();
+    safeRelease(program_);
+    program_ = p;
+}
+
+Program* Sprite::getProgram() const {
+    return program_ ? program_ : ProgramCache::getInstance().positionTextureColor();
+}
+
+Quad Sprite::makeQuad(const AffineTransform& t, uint8_t opacity) const {
+    float tw = texture_ ? float(texture_->getPixelsWide()) : 1;
+    float th = texture_ ? float(texture_->getPixelsHigh()) : 1;
+    float u0 = rect_.getMinX() / tw, u1 = rect_.getMaxX() / tw;
+    // Texture rows are top-down: v of the top edge is the rect's min y.
+    float vTop = rect_.getMinY() / th, vBottom = rect_.getMaxY() / th;
+    if (flipX_) std::swap(u0, u1);
+    if (flipY_) std::swap(vTop, vBottom);
+    uint8_t r = uint8_t(color_.r * opacity / 255), g = uint8_t(color_.g * opacity / 255),
+            b = uint8_t(color_.b * opacity / 255);
+    auto vert = [&](float x, float y, float u, float v) {
+        Vec2 p = t.apply(Vec2(x, y));
+        return Vertex{p.x, p.y, r, g, b, opacity, u, v};
+    };
+    float w = size_.width, h = size_.height;
+    return Quad{vert(0, 0, u0, vBottom), vert(w, 0, u1, vBottom), vert(0, h, u0, vTop), vert(w, h, u1, vTop)};
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
+    if (!texture_ || size_.width <= 0 || size_.height <= 0) return;
+    Quad q = makeQuad(t, opacity);
+    renderer.addQuads(texture_, getProgram(), blend_, &q, 1);
+}
+
+}  // namespace twig

@@ -1,0 +1,52 @@
+// A textured quad. A picture that cannot be loaded gives an empty sprite (size 0, draws nothing).
+#pragma once
+#include <string>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+
+namespace twig {
+
+class Texture2D;
+class Program;
+
+class Sprite : public Node {
+public:
+    static Sprite* create(const std::string& file);
+    static Sprite* createWithTexture(Texture2D* texture);
+    // A sprite showing part of a texture (rect in texture pixels, origin top-left).
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
+    static Sprite* createEmpty();
+
+    // Changes the picture; the content size follows it.
+    void setTexture(const std::string& file);
+    void setTexture(Texture2D* texture);
+    void setTextureRect(const Rect& rect);
+    Texture2D* getTexture() const { return texture_; }
+    const Rect& getTextureRect() const { return rect_; }
+    const std::string& getFileName() const { return file_; }
+
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    BlendFunc getBlendFunc() const { return blend_; }
+    // The program used to draw; nullptr means the standard textured-sprite program.
+    void setProgram(Program* p);
+    Program* getProgram() const;
+    void setFlippedX(bool f) { flipX_ = f; }
+    void setFlippedY(bool f) { flipY_ = f; }
+
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
+    // The four corners in world space as the last draw (or now) would place them.
+    Quad makeQuad(const AffineTransform& transform, uint8_t opacity) const;
+
+protected:
+    Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+    ~Sprite() override;
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+    std::string file_;
+    BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    Program* program_ = nullptr;
+    bool flipX_ = false, flipY_ = false;
+};
+
+}  // namespace twig
