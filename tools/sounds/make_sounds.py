@@ -1,0 +1,347 @@
+#!/usr/bin/python3
+"""Make every sound of the game at build time, from Debian packages only.
+
+    /usr/bin/python3 tools/sounds/make_sounds.py --out DIR [--jobs N] [--report]
+
+Voice: festival with the HTS voice cmu_us_slt_arctic_hts, shaped with sox. Effects and the
+tune: synthesised here in plain Python. Everything is encoded with lame at 44.1 kHz.
+The texts come from resources/content/voice_lines.tsv (and voice_lexicon.tsv).
+"""
+
+import argparse
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ProcessPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True     # a build step must not litter the source tree
+
+import effects  # noqa: E402
+import music  # noqa: E402
+import synth  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(HERE))
+DEFAULT_LINES = os.path.join(REPO, "resources", "content", "voice_lines.tsv")
+DEFAULT_LEXICON = os.path.join(REPO, "resources", "content", "voice_lexicon.tsv")
+
+VOICE = "voice_cmu_us_slt_arctic_hts"
+# Per style: HTS speaking rate (below 1 is slower) and a resample lift that raises pitch
+# a little (1.05 ~ +0.8 semitone) for a friendlier tone; the lift also speeds up by the
+# same factor, so prompts end up about 10% slower than the voice's own pace.
+STYLES = {
+    "prompt": {"rate": 0.86, "lift": 1.05},
+    "praise": {"rate": 0.90, "lift": 1.07},
+    "title": {"rate": 0.88, "lift": 1.08},
+}
+VOICE_LEAD = 0.12         # silence before and after each spoken line
+VOICE_TAIL = 0.22
+VOICE_LOUDNESS = -18.0    # gated RMS in dBFS, the same for every line
+VOICE_PEAK_MAX = -1.5
+MONO_KBPS = 96
+STEREO_KBPS = 128
+
+# Files the game loads by name (the spoken ones come from the voice table).
+EFFECT_FILES = ["tap button", "particle_sparkle", "cheer", "bg_sound"]
+VOICE_FILES = (["title"] + ["Appri_Sound_%d" % n for n in range(1, 13)]
+               + ["Start_Vocal_%d" % n for n in range(1, 13)])
+
+TOOLS = {"festival": "festival festvox-us-slt-hts", "sox": "sox libsox-fmt-mp3", "lame": "lame"}
+
+
+class TableError(ValueError):
+    pass
+
+
+def load_lines(path):
+    """voice_lines.tsv -> [(name, style, text)] in file order."""
+    out, seen = [], set()
+    with open(path, encoding="utf-8") as f:
+        for no, raw in enumerate(f, start=1):
+            line = raw.rstrip("\n").rstrip("\r")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            cols = line.split("\t")
+            if len(cols) != 3:
+                raise TableError("%s:%d: want 3 tab-separated columns, got %d" % (path, no, len(cols)))
+            name, style, text = (c.strip() for c in cols)
+            if not re.fullmatch(r"[A-Za-z0-9_ ]+", name):
+                raise TableError("%s:%d: bad file name %r" % (path, no, name))
+            if name in seen:
+                raise TableError("%s:%d: %r is listed twice" % (path, no, name))
+            if style not in STYLES:
+                raise TableError("%s:%d: unknown style %r (use %s)" % (path, no, style, ", ".join(STYLES)))
+            if not re.search(r"[A-Za-z]", text):
+                raise TableError("%s:%d: %r has no words to say" % (path, no, name))
+            seen.add(name)
+            out.append((name, style, text))
+    missing = [n for n in VOICE_FILES if n not in seen]
+    if missing:
+        raise TableError("%s: the game needs lines for %s" % (path, ", ".join(missing)))
+    return out
+
+
+def load_lexicon(path):
+    """voice_lexicon.tsv -> [(word, [(phones, stress)])]."""
+    out = []
+    if not os.path.exists(path):
+        return out
+    with open(path, encoding="utf-8") as f:
+        for no, raw in enumerate(f, start=1):
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            cols = line.split("\t")
+            if len(cols) != 2:
+                raise TableError("%s:%d: want word<TAB>syllables" % (path, no))
+            word, spec = cols[0].strip(), cols[1].strip()
+            syls = re.findall(r"\[([a-z ]+)\]([012])", spec)
+            if not re.fullmatch(r"[a-z']+", word) or not syls or re.sub(r"\[[a-z ]+\][012]|\s", "", spec):
+                raise TableError("%s:%d: cannot read %r" % (path, no, line))
+            out.append((word, [(p.split(), int(s)) for p, s in syls]))
+    return out
+
+
+def scheme_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def festival_script(items, lexicon):
+    """Scheme for one festival run: items are (wav path, text, rate)."""
+    lines = ["(%s)" % VOICE]
+    for word, syls in lexicon:
+        body = " ".join("((%s) %d)" % (" ".join(p), s) for p, s in syls)
+        lines.append("(lex.add.entry '(%s n (%s)))" % (scheme_string(word), body))
+    lines.append("(define (say text rate file)\n"
+                 "  (set! hts_engine_params (append cmu_us_slt_arctic_hts::hts_engine_params"
+                 " (list (list \"-r\" rate))))\n"
+                 "  (utt.save.wave (SynthText text) file 'riff))")
+    for wav, text, rate in items:
+        lines.append("(say %s %s %s)" % (scheme_string(text), repr(float(rate)), scheme_string(wav)))
+    return "\n".join(lines) + "\n"
+
+
+def run(cmd):
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (cmd[0], p.returncode, p.stderr.strip()[-800:]))
+    return p
+
+
+def sox(*args):
+    # -R: repeatable (fixed dither seed); -V1: errors only
+    return run(["sox", "-R", "-V1"] + [str(a) for a in args])
+
+
+def lame(wav, mp3, channels):
+    kbps = STEREO_KBPS if channels == 2 else MONO_KBPS
+    run(["lame", "--silent", "--noreplaygain", "-q", "2", "-b", str(kbps),
+         "-m", "j" if channels == 2 else "m", wav, mp3])
+    return mp3
+
+
+# ---- jobs (run in the pool) ----
+
+def job_festival(items, lexicon, tmp, tag):
+    script = os.path.join(tmp, "say_%s.scm" % tag)
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(festival_script(items, lexicon))
+    run(["festival", "--batch", script])
+    for wav, _, _ in items:
+        if not os.path.getsize(wav) > 1000:
+            raise RuntimeError("festival made no audio for " + wav)
+    return [wav for wav, _, _ in items]
+
+
+def trim_speech(raw, out, lift, highpass=75):
+    """Lift, resample to 44.1 kHz and trim the voice's own pauses at both ends, so every
+    line gets the same margins. -> mono float list (also left in `out`)."""
+    sox(raw, "-b", "32", "-e", "floating-point", out,
+        "highpass", highpass, "speed", lift, "rate", "-v", "44100",
+        "silence", "1", "0.004", "-50d", "reverse", "silence", "1", "0.004", "-50d", "reverse")
+    _, (chan,) = synth.read_wav(out)
+    if len(chan) < synth.seconds(0.1):
+        raise RuntimeError("too little speech left after trimming " + raw)
+    return synth.shape_edges(chan, 0.003, 0.015)
+
+
+def gated_loudness(chan):
+    """Mean power of the 50 ms blocks that carry speech (pauses do not count), in dB."""
+    weighted = synth.Biquad("highpass", 150, 0.5).run(chan)
+    block = synth.seconds(0.05)
+    powers = []
+    for s in range(0, max(1, len(weighted) - block + 1), block // 2):
+        seg = weighted[s:s + block]
+        powers.append(sum(x * x for x in seg) / max(1, len(seg)))
+    loud = [p for p in powers if p > 1e-7]
+    if not loud:
+        return -120.0
+    mean = sum(loud) / len(loud)
+    gated = [p for p in loud if p > mean * 0.1]
+    return 10.0 * math.log10(sum(gated) / len(gated))
+
+
+def job_voice(name, style, raw, tmp):
+    st = STYLES[style]
+    chan = trim_speech(raw, os.path.join(tmp, name + ".trim.wav"), st["lift"])
+    gain = VOICE_LOUDNESS - gated_loudness(chan)
+    chan = synth.scale(chan, 10.0 ** (gain / 20.0))
+    pad = synth.zeros
+    final = os.path.join(tmp, name + ".final.wav")
+    pk = 20.0 * math.log10(max(1e-9, synth.peak(chan)))
+    if pk > VOICE_PEAK_MAX:
+        # A rare loud syllable: limit it rather than make the whole line quieter.
+        chan = synth.limit(chan, 10.0 ** (VOICE_PEAK_MAX / 20.0))
+    chan = pad(synth.seconds(VOICE_LEAD)) + chan + pad(synth.seconds(VOICE_TAIL))
+    synth.write_wav(final, [chan])
+    return lame(final, os.path.join(tmp, name + ".mp3"), 1)
+
+
+def job_crowd(k, raw, tmp):
+    lift = effects.CROWD[k][2]
+    out = os.path.join(tmp, "crowd_%d.wav" % k)
+    synth.write_wav(out, [trim_speech(raw, out, lift, highpass=120)], bits=32)
+    return out
+
+
+def job_tap(tmp):
+    wav = os.path.join(tmp, "tap.wav")
+    synth.write_wav(wav, effects.tap())
+    return lame(wav, os.path.join(tmp, "tap button.mp3"), 1)
+
+
+def job_sparkle(tmp):
+    wav = os.path.join(tmp, "sparkle.wav")
+    synth.write_wav(wav, effects.sparkle())
+    return lame(wav, os.path.join(tmp, "particle_sparkle.mp3"), 1)
+
+
+def job_cheer_bed(tmp):
+    wav = os.path.join(tmp, "cheer_bed.wav")
+    synth.write_wav(wav, list(effects.cheer_bed()), bits=32)
+    return wav
+
+
+def job_cheer(bed, crowd, tmp):
+    _, bed_chans = synth.read_wav(bed)
+    voices = [synth.read_wav(p)[1][0] for p in crowd]
+    wav = os.path.join(tmp, "cheer.wav")
+    synth.write_wav(wav, effects.cheer_mix(bed_chans, voices))
+    return lame(wav, os.path.join(tmp, "cheer.mp3"), 2)
+
+
+def job_tune(tmp):
+    dry = music.main(os.path.join(tmp, "tune_dry.wav"))
+    wet = os.path.join(tmp, "tune.wav")
+    n = music.LOOP_SAMPLES
+    # Reverb over two laps and keep the second: its tail then comes from the first lap,
+    # exactly as it will when the game loops the file, so the seam stays seamless.
+    sox(dry, "-b", "16", wet, "repeat", "1", "reverb", "38", "60", "70", "80", "12", "-4",
+        "trim", "%ds" % n, "%ds" % n, "norm", "-1.5")
+    return lame(wet, os.path.join(tmp, "bg_sound.mp3"), 2)
+
+
+# ---- the build ----
+
+def check_tools():
+    missing = [(t, pkg) for t, pkg in TOOLS.items() if not shutil.which(t)]
+    if missing:
+        raise SystemExit("make_sounds: missing %s (Debian: apt-get install %s)" % (
+            ", ".join(t for t, _ in missing), " ".join(p for _, p in missing)))
+
+
+def split_evenly(items, parts):
+    """Deal items (longest text first) into `parts` lists of similar total length."""
+    bins = [[] for _ in range(max(1, parts))]
+    loads = [0] * len(bins)
+    for it in sorted(items, key=lambda it: -len(it[1])):
+        k = loads.index(min(loads))
+        bins[k].append(it)
+        loads[k] += len(it[1]) + 8
+    return [b for b in bins if b]
+
+
+def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICON, log=print):
+    check_tools()
+    lines = load_lines(lines_path)
+    lexicon = load_lexicon(lexicon_path)
+    os.makedirs(out_dir, exist_ok=True)
+    t0 = time.monotonic()
+    tmp = tempfile.mkdtemp(prefix=".sounds-", dir=out_dir)
+    try:
+        with ProcessPoolExecutor(max_workers=jobs) as pool:
+            tune = pool.submit(job_tune, tmp)           # the longest job goes first
+            speech = [(os.path.join(tmp, name + ".raw.wav"), text, STYLES[style]["rate"])
+                      for name, style, text in lines]
+            speech += [(os.path.join(tmp, "crowd_%d.raw.wav" % k), word, rate)
+                       for k, (word, rate, *_rest) in enumerate(effects.CROWD)]
+            fest = [pool.submit(job_festival, chunk, lexicon, tmp, str(i))
+                    for i, chunk in enumerate(split_evenly(speech, max(1, jobs - 1)))]
+            bed = pool.submit(job_cheer_bed, tmp)
+            small = [pool.submit(job_tap, tmp), pool.submit(job_sparkle, tmp)]
+            for f in fest:
+                f.result()
+            crowd = [pool.submit(job_crowd, k, os.path.join(tmp, "crowd_%d.raw.wav" % k), tmp)
+                     for k in range(len(effects.CROWD))]
+            voice = [pool.submit(job_voice, name, style, os.path.join(tmp, name + ".raw.wav"), tmp)
+                     for name, style, _ in lines]
+            cheer = pool.submit(job_cheer, bed.result(), [c.result() for c in crowd], tmp)
+            made = [f.result() for f in small + voice + [cheer, tune]]
+        names = []
+        for path in made:
+            name = os.path.basename(path)
+            os.replace(path, os.path.join(out_dir, name))
+            names.append(name)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    log("make_sounds: %d files in %.1f s with %d jobs -> %s" % (len(names), time.monotonic() - t0, jobs, out_dir))
+    return sorted(names)
+
+
+def output_names(lines_path=DEFAULT_LINES):
+    return sorted([n + ".mp3" for n in EFFECT_FILES] + [n + ".mp3" for n, _, _ in load_lines(lines_path)])
+
+
+def report(out_dir, names, log=print):
+    import measure
+    log("%-22s %3s %7s %8s %8s %6s %6s" % ("file", "ch", "len s", "peak dB", "rms dB", "lead", "tail"))
+    for name in names:
+        s = measure.stats(os.path.join(out_dir, name))
+        log("%-22s %3d %7.2f %8.1f %8.1f %6.3f %6.3f" % (
+            name, s["channels"], s["length"], s["peak_db"], s["rms_db"], s["lead"], s["tail"]))
+    jump, step = measure.loop_seam(os.path.join(out_dir, "bg_sound.mp3"))
+    log("bg_sound.mp3 loop seam: jump %.4f (largest ordinary steps %.4f)" % (jump, step))
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--out", help="folder to write the .mp3 files into")
+    ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 2))
+    ap.add_argument("--lines", default=DEFAULT_LINES)
+    ap.add_argument("--lexicon", default=DEFAULT_LEXICON)
+    ap.add_argument("--list", action="store_true", help="print the file names it makes, and stop")
+    ap.add_argument("--report", action="store_true", help="measure every file afterwards")
+    a = ap.parse_args(argv)
+    try:
+        if a.list:
+            print("\n".join(output_names(a.lines)))
+            return 0
+        if not a.out:
+            ap.error("--out is required")
+        names = build(a.out, max(1, a.jobs), a.lines, a.lexicon)
+        if a.report:
+            report(a.out, names)
+    except (TableError, RuntimeError) as e:
+        print("make_sounds: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
