@@ -1,0 +1,34 @@
+// The process-wide bridge of the game: store and audio wrappers, and the calls into the host
+// activity. A layer-type object that is never added to a scene.
+#pragma once
+#include <string>
+
+#include "engine/scene/scene.h"
+
+class CommanBridge : public twig::Layer {
+public:
+    static CommanBridge* getInstance();
+
+    // Store: every setter flushes at once, so the value survives a kill right after.
+    void SetIntUserDefault(const std::string& key, int value);
+    void SetBoolUserDefault(const std::string& key, bool value);
+    void SetFloatUserDefault(const std::string& key, float value);
+    void SetStringUserDefault(const std::string& key, const std::string& value);
+    int GetIntUserDefault(const std::string& key);
+    bool GetBoolUserDefault(const std::string& key);
+    float GetFloatUserDefault(const std::string& key);
+    std::string GetStringUserDefault(const std::string& key);
+    void setBoolValue(const char* key, bool value);
+    bool getBoolValue(const char* key);
+
+    // Audio. Effects always play at pitch 1, pan 0, gain 1; the switches act through the volumes.
+    void preloadBGMusic(const char* path);
+    void preloadSEffect(const char* path);
+    void playBGMusic(const char* path, bool loop);
+    unsigned playSEffect(const char* path, bool loop = false);
+    void volumeOff();
+    void volumeOn();
+
+private:
+    CommanBridge() = default;
+};

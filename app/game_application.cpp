@@ -1,0 +1,124 @@
+#include "app/game_application.h"
+
+#include <cstdio>
+
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/platform/gl_view.h"
+#include "engine/scene/director.h"
+#include "screens/splash_screen.h"
+
+using twig::Director;
+
+namespace {
+std::unique_ptr<GameApplication>& owner() {
+    static std::unique_ptr<GameApplication> app;
+    return app;
+}
+}  // namespace
+
+GameApplication* pebblewick_main() {
+    twig::log("main", "pebblewick_main: creating the application");
+    owner().reset();  // the old one first: only one application base exists at a time
+    owner() = std::make_unique<GameApplication>();
+    return owner().get();
+}
+
+GameApplication* pebblewick_application() { return owner().get(); }
+
+void pebblewick_shutdown() { owner().reset(); }
+
+GameApplication::GameApplication() = default;
+
+GameApplication::~GameApplication() { twig::AudioEngine::getInstance().end(); }
+
+void GameApplication::initGLContextAttrs() {
+    twig::GLContextAttrs attrs;
+    attrs.red = attrs.green = attrs.blue = attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    attrs.multisamplingCount = 0;
+    twig::GLView::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& director = Director::getInstance();
+    auto* bridge = CommanBridge::getInstance();
+
+    // 1-2. View size and visible area; 5-6. the fit of the frame.
+    twig::GLView* view = director.getOpenGLView();
+    if (!view) {
+        // 3. The host normally gives us a view; make one if it did not.
+        view = twig::createWindowGLView("dodadovud", twig::Size(1136, 640));
+        if (view) {
+            director.setOpenGLView(view);
+            view->release();
+        }
+    }
+    twig::Size frame = view ? view->getFrameSize() : twig::Size(1136, 640);
+    layout::compute(frame.width, frame.height);
+    // 4.
+    director.setAnimationInterval(1.0f / 60);
+    bool fixedWidth = designResolutionScale >= deviceResolutionScale;
+    if (view)
+        view->setDesignResolutionSize(1136, 640, fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH
+                                                             : twig::ResolutionPolicy::FIXED_HEIGHT);
+    // 7.
+    director.setContentScaleFactor(1);
+
+    // 8. Every launch.
+    bridge->SetFloatUserDefault("AdScaleRatio", 1.0f);
+    // 9. First launch.
+    if (!bridge->GetBoolUserDefault("isGameLaunchFirstTime")) {
+        bridge->SetBoolUserDefault("isGameLaunchFirstTime", true);
+        bridge->SetBoolUserDefault("isMusicOn", true);
+        bridge->SetBoolUserDefault("isSoundOn", true);
+        bridge->SetIntUserDefault("isReviewCancle", 0);
+        char key[32];
+        for (int n = 1; n <= 12; ++n) {
+            std::snprintf(key, sizeof key, "Is_Level_Open_%d", n);
+            bridge->SetIntUserDefault(key, 0);
+        }
+    }
+    // 10. Level 1 is always open.
+    bridge->SetIntUserDefault("Is_Level_Open_1", 1);
+    // 11.
+    if (bridge->GetIntUserDefault("isReviewCancle") == 2) bridge->SetIntUserDefault("isReviewCancle", 0);
+    // 12.
+    isMusicOn = bridge->GetBoolUserDefault("isMusicOn");
+    setMusicStatus(isMusicOn);
+    isSoundOn = bridge->GetBoolUserDefault("isSoundOn");
+    setSoundStatus(isSoundOn);
+    // 13.
+    director.runWithScene(SplashScreen::createScene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    Director::getInstance().stopAnimation();
+    twig::AudioEngine::getInstance().setBackgroundMusicVolume(0);
+    twig::AudioEngine::getInstance().setEffectsVolume(0.001f);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    Director::getInstance().startAnimation();
+    if (isMusicOn) {
+        twig::AudioEngine::getInstance().setBackgroundMusicVolume(bg_sound_volume);
+        twig::AudioEngine::getInstance().setEffectsVolume(effect_sound_volume);
+    }
+}
+
+void GameApplication::setMusicStatus(bool on) {
+    isMusicOn = on;
+    CommanBridge::getInstance()->SetBoolUserDefault("isMusicOn", on);
+    twig::AudioEngine::getInstance().setBackgroundMusicVolume(on ? bg_sound_volume : 0.0f);
+}
+
+void GameApplication::setSoundStatus(bool on) {
+    isSoundOn = on;
+    CommanBridge::getInstance()->SetBoolUserDefault("isSoundOn", on);
+    twig::AudioEngine::getInstance().setEffectsVolume(on ? effect_sound_volume : 0.001f);
+}

@@ -1,0 +1,135 @@
+// Boots the whole game headless on virtual time and plays it like a child would: taps, drags and
+// key presses, in design points (the 1136 x 640 frame), view points or device pixels.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/types.h"
+#include "engine/scene/scene.h"
+
+namespace twig {
+class Sprite;
+class GLView;
+}  // namespace twig
+
+namespace pw_test {
+
+// First node below (or at) root of type T, depth first in child order.
+template <class T>
+T* findFirst(twig::Node* root) {
+    if (!root) return nullptr;
+    if (auto* t = dynamic_cast<T*>(root)) return t;
+    for (twig::Node* c : root->getChildren())
+        if (T* t = findFirst<T>(c)) return t;
+    return nullptr;
+}
+
+struct SoundEvent {
+    double time;  // virtual seconds since boot
+    twig::AudioEvent event;
+};
+
+struct LogLine {
+    std::string tag, text;
+};
+
+class GameDriver {
+public:
+    static constexpr float kFrame = 1.0f / 60;
+
+    // Boots a fresh install at a device size in pixels (landscape 1136 x 640 by default).
+    explicit GameDriver(int widthPx = 1136, int heightPx = 640);
+    ~GameDriver();
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    // Kills the game (no clean exit) and launches it again on the same data directory.
+    void relaunch(int widthPx = 0, int heightPx = 0);
+    // Boots again but first lets the test prepare the data directory (write a store, corrupt it...).
+    void relaunchWith(const std::function<void(const std::string& dataDir)>& prepare);
+
+    // Time
+    void step(int frames = 1);
+    // Advances by whole frames: round(seconds * 60).
+    void advance(double seconds);
+    double now() const;
+    // Steps until pred() holds or the time limit passes; returns whether it held.
+    bool advanceUntil(const std::function<bool()>& pred, double maxSeconds);
+
+    // Touches. A tap is began + ended at the same point, then one frame.
+    void tapDesign(float x, float y);
+    void tapView(float x, float y);
+    void tapWorld(twig::Vec2 p);
+    void tapPixels(float x, float y);
+    void touchDownWorld(twig::Vec2 p);
+    void touchMoveWorld(twig::Vec2 p);
+    void touchUpWorld(twig::Vec2 p);
+    // Drags from a to b in world points over `frames` frames of moves, then lifts.
+    void dragWorld(twig::Vec2 a, twig::Vec2 b, int frames = 6);
+    void dragDesign(twig::Vec2 a, twig::Vec2 b, int frames = 6);
+    void pressBack();
+    void releaseKey(int keyCode);
+
+    // Coordinates
+    twig::Vec2 designToWorld(float x, float y) const;
+    twig::Vec2 viewPointToWorld(float x, float y) const;
+    twig::Vec2 worldToPixels(twig::Vec2 p) const;
+    // Centre of a node's box in world points.
+    static twig::Vec2 worldCenter(const twig::Node* n);
+
+    // Scene
+    twig::Scene* scene() const;
+    twig::Node* findByName(const std::string& name) const;
+    // Sprites in the running scene showing this picture, in draw order.
+    std::vector<twig::Sprite*> spritesWithFile(const std::string& file) const;
+    twig::Sprite* spriteWithFile(const std::string& file) const;
+    // Whether a node is on screen: visible with its parents and inside the running scene.
+    static bool isShown(const twig::Node* n);
+    template <class T>
+    T* findLayer() const;
+
+    // Store
+    int storeInt(const std::string& key) const;
+    bool storeBool(const std::string& key) const;
+    float storeFloat(const std::string& key) const;
+    std::string storeString(const std::string& key) const;
+    bool storeHas(const std::string& key) const;
+    const std::string& dataDir() const { return dataDir_; }
+
+    // Sounds and logs
+    const std::vector<SoundEvent>& sounds() const { return sounds_; }
+    std::vector<SoundEvent> soundsOf(twig::AudioEvent::Kind kind, const std::string& file = "") const;
+    int playCount(const std::string& file) const;
+    void clearSounds() { sounds_.clear(); }
+    const std::vector<LogLine>& logs() const { return logs_; }
+    bool logContains(const std::string& text) const;
+
+    // Lifecycle
+    void background();
+    void foreground();
+
+    // Writes the next frame to a PNG; returns true on success.
+    bool screenshot(const std::string& path);
+
+    twig::GLView* view() const { return view_; }
+
+private:
+    void boot(int w, int h);
+    void shutdown();
+    int width_, height_;
+    std::string dataDir_;
+    twig::GLView* view_ = nullptr;
+    int audioListener_ = 0, logSink_ = 0;
+    std::vector<SoundEvent> sounds_;
+    std::vector<LogLine> logs_;
+    double bootTime_ = 0;
+};
+
+template <class T>
+T* GameDriver::findLayer() const {
+    return findFirst<T>(scene());
+}
+
+}  // namespace pw_test

@@ -1,1 +1,0 @@
-namespace pw_test { void placeholderSupport() {} }
