@@ -14,7 +14,9 @@ enum VertexAttrib : GLuint { kAttribPosition = 0, kAttribColor = 1, kAttribTexCo
 class Program : public Ref {
 public:
     // Compiles both stages; nullptr and a log line when either fails. Binds a_position,
-    // a_color and a_texCoord to the fixed locations before linking.
+    // a_color and a_texCoord to the fixed locations before linking. A fragment stage without a
+    // precision statement gets "precision mediump float;". The sampler "u_texture" reads unit 0.
+    // Autoreleased: retain it to keep it.
     static Program* createWithSource(const std::string& vsh, const std::string& fsh);
     static Program* createWithFiles(const std::string& vshFile, const std::string& fshFile);
 
@@ -27,7 +29,8 @@ public:
     // Sets a uniform now (the program is made current).
     void setUniformInt(const std::string& name, int value);
     void setUniformFloat(const std::string& name, float value);
-    // The projection uniform "u_MVPMatrix" (column-major 4x4); set by the renderer per draw.
+    // The projection uniform "u_MVPMatrix" (column-major 4x4) of the current program; set by the
+    // renderer per draw.
     void setProjection(const float* mat4);
 
 protected:

@@ -15,6 +15,9 @@ class Texture2D;
 class Program;
 class RenderTarget;
 
+// Colour blend factors. Alpha uses the same factors, except that a blend whose destination
+// factor is ONE_MINUS_SRC_ALPHA composites alpha as (ONE, ONE_MINUS_SRC_ALPHA), which keeps the
+// framebuffer's alpha that of a premultiplied "over".
 struct BlendFunc {
     GLenum src = GL_ONE;
     GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
@@ -38,26 +41,44 @@ struct Quad {
 
 class Renderer {
 public:
-    // Sprite quads. texture may be null (solid colour through positionColor).
+    // Quads in one draw call at most: indices are 16-bit, four vertices a quad.
+    static constexpr size_t kMaxQuadsPerDraw = 16384;
+
+    Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Sprite quads. texture may be null (solid colour through positionColor); program may be
+    // null (positionTextureColor with a texture, positionColor without). The texture and the
+    // program are held until the queue has run. Texture coordinates: v = 0 is the top row of
+    // a picture (rows are uploaded top-down), but the bottom row of a render target's texture.
     void addQuads(Texture2D* texture, Program* program, BlendFunc blend, const Quad* quads,
                   size_t count);
     // Runs fn at its place in the queue, on the game thread, with the GL context current.
+    // fn may change GL state freely; quads after it set up everything they need again.
     void addCustom(std::function<void()> fn);
-    // Executes and clears the queue. Safe to call in the middle of game code (off-screen passes).
+    // Executes and clears the queue. Safe to call in the middle of game code (off-screen passes)
+    // and from inside a custom command (that runs the commands queued since, on their own).
+    // Leaves the framebuffer bound that the queue ends on, and the colour mask as it is.
     void render();
     // Drops queued commands without drawing.
     void clear();
 
-    // Projection of the current target: an orthographic view of [0,w] x [0,h] points.
+    // Projection of the current target: an orthographic view of [0,w] x [0,h] points (z in
+    // [-1024, 1024]), passed to every program as "u_MVPMatrix". Render targets swap it while
+    // their part of the queue runs.
     void setProjectionSize(Size points);
     Size getProjectionSize() const { return projection_; }
     const float* getProjectionMatrix() const { return matrix_; }
-    // Draw calls and quads of the last render() call and since the last resetStats().
+    // Draw calls and quads since the last resetStats() (beginFrame() resets them), counting
+    // every render() in between.
     int getDrawCalls() const { return drawCalls_; }
     int getQuadCount() const { return quadCount_; }
     void resetStats();
 
-    // Called by the frame loop: clears the default framebuffer to this colour first.
+    // Called by the frame loop: binds the default framebuffer with a full viewport and clears
+    // it (all four channels, whatever the colour mask) to the clear colour.
     void setClearColor(Color4F c) { clearColor_ = c; }
     void beginFrame();
 
@@ -67,7 +88,8 @@ public:
     int getFramebufferWidth() const { return fbWidth_; }
     int getFramebufferHeight() const { return fbHeight_; }
 
-    // Reads the screen framebuffer as straight-alpha RGBA rows top-down.
+    // Reads the screen framebuffer as straight-alpha RGBA rows top-down (what writePNG takes).
+    // Run it after render(); false when no framebuffer size is set.
     bool readScreenPixels(std::string& rgba, int& width, int& height);
 
 private:
@@ -88,15 +110,22 @@ private:
     GLuint defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     GLuint vbo_ = 0, ibo_ = 0;
-    void flushQuads(const Command& c);
+    void flushQuads(const Command& c, const std::vector<Quad>& quads);
+    void releaseHeld(std::vector<Command>& commands);
 };
 
 // An off-screen RGBA8 target. begin() and end() queue the switch, so drawing queued between
-// them lands in the target when the queue runs.
+// them lands in the target when the queue runs: begin binds the target's framebuffer, a viewport
+// of its size and a projection of widthPx x heightPx points; end restores the three as they were
+// when begin ran. Targets nest, and a queue run outside a frame comes back to the framebuffer
+// that was bound before. Contents are premultiplied; row 0 of the texture is the bottom.
 class RenderTarget : public Ref {
 public:
+    // Autoreleased like every create(); nullptr and a log line when the framebuffer fails.
     static RenderTarget* create(int widthPx, int heightPx);
+    // The clear writes all four channels whatever the colour mask.
     void beginWithClear(Renderer& r, Color4F clear);
+    void begin(Renderer& r);
     void end(Renderer& r);
     Texture2D* getTexture() const { return texture_; }
     GLuint getFramebuffer() const { return fbo_; }

@@ -9,13 +9,15 @@
 
 namespace twig {
 
+// Every create() returns an autoreleased object: retain it to keep it past the frame.
 class Texture2D : public Ref {
 public:
     // RGBA8 straight-alpha pixels, rows top-down; premultiplied on upload.
     static Texture2D* createWithRGBA(const unsigned char* pixels, int width, int height);
     // An empty texture to render into (render targets).
     static Texture2D* createEmpty(int width, int height);
-    // Rasterises one line of text with a TTF font (file found on the search path); nullptr on failure.
+    // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
+    // log line on failure; nullptr without one for empty text. fontSize is in pixels.
     static Texture2D* createWithText(const std::string& text, const std::string& fontFile,
                                      float fontSize, Color3B color);
 
@@ -40,8 +42,8 @@ private:
 class TextureCache {
 public:
     static TextureCache& getInstance();
-    // Loads a PNG found on the search path once; a missing or broken file logs a line and
-    // returns nullptr (the sprite stays empty).
+    // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
+    // line and returns nullptr (the sprite stays empty), again on every call.
     Texture2D* addImage(const std::string& file);
     Texture2D* getTextureForKey(const std::string& file) const;
     void removeAllTextures();

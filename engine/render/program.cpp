@@ -1,0 +1,220 @@
+#include "engine/render/program.h"
+
+#include <string_view>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+
+namespace twig {
+namespace {
+
+const char* const kPositionTextureColorVsh = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kPositionTextureColorFsh = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* const kPositionColorVsh = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+uniform mat4 u_MVPMatrix;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+}
+)";
+
+const char* const kPositionColorFsh = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+// GLSL ES fragment shaders have no default float precision. Shader files written for desktop
+// tools often leave it out, so give them one rather than fail on the device.
+std::string withDefaultPrecision(const std::string& fsh) {
+    if (fsh.find("precision ") != std::string::npos) return fsh;
+    const std::string_view decl = "precision mediump float;\n";
+    // #version must stay the first line.
+    size_t pos = 0;
+    size_t v = fsh.find("#version");
+    if (v != std::string::npos) {
+        size_t eol = fsh.find('\n', v);
+        pos = eol == std::string::npos ? fsh.size() : eol + 1;
+    }
+    std::string out = fsh;
+    if (pos == fsh.size() && (out.empty() || out.back() != '\n')) out += '\n', pos = out.size();
+    out.insert(pos, decl);
+    return out;
+}
+
+GLuint compile(GLenum stage, const std::string& src) {
+    GLuint s = glCreateShader(stage);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        log("twig", "%s shader does not compile: %s",
+            stage == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+Program* Program::createWithSource(const std::string& vsh, const std::string& fsh) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vsh);
+    if (!vs) return nullptr;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, withDefaultPrecision(fsh));
+    if (!fs) {
+        glDeleteShader(vs);
+        return nullptr;
+    }
+    auto* p = new Program();
+    p->vs_ = vs;
+    p->fs_ = fs;
+    p->handle_ = glCreateProgram();
+    glAttachShader(p->handle_, vs);
+    glAttachShader(p->handle_, fs);
+    glBindAttribLocation(p->handle_, kAttribPosition, "a_position");
+    glBindAttribLocation(p->handle_, kAttribColor, "a_color");
+    glBindAttribLocation(p->handle_, kAttribTexCoord, "a_texCoord");
+    if (!p->link()) {
+        delete p;
+        return nullptr;
+    }
+    p->autorelease();
+    return p;
+}
+
+Program* Program::createWithFiles(const std::string& vshFile, const std::string& fshFile) {
+    auto& fu = FileUtils::getInstance();
+    auto vsh = fu.getStringFromFile(vshFile);
+    if (!vsh) {
+        log("twig", "shader file not found: %s", vshFile.c_str());
+        return nullptr;
+    }
+    auto fsh = fu.getStringFromFile(fshFile);
+    if (!fsh) {
+        log("twig", "shader file not found: %s", fshFile.c_str());
+        return nullptr;
+    }
+    Program* p = createWithSource(*vsh, *fsh);
+    if (!p) log("twig", "cannot build the program of %s and %s", vshFile.c_str(), fshFile.c_str());
+    return p;
+}
+
+void Program::bindAttribLocation(const std::string& name, GLuint location) {
+    glBindAttribLocation(handle_, location, name.c_str());
+    link();
+}
+
+bool Program::link() {
+    glLinkProgram(handle_);
+    uniforms_.clear();
+    GLint ok = GL_FALSE;
+    glGetProgramiv(handle_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetProgramInfoLog(handle_, sizeof info, nullptr, info);
+        log("twig", "program does not link: %s", info);
+        return false;
+    }
+    // Sprites always bind their texture to unit 0.
+    GLint sampler = glGetUniformLocation(handle_, "u_texture");
+    // (The program stays current: whoever draws next binds their own, and the previous one may
+    // be a deleted name that can no longer be bound.)
+    if (sampler >= 0) {
+        glUseProgram(handle_);
+        glUniform1i(sampler, 0);
+    }
+    return true;
+}
+
+void Program::use() { glUseProgram(handle_); }
+
+GLint Program::getUniformLocation(const std::string& name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    GLint loc = glGetUniformLocation(handle_, name.c_str());
+    uniforms_[name] = loc;
+    return loc;
+}
+
+void Program::setUniformInt(const std::string& name, int value) {
+    use();
+    GLint loc = getUniformLocation(name);
+    if (loc >= 0) glUniform1i(loc, value);
+}
+
+void Program::setUniformFloat(const std::string& name, float value) {
+    use();
+    GLint loc = getUniformLocation(name);
+    if (loc >= 0) glUniform1f(loc, value);
+}
+
+void Program::setProjection(const float* mat4) {
+    GLint loc = getUniformLocation("u_MVPMatrix");
+    if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, mat4);
+}
+
+Program::~Program() {
+    if (handle_) glDeleteProgram(handle_);
+    if (vs_) glDeleteShader(vs_);
+    if (fs_) glDeleteShader(fs_);
+}
+
+ProgramCache& ProgramCache::getInstance() {
+    static ProgramCache instance;
+    return instance;
+}
+
+Program* ProgramCache::positionTextureColor() {
+    if (!ptc_) {
+        ptc_ = Program::createWithSource(kPositionTextureColorVsh, kPositionTextureColorFsh);
+        if (ptc_) ptc_->retain();
+    }
+    return ptc_;
+}
+
+Program* ProgramCache::positionColor() {
+    if (!pc_) {
+        pc_ = Program::createWithSource(kPositionColorVsh, kPositionColorFsh);
+        if (pc_) pc_->retain();
+    }
+    return pc_;
+}
+
+void ProgramCache::clear() {
+    safeRelease(ptc_);
+    safeRelease(pc_);
+}
+
+}  // namespace twig

@@ -1,0 +1,315 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/render/program.h"
+#include "engine/render/texture.h"
+
+namespace twig {
+
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ADDITIVE{GL_SRC_ALPHA, GL_ONE};
+
+static_assert(sizeof(Vertex) == 20, "vertex layout is uploaded as is");
+static_assert(sizeof(Quad) == 4 * sizeof(Vertex));
+
+namespace {
+
+// Clears every channel: a colour mask left by game code must not leave old contents behind.
+void clearAll(Color4F c) {
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
+// Keeps a Ref alive inside a queued std::function (which must be copyable).
+template <class T>
+struct Held {
+    T* p;
+    explicit Held(T* o) : p(retained(o)) {}
+    Held(const Held& o) : p(retained(o.p)) {}
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (p) p->release();
+    }
+};
+
+}  // namespace
+
+Renderer::Renderer() { setProjectionSize(projection_); }
+
+Renderer::~Renderer() {
+    releaseHeld(commands_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+}
+
+void Renderer::addQuads(Texture2D* texture, Program* program, BlendFunc blend, const Quad* quads,
+                        size_t count) {
+    if (!quads || count == 0) return;
+    if (!commands_.empty()) {
+        Command& last = commands_.back();
+        if (last.kind == Command::Quads && last.texture == texture && last.program == program &&
+            last.blend == blend && last.first + last.count == quads_.size()) {
+            quads_.insert(quads_.end(), quads, quads + count);
+            last.count += count;
+            return;
+        }
+    }
+    Command c{};
+    c.kind = Command::Quads;
+    c.texture = retained(texture);
+    c.program = retained(program);
+    c.blend = blend;
+    c.first = quads_.size();
+    c.count = count;
+    quads_.insert(quads_.end(), quads, quads + count);
+    commands_.push_back(std::move(c));
+}
+
+void Renderer::addCustom(std::function<void()> fn) {
+    if (!fn) return;
+    Command c{};
+    c.kind = Command::Custom;
+    c.fn = std::move(fn);
+    commands_.push_back(std::move(c));
+}
+
+void Renderer::render() {
+    // Take the queue first: a command may queue more, or run render() itself.
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    commands.swap(commands_);
+    quads.swap(quads_);
+    for (const Command& c : commands) {
+        if (c.kind == Command::Quads)
+            flushQuads(c, quads);
+        else
+            c.fn();
+    }
+    releaseHeld(commands);
+}
+
+void Renderer::clear() {
+    releaseHeld(commands_);
+    commands_.clear();
+    quads_.clear();
+}
+
+void Renderer::releaseHeld(std::vector<Command>& commands) {
+    for (Command& c : commands) {
+        if (c.kind != Command::Quads) continue;
+        if (c.texture) c.texture->release();
+        if (c.program) c.program->release();
+        c.texture = nullptr;
+        c.program = nullptr;
+    }
+}
+
+void Renderer::flushQuads(const Command& c, const std::vector<Quad>& quads) {
+    Program* program = c.program;
+    if (!program)
+        program = c.texture ? ProgramCache::getInstance().positionTextureColor()
+                            : ProgramCache::getInstance().positionColor();
+    if (!program) return;
+
+    if (!ibo_) {
+        // One index buffer serves every batch: quad i uses vertices 4i .. 4i+3.
+        std::vector<GLushort> idx(kMaxQuadsPerDraw * 6);
+        for (size_t i = 0; i < kMaxQuadsPerDraw; ++i) {
+            GLushort v = GLushort(i * 4);
+            GLushort* q = &idx[i * 6];
+            q[0] = v;
+            q[1] = GLushort(v + 1);
+            q[2] = GLushort(v + 2);
+            q[3] = GLushort(v + 3);
+            q[4] = GLushort(v + 2);
+            q[5] = GLushort(v + 1);
+        }
+        glGenBuffers(1, &ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLushort)),
+                     idx.data(), GL_STATIC_DRAW);
+    }
+    if (!vbo_) glGenBuffers(1, &vbo_);
+
+    program->use();
+    program->setProjection(matrix_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture->getName() : 0);
+    glEnable(GL_BLEND);
+    // The framebuffer holds premultiplied colour. A straight-alpha "over" must still composite
+    // alpha as an "over", or a half-transparent sprite would punch a hole in the opaque screen
+    // and the captured picture would come out see-through. Other blends apply to alpha as given.
+    if (c.blend.dst == GL_ONE_MINUS_SRC_ALPHA)
+        glBlendFuncSeparate(c.blend.src, c.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(c.blend.src, c.blend.dst);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(kAttribPosition);
+    glEnableVertexAttribArray(kAttribColor);
+    glEnableVertexAttribArray(kAttribTexCoord);
+    const GLsizei stride = sizeof(Vertex);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+
+    for (size_t done = 0; done < c.count; done += kMaxQuadsPerDraw) {
+        size_t n = std::min(kMaxQuadsPerDraw, c.count - done);
+        // Orphan and refill: the driver need not wait for the previous batch.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Quad)), &quads[c.first + done],
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+        quadCount_ += int(n);
+    }
+}
+
+void Renderer::setProjectionSize(Size points) {
+    projection_ = points;
+    const float w = points.width > 0 ? points.width : 1;
+    const float h = points.height > 0 ? points.height : 1;
+    const float n = -1024, f = 1024;
+    std::memset(matrix_, 0, sizeof matrix_);
+    matrix_[0] = 2 / w;
+    matrix_[5] = 2 / h;
+    matrix_[10] = -2 / (f - n);
+    matrix_[12] = -1;
+    matrix_[13] = -1;
+    matrix_[14] = -(f + n) / (f - n);
+    matrix_[15] = 1;
+}
+
+void Renderer::resetStats() {
+    drawCalls_ = 0;
+    quadCount_ = 0;
+}
+
+void Renderer::beginFrame() {
+    resetStats();
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    clearAll(clearColor_);
+}
+
+void Renderer::setDefaultFramebuffer(GLuint fbo, int widthPx, int heightPx) {
+    defaultFbo_ = fbo;
+    fbWidth_ = widthPx;
+    fbHeight_ = heightPx;
+}
+
+bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
+    if (fbWidth_ <= 0 || fbHeight_ <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not this read's.
+    }
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
+    const size_t row = size_t(fbWidth_) * 4;
+    std::string bottomUp(row * size_t(fbHeight_), '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
+    if (glGetError() != GL_NO_ERROR) return false;
+
+    rgba.assign(bottomUp.size(), '\0');
+    for (int y = 0; y < fbHeight_; ++y) {
+        const auto* src = reinterpret_cast<const unsigned char*>(&bottomUp[size_t(fbHeight_ - 1 - y) * row]);
+        auto* dst = reinterpret_cast<unsigned char*>(&rgba[size_t(y) * row]);
+        for (int x = 0; x < fbWidth_; ++x, src += 4, dst += 4) {
+            unsigned a = src[3];
+            dst[3] = src[3];
+            if (a == 255) {
+                dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+            } else if (a != 0) {
+                for (int k = 0; k < 3; ++k) dst[k] = (unsigned char)std::min(255u, (src[k] * 255u + a / 2) / a);
+            }
+        }
+    }
+    width = fbWidth_;
+    height = fbHeight_;
+    return true;
+}
+
+RenderTarget* RenderTarget::create(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) {
+        log("twig", "render target of %dx%d pixels refused", widthPx, heightPx);
+        return nullptr;
+    }
+    Texture2D* tex = Texture2D::createEmpty(widthPx, heightPx);
+    if (!tex) {
+        log("twig", "render target of %dx%d pixels: no texture", widthPx, heightPx);
+        return nullptr;
+    }
+    auto* rt = new RenderTarget();
+    rt->texture_ = retained(tex);
+    rt->width_ = widthPx;
+    rt->height_ = heightPx;
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glGenFramebuffers(1, &rt->fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->getName(), 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("twig", "render target of %dx%d pixels incomplete (0x%x)", widthPx, heightPx, status);
+        delete rt;
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+RenderTarget::~RenderTarget() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    safeRelease(texture_);
+}
+
+void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
+    begin(r);
+    r.addCustom([clear] { clearAll(clear); });
+}
+
+void RenderTarget::begin(Renderer& r) {
+    Held<RenderTarget> self(this);
+    Renderer* renderer = &r;
+    r.addCustom([self, renderer] {
+        RenderTarget* t = self.p;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t->savedFbo_);
+        glGetIntegerv(GL_VIEWPORT, t->savedViewport_);
+        t->savedProjection_ = renderer->getProjectionSize();
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
+        glViewport(0, 0, t->width_, t->height_);
+        renderer->setProjectionSize(Size(float(t->width_), float(t->height_)));
+    });
+}
+
+void RenderTarget::end(Renderer& r) {
+    Held<RenderTarget> self(this);
+    Renderer* renderer = &r;
+    r.addCustom([self, renderer] {
+        RenderTarget* t = self.p;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t->savedFbo_));
+        glViewport(t->savedViewport_[0], t->savedViewport_[1], t->savedViewport_[2],
+                   t->savedViewport_[3]);
+        renderer->setProjectionSize(t->savedProjection_);
+    });
+}
+
+}  // namespace twig
