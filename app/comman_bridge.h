@@ -29,6 +29,30 @@ public:
     void volumeOff();
     void volumeOn();
 
+    // Host activity (app/comman_bridge_host.cpp). A host method that cannot be found is skipped.
+    void openShareSheet(const char* path);
+    void openSaveSheet(const char* path);
+    void openSave_Direct_Sheet(const char* path);
+    void showLoadingBar();
+    void showExitDialog();
+    void showNetworkErrorMessage();
+    bool isInternetConnected();
+    // Opens the link when the host reports a network, else shows the host's network message.
+    void openLink(const std::string& link);
+    void showMoreApps();
+    void shareDone();
+
+    // Rate popup
+    void showReviewPopUp();
+    void giveRate();
+    void contactUs();
+    void openSupportMail();
+    void Remove_ReviewPopUP();
+
+    // Advertising start-up (the ad layer)
+    void initAdKit();
+    void loadAdKit();
+
 private:
     CommanBridge() = default;
 };

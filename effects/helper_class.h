@@ -1,0 +1,50 @@
+// The effects kit every interactive scene owns once: button click and press pulse, the hint hand,
+// the sparkle burst of a good drop and the celebration burst with its cheer.
+#pragma once
+#include "engine/scene/scene.h"
+
+namespace twig {
+class ParticleSystem;
+class Sprite;
+}  // namespace twig
+
+class helper_class : public twig::Layer {
+public:
+    static helper_class* create();
+
+    // Button feedback
+    void Tap_sound();
+    void Scale_in_out_once(twig::Node* node);
+    void Scale_in_out(twig::Node* node);
+    void Scale_in_out_2(twig::Node* node, float s);
+    void Scale_in_out_2_once(twig::Node* node, float s);
+
+    // Hint hand
+    void Hint_main();
+    void hide_hint();
+    void show_hint();
+    void start_hint();
+    void one_way_hint(float t, float x1, float y1, float x2, float y2, float delay, float angle);
+    void one_way_hint_2(float t, float x1, float y1, float x2, float y2, float delay, float angle);
+    void blink_hint_Hand(float delay, float x, float y);
+    void blink_hint(float delay, float x, float y);
+    void blink_hint_2(float delay, float x, float y);
+
+    // Particle bursts, prepared now and fired after the delay
+    void parti_main(twig::Vec2 position, float delay);
+    void reset_parti();
+    void parti_main_two(twig::Vec2 position, float delay);
+    void reset_partitwo();
+    void parti_full_main(float delay);
+    void reset_parti_full();
+
+    twig::Sprite* hint_hand = nullptr;
+    twig::Sprite* hint_sparkle = nullptr;
+    twig::Sprite* hint_hand_2 = nullptr;
+    twig::ParticleSystem* parti = nullptr;
+    twig::ParticleSystem* partitwo = nullptr;
+    twig::ParticleSystem* parti_full = nullptr;
+
+protected:
+    helper_class() = default;
+};
