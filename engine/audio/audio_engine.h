@@ -1,6 +1,10 @@
 // Sound: one background-music channel and any number of one-shot effects (SDL2_mixer).
 // A sound that cannot be loaded plays nothing and logs a line. Every call is reported to the
 // listeners, so tests can read what was played, stopped and how loud.
+//
+// The device is opened on first use (44100 Hz stereo). When no device can be opened the engine
+// stays silent but keeps answering: effects of files that exist still get ids, and every call is
+// still reported.
 #pragma once
 #include <functional>
 #include <map>
@@ -9,19 +13,26 @@
 namespace twig {
 
 struct AudioEvent {
-    enum Kind { PreloadMusic, PlayMusic, MusicVolume, PreloadEffect, PlayEffect, StopEffect, EffectsVolume };
+    enum Kind {
+        PreloadMusic, PlayMusic, MusicVolume, PreloadEffect, PlayEffect, StopEffect, EffectsVolume,
+        StopMusic, StopAllEffects
+    };
     Kind kind;
     std::string file;   // as the game named it
     unsigned id = 0;    // effect id (0 when the effect could not play)
     float value = 0;    // volume, or gain for PlayEffect
     bool loop = false;
     bool ok = true;     // false when the file could not be loaded
+    float pan = 0;      // PlayEffect only
+    float pitch = 1;    // PlayEffect only; the mixer plays every effect at its own pitch
 };
 
 class AudioEngine {
 public:
     static AudioEngine& getInstance();
     // Opens the audio device on first use; with no device the engine keeps working silently.
+    // end() stops everything, frees the loaded sounds and closes the device; the next call
+    // opens it again. Volumes, listeners and the id counter are kept.
     void end();
 
     void preloadBackgroundMusic(const std::string& file);
@@ -44,10 +55,17 @@ public:
     int addListener(std::function<void(const AudioEvent&)> fn);
     void removeListener(int id);
 
+    // What the mixer was told, for tests and diagnostics: the 0..128 volume of the channel that
+    // plays effect id (-1 when that play is over or unknown) and of the music.
+    int effectMixerVolume(unsigned id) const;
+    int musicMixerVolume() const;
+    bool isDeviceOpen() const { return deviceOk_; }
+
 private:
     AudioEngine() = default;
     void ensureOpen();
     void emit(const AudioEvent& e);
+    int channelOf(unsigned id) const;
     bool opened_ = false, deviceOk_ = false;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned nextId_ = 1;

@@ -1,0 +1,293 @@
+#include "engine/audio/audio_engine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+
+namespace twig {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkBytes = 1024;
+constexpr int kFirstMixChannels = 16;
+
+float clamp01(float v) {
+    if (!(v > 0.0f)) return 0.0f;  // NaN too
+    return v > 1.0f ? 1.0f : v;
+}
+
+AudioEvent event(AudioEvent::Kind kind, const std::string& file = {}) {
+    AudioEvent e{kind, file};
+    return e;
+}
+
+int toMixer(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+struct AudioEngine::Impl {
+    bool sdlAudio = false;
+    std::map<std::string, Mix_Music*> music;   // by full path
+    std::map<std::string, Mix_Chunk*> chunks;  // by full path
+    // Per mixer channel: the id of the effect last started on it and its gain. A channel that is
+    // no longer playing keeps its old id until it is reused, so a stale id never stops a newer
+    // play on the same channel.
+    std::vector<unsigned> owner;
+    std::vector<float> gain;
+
+    Mix_Music* loadMusic(const std::string& path) {
+        auto it = music.find(path);
+        if (it != music.end()) return it->second;
+        Mix_Music* m = Mix_LoadMUS(path.c_str());
+        if (m) music[path] = m;
+        return m;
+    }
+    Mix_Chunk* loadChunk(const std::string& path) {
+        auto it = chunks.find(path);
+        if (it != chunks.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (c) chunks[path] = c;
+        return c;
+    }
+    // A channel with nothing playing on it; doubles the channel count when every one is busy.
+    int freeChannel() {
+        int n = Mix_AllocateChannels(-1);
+        for (int ch = 0; ch < n; ++ch)
+            if (!Mix_Playing(ch)) return ch;
+        int grown = Mix_AllocateChannels(std::max(n * 2, kFirstMixChannels));
+        owner.resize(grown, 0);
+        gain.resize(grown, 1.0f);
+        return grown > n ? n : -1;
+    }
+};
+
+AudioEngine& AudioEngine::getInstance() {
+    static AudioEngine instance;
+    return instance;
+}
+
+void AudioEngine::ensureOpen() {
+    if (!impl_) impl_ = new Impl();
+    if (opened_) return;
+    opened_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("twig", "audio: no audio driver (%s); sound stays off", SDL_GetError());
+        return;
+    }
+    impl_->sdlAudio = true;
+    // Decoders load on demand; a missing one only shows when such a file fails to load.
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
+        log("twig", "audio: cannot open the audio device (%s); sound stays off", Mix_GetError());
+        return;
+    }
+    deviceOk_ = true;
+    int n = Mix_AllocateChannels(kFirstMixChannels);
+    impl_->owner.assign(n, 0);
+    impl_->gain.assign(n, 1.0f);
+    Mix_VolumeMusic(toMixer(musicVolume_));
+}
+
+void AudioEngine::end() {
+    if (!impl_) return;
+    if (deviceOk_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
+        for (auto& [path, m] : impl_->music) Mix_FreeMusic(m);
+        Mix_CloseAudio();
+    }
+    impl_->chunks.clear();
+    impl_->music.clear();
+    impl_->owner.clear();
+    impl_->gain.clear();
+    if (impl_->sdlAudio) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        impl_->sdlAudio = false;
+    }
+    opened_ = false;
+    deviceOk_ = false;
+}
+
+void AudioEngine::emit(const AudioEvent& e) {
+    // A copy, so a listener may add or remove listeners while it is called.
+    auto listeners = listeners_;
+    for (auto& [id, fn] : listeners) fn(e);
+}
+
+int AudioEngine::addListener(std::function<void(const AudioEvent&)> fn) {
+    int id = nextListener_++;
+    listeners_[id] = std::move(fn);
+    return id;
+}
+
+void AudioEngine::removeListener(int id) { listeners_.erase(id); }
+
+static std::string findSound(const std::string& file, const char* what) {
+    std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    if (path.empty()) log("twig", "audio: %s \"%s\" not found", what, file.c_str());
+    return path;
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& file) {
+    ensureOpen();
+    AudioEvent e = event(AudioEvent::PreloadMusic, file);
+    std::string path = findSound(file, "music");
+    e.ok = !path.empty();
+    if (e.ok && deviceOk_ && !impl_->loadMusic(path)) {
+        log("twig", "audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
+        e.ok = false;
+    }
+    emit(e);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    ensureOpen();
+    AudioEvent e = event(AudioEvent::PlayMusic, file);
+    e.loop = loop;
+    e.value = musicVolume_;
+    std::string path = findSound(file, "music");
+    e.ok = !path.empty();
+    if (e.ok && deviceOk_) {
+        Mix_Music* m = impl_->loadMusic(path);
+        if (!m) {
+            log("twig", "audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
+            e.ok = false;
+        } else {
+            Mix_VolumeMusic(toMixer(musicVolume_));
+            // The mixer counts plays, not repeats: 1 plays once, -1 forever.
+            if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+                log("twig", "audio: cannot play music \"%s\": %s", file.c_str(), Mix_GetError());
+                e.ok = false;
+            }
+        }
+    }
+    emit(e);
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    if (deviceOk_) Mix_HaltMusic();
+    emit(event(AudioEvent::StopMusic));
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const { return deviceOk_ && Mix_PlayingMusic() != 0; }
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = clamp01(volume);
+    if (deviceOk_) Mix_VolumeMusic(toMixer(musicVolume_));
+    AudioEvent e = event(AudioEvent::MusicVolume);
+    e.value = musicVolume_;
+    emit(e);
+}
+
+int AudioEngine::musicMixerVolume() const { return deviceOk_ ? Mix_VolumeMusic(-1) : -1; }
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    ensureOpen();
+    AudioEvent e = event(AudioEvent::PreloadEffect, file);
+    std::string path = findSound(file, "effect");
+    e.ok = !path.empty();
+    if (e.ok && deviceOk_ && !impl_->loadChunk(path)) {
+        log("twig", "audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
+        e.ok = false;
+    }
+    emit(e);
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                 float gain) {
+    ensureOpen();
+    AudioEvent e = event(AudioEvent::PlayEffect, file);
+    e.value = gain;
+    e.loop = loop;
+    e.pan = pan;
+    e.pitch = pitch;
+    std::string path = findSound(file, "effect");
+    e.ok = !path.empty();
+    if (e.ok && deviceOk_) {
+        Mix_Chunk* chunk = impl_->loadChunk(path);
+        int ch = chunk ? impl_->freeChannel() : -1;
+        if (!chunk) {
+            log("twig", "audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
+            e.ok = false;
+        } else if (ch < 0) {
+            log("twig", "audio: no free channel for effect \"%s\"", file.c_str());
+            e.ok = false;
+        } else {
+            // Volume and pan go on the channel before it starts, so the first samples are right.
+            float g = clamp01(gain);
+            Mix_Volume(ch, toMixer(g * effectsVolume_));
+            float p = std::clamp(std::isnan(pan) ? 0.0f : pan, -1.0f, 1.0f);
+            auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
+            auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
+            Mix_SetPanning(ch, left, right);
+            if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+                log("twig", "audio: cannot play effect \"%s\": %s", file.c_str(), Mix_GetError());
+                e.ok = false;
+            } else {
+                impl_->owner[ch] = nextId_;
+                impl_->gain[ch] = g;
+            }
+        }
+    }
+    // Without a device a found file still gets an id: the game keeps it and may stop it later.
+    if (e.ok) e.id = nextId_++;
+    emit(e);
+    return e.id;
+}
+
+int AudioEngine::channelOf(unsigned id) const {
+    if (id == 0 || !deviceOk_ || !impl_) return -1;
+    for (size_t ch = 0; ch < impl_->owner.size(); ++ch)
+        if (impl_->owner[ch] == id) return Mix_Playing(static_cast<int>(ch)) ? static_cast<int>(ch) : -1;
+    return -1;
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    int ch = channelOf(id);
+    if (ch >= 0) {
+        Mix_HaltChannel(ch);
+        impl_->owner[ch] = 0;
+    }
+    AudioEvent e = event(AudioEvent::StopEffect);
+    e.id = id;
+    emit(e);
+}
+
+void AudioEngine::stopAllEffects() {
+    if (deviceOk_) {
+        Mix_HaltChannel(-1);
+        std::fill(impl_->owner.begin(), impl_->owner.end(), 0);
+    }
+    emit(event(AudioEvent::StopAllEffects));
+}
+
+bool AudioEngine::isEffectPlaying(unsigned id) const { return channelOf(id) >= 0; }
+
+int AudioEngine::effectMixerVolume(unsigned id) const {
+    int ch = channelOf(id);
+    return ch >= 0 ? Mix_Volume(ch, -1) : -1;
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    effectsVolume_ = clamp01(volume);
+    if (deviceOk_) {
+        for (size_t ch = 0; ch < impl_->owner.size(); ++ch)
+            if (impl_->owner[ch] != 0)
+                Mix_Volume(static_cast<int>(ch), toMixer(impl_->gain[ch] * effectsVolume_));
+    }
+    AudioEvent e = event(AudioEvent::EffectsVolume);
+    e.value = effectsVolume_;
+    emit(e);
+}
+
+}  // namespace twig

@@ -1,0 +1,438 @@
+#include "engine/store/user_default.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace twig {
+
+namespace {
+
+UserDefault* s_instance = nullptr;
+
+const char* const kFileName = "settings.sqlite";
+
+// Every value is written in its own autocommit transaction and the database runs in WAL mode
+// with synchronous=FULL: a set returns only after its log frame has been fsync'ed, so a value is
+// on disk before the next line of game code runs and survives a kill (even a power cut). flush()
+// then only folds the log back into the main file. Where WAL is refused (no shared memory on the
+// file system) SQLite stays on its rollback journal, which FULL makes just as durable.
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)";
+const char* const kGet = "SELECT type, value FROM settings WHERE key = ?1";
+const char* const kPut =
+    "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+const char* const kDelete = "DELETE FROM settings WHERE key = ?1";
+
+bool isCorruption(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// The whole text as a number: integers exactly, anything else through double.
+bool parseInt(const std::string& text, int64_t& out) {
+    std::string t = trimmed(text);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    const char* end = t.data() + t.size();
+    auto r = std::from_chars(t.data(), end, out);
+    return !t.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
+bool parseDouble(const std::string& text, double& out) {
+    std::string t = trimmed(text);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    const char* end = t.data() + t.size();
+    auto r = std::from_chars(t.data(), end, out);
+    return !t.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
+int clampToInt(int64_t v) {
+    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+bool doubleToInt(double d, int& out) {
+    if (std::isnan(d)) return false;
+    d = std::trunc(d);
+    if (d <= static_cast<double>(INT_MIN)) out = INT_MIN;
+    else if (d >= static_cast<double>(INT_MAX)) out = INT_MAX;
+    else out = static_cast<int>(d);
+    return true;
+}
+
+std::string floatToText(float f) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string columnText(sqlite3_stmt* st, int col) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, col)) : std::string();
+}
+
+// Runs a statement that returns no rows we need; returns the last result code.
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+struct UserDefault::Row {
+    enum Kind { Bool, Int, Float, Text, Null } kind = Null;
+    int64_t i = 0;
+    double d = 0;
+    std::string text;
+};
+
+UserDefault& UserDefault::getInstance() {
+    if (!s_instance) {
+        s_instance = new UserDefault();
+        s_instance->open();
+    }
+    return *s_instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+UserDefault::~UserDefault() { close(); }
+
+void UserDefault::close() {
+    for (sqlite3_stmt** st : {&get_, &put_, &del_}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void UserDefault::open() {
+    path_ = FileUtils::getInstance().getWritablePath() + kFileName;
+    persistent_ = false;
+
+    std::string why;
+    OpenResult r = tryOpen(true, why);
+    if (r == OpenResult::Corrupt) {
+        moveAside(why);
+        // A file that could not be moved is still in the way; tryOpen then fails again and the
+        // store falls back to memory below.
+        r = tryOpen(true, why);
+        if (r == OpenResult::Corrupt) r = OpenResult::Unavailable;
+    }
+    if (r == OpenResult::Ok) {
+        persistent_ = true;
+        return;
+    }
+    log("twig", "settings store %s cannot be opened (%s); settings last only for this run",
+        path_.c_str(), why.c_str());
+    std::string file = path_;
+    path_ = ":memory:";
+    if (tryOpen(true, why) != OpenResult::Ok)
+        log("twig", "settings store: no in-memory store either (%s)", why.c_str());
+    path_ = file;
+}
+
+UserDefault::OpenResult UserDefault::tryOpen(bool create, std::string& why) {
+    close();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    auto fail = [&](int code, const std::string& reason) {
+        why = reason;
+        close();
+        return isCorruption(code) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    };
+    if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db_, 2000);
+    // Until the file checks out, closing must leave its log alone: SQLite would otherwise fold
+    // the log into a damaged file or delete it before it can be moved aside with it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Look before writing anything: a damaged file is moved aside exactly as it was found.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    rc = sqlite3_step(st);
+    std::string verdict = rc == SQLITE_ROW ? columnText(st, 0) : "";
+    std::string stepError = sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail(rc, stepError);
+    if (verdict != "ok") {
+        // The check lists one problem per line; the first few are enough for a log line.
+        for (char& c : verdict)
+            if (c == '\n') c = ';';
+        if (verdict.size() > 200) verdict = verdict.substr(0, 200) + "...";
+        return fail(SQLITE_CORRUPT, "damaged: " + verdict);
+    }
+
+    // Only our one table (and its key index) may be in the file.
+    bool haveTable = false;
+    rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    std::string foreign;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string type = columnText(st, 0);
+        std::string name = columnText(st, 1);
+        if (type == "table" && name == "settings") haveTable = true;
+        else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && foreign.empty())
+            foreign = type + " " + name;
+    }
+    stepError = sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(rc, stepError);
+    if (!foreign.empty()) return fail(SQLITE_NOTADB, "not a settings store: holds " + foreign);
+
+    if (haveTable) {
+        const char* expected[] = {"key", "type", "value"};
+        int n = 0;
+        bool match = true;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string name = columnText(st, 1);
+            int pk = sqlite3_column_int(st, 5);
+            if (n >= 3 || lower(name) != expected[n] || (pk != 0) != (n == 0)) match = false;
+            ++n;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
+        if (!match || n != 3) return fail(SQLITE_NOTADB, "wrong schema of table settings");
+    }
+
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Best effort: the in-memory store answers "memory" and that is fine.
+    exec(db_, "PRAGMA journal_mode=WAL");
+    exec(db_, "PRAGMA synchronous=FULL");
+    if (!haveTable) {
+        rc = exec(db_, kCreateTable);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    }
+    if (!prepareStatements()) return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    return OpenResult::Ok;
+}
+
+bool UserDefault::prepareStatements() {
+    return sqlite3_prepare_v2(db_, kGet, -1, &get_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, kPut, -1, &put_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, kDelete, -1, &del_, nullptr) == SQLITE_OK;
+}
+
+void UserDefault::moveAside(const std::string& why) {
+    close();
+    std::error_code ec;
+    for (int n = 1; n < 100000; ++n) {
+        std::string target = path_ + ".corrupt-" + std::to_string(n);
+        // link() fails instead of replacing an existing name, so an earlier copy is never lost
+        // even if two processes race; rename() is the fallback where hard links are refused.
+        bool moved = false;
+        if (::link(path_.c_str(), target.c_str()) == 0) {
+            moved = ::unlink(path_.c_str()) == 0;
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (!fs::exists(target, ec)) {
+            moved = std::rename(path_.c_str(), target.c_str()) == 0;
+        } else {
+            continue;
+        }
+        if (!moved) break;
+        // The log and journal belong to the damaged file; a stale log next to the fresh store
+        // would be replayed into it. The shared-memory index is rebuilt from the log anyway.
+        for (const char* suffix : {"-wal", "-journal"}) {
+            if (fs::exists(path_ + suffix, ec)) fs::rename(path_ + suffix, target + suffix, ec);
+        }
+        fs::remove(path_ + "-shm", ec);
+        log("twig", "settings store %s is unreadable (%s); moved it to %s and started on defaults",
+            path_.c_str(), why.c_str(), target.c_str());
+        return;
+    }
+    log("twig", "settings store %s is unreadable (%s) and could not be moved aside", path_.c_str(),
+        why.c_str());
+}
+
+void UserDefault::report(const char* what, int rc) {
+    log("twig", "settings store: %s failed: %s", what, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+bool UserDefault::fetch(const std::string& key, Row& row) {
+    if (!get_) return false;
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(get_);
+    bool found = rc == SQLITE_ROW;
+    if (found) {
+        std::string type = columnText(get_, 0);
+        int storage = sqlite3_column_type(get_, 1);
+        row.i = sqlite3_column_int64(get_, 1);
+        row.d = sqlite3_column_double(get_, 1);
+        row.text = columnText(get_, 1);
+        if (type == "bool") row.kind = Row::Bool;
+        else if (type == "int") row.kind = Row::Int;
+        else if (type == "float") row.kind = Row::Float;
+        else if (type == "text") row.kind = Row::Text;
+        // A type name we never write: go by what SQLite holds.
+        else if (storage == SQLITE_INTEGER) row.kind = Row::Int;
+        else if (storage == SQLITE_FLOAT) row.kind = Row::Float;
+        else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) row.kind = Row::Text;
+        if (storage == SQLITE_NULL) row.kind = Row::Null;
+    } else if (rc != SQLITE_DONE) {
+        report("read", rc);
+    }
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return found && row.kind != Row::Null;
+}
+
+void UserDefault::put(const std::string& key, const char* type) {
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(put_, 2, type, -1, SQLITE_STATIC);
+    int rc = sqlite3_step(put_);
+    if (rc != SQLITE_DONE) report("write", rc);
+    sqlite3_reset(put_);
+    sqlite3_clear_bindings(put_);
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool def) {
+    Row row;
+    if (!fetch(key, row)) return def;
+    switch (row.kind) {
+        case Row::Bool:
+        case Row::Int: return row.i != 0;
+        case Row::Float: return std::isnan(row.d) ? def : row.d != 0;
+        case Row::Text: {
+            std::string t = lower(trimmed(row.text));
+            if (t == "true" || t == "yes" || t == "on") return true;
+            if (t == "false" || t == "no" || t == "off" || t.empty()) return false;
+            double d;
+            if (parseDouble(t, d) && !std::isnan(d)) return d != 0;
+            return def;
+        }
+        case Row::Null: break;
+    }
+    return def;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int def) {
+    Row row;
+    if (!fetch(key, row)) return def;
+    int out = def;
+    switch (row.kind) {
+        case Row::Bool:
+        case Row::Int: return clampToInt(row.i);
+        case Row::Float: return doubleToInt(row.d, out) ? out : def;
+        case Row::Text: {
+            int64_t i;
+            if (parseInt(row.text, i)) return clampToInt(i);
+            double d;
+            if (parseDouble(row.text, d) && doubleToInt(d, out)) return out;
+            return def;
+        }
+        case Row::Null: break;
+    }
+    return def;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float def) {
+    Row row;
+    if (!fetch(key, row)) return def;
+    switch (row.kind) {
+        case Row::Bool:
+        case Row::Int: return static_cast<float>(row.i);
+        case Row::Float: return static_cast<float>(row.d);
+        case Row::Text: {
+            double d;
+            return parseDouble(row.text, d) ? static_cast<float>(d) : def;
+        }
+        case Row::Null: break;
+    }
+    return def;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& def) {
+    Row row;
+    if (!fetch(key, row)) return def;
+    switch (row.kind) {
+        case Row::Bool: return row.i != 0 ? "true" : "false";
+        case Row::Int: return std::to_string(row.i);
+        case Row::Float: return floatToText(static_cast<float>(row.d));
+        case Row::Text: return row.text;
+        case Row::Null: break;
+    }
+    return def;
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    if (!put_) return;
+    sqlite3_bind_int(put_, 3, value ? 1 : 0);
+    put(key, "bool");
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    if (!put_) return;
+    sqlite3_bind_int(put_, 3, value);
+    put(key, "int");
+}
+
+void UserDefault::setFloatForKey(const std::string& key, float value) {
+    if (!put_) return;
+    // A float widens to double exactly, so it reads back bit for bit.
+    sqlite3_bind_double(put_, 3, static_cast<double>(value));
+    put(key, "float");
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    if (!put_) return;
+    sqlite3_bind_text(put_, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    put(key, "text");
+}
+
+bool UserDefault::hasKey(const std::string& key) {
+    Row row;
+    return fetch(key, row);
+}
+
+void UserDefault::deleteValueForKey(const std::string& key) {
+    if (!del_) return;
+    sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(del_);
+    if (rc != SQLITE_DONE) report("delete", rc);
+    sqlite3_reset(del_);
+    sqlite3_clear_bindings(del_);
+}
+
+void UserDefault::flush() {
+    if (!db_ || !persistent_) return;
+    // Every write is already committed and synced; folding the log into the main file keeps the
+    // log short and leaves a self-contained settings.sqlite.
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) report("flush", rc);
+}
+
+}  // namespace twig

@@ -1,0 +1,401 @@
+// The settings store on real SQLite files in a fresh directory per test.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/store/user_default.h"
+
+namespace fs = std::filesystem;
+using twig::FileUtils;
+using twig::UserDefault;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs SQL on a file with SQLite directly, as another program would.
+std::vector<std::vector<std::string>> query(const std::string& path, const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int n, char** values, char**) {
+                std::vector<std::string> row;
+                for (int i = 0; i < n; ++i) row.emplace_back(values[i] ? values[i] : "NULL");
+                static_cast<std::vector<std::vector<std::string>>*>(out)->push_back(row);
+                return 0;
+            },
+            &rows, nullptr);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefault::destroyInstance();
+        savedWritable_ = FileUtils::getInstance().getWritablePath();
+        char tmpl[] = "/tmp/twig_store_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        FileUtils::getInstance().setWritablePath(dir_);
+        sink_ = twig::addLogSink([this](const std::string& tag, const std::string& line) {
+            if (tag == "twig") lines_.push_back(line);
+        });
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        twig::removeLogSink(sink_);
+        FileUtils::getInstance().setWritablePath(savedWritable_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    UserDefault& store() { return UserDefault::getInstance(); }
+    // Closes the store so the next store() opens the file again, as a new launch would.
+    void relaunch() { UserDefault::destroyInstance(); }
+    std::string path(const std::string& name = "settings.sqlite") const { return dir_ + "/" + name; }
+    std::vector<std::string> filesNamed(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir_)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(prefix, 0) == 0) out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string dir_, savedWritable_;
+    int sink_ = 0;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(StoreTest, MissingKeysReadTheDefaultGiven) {
+    EXPECT_FALSE(store().getBoolForKey("isGameLaunchFirstTime"));
+    EXPECT_TRUE(store().getBoolForKey("isGameLaunchFirstTime", true));
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_7"), 0);
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_7", -5), -5);
+    EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 0.0f);
+    EXPECT_EQ(store().getFloatForKey("AdScaleRatio", 1.25f), 1.25f);
+    EXPECT_EQ(store().getStringForKey("bannerAdSequence_1"), "");
+    EXPECT_EQ(store().getStringForKey("bannerAdSequence_1", "ADMOB"), "ADMOB");
+    EXPECT_FALSE(store().hasKey("isGameLaunchFirstTime"));
+
+    // Reads neither write nor complain, and the file is where the game expects it.
+    EXPECT_EQ(store().getFilePath(), path());
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_TRUE(fs::exists(path()));
+    EXPECT_EQ(query(path(), "SELECT count(*) FROM settings"), (std::vector<std::vector<std::string>>{{"0"}}));
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(StoreTest, EveryTypeRoundTripsAcrossALaunch) {
+    const std::vector<int> ints = {0, 1, -1, 35, INT_MIN, INT_MAX};
+    const std::vector<float> floats = {0.0f, 1.0f, 0.01f, -3.5f, 1e-30f, FLT_MAX, 0.1f};
+    const std::vector<std::string> texts = {"", "ADMOB", "h\xC3\xA9llo \xE2\x98\x80",
+                                            std::string("a\0b", 3), std::string(20000, 'x')};
+    store().setBoolForKey("b0", false);
+    store().setBoolForKey("b1", true);
+    for (size_t i = 0; i < ints.size(); ++i) store().setIntegerForKey("i" + std::to_string(i), ints[i]);
+    for (size_t i = 0; i < floats.size(); ++i) store().setFloatForKey("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < texts.size(); ++i) store().setStringForKey("t" + std::to_string(i), texts[i]);
+    store().flush();
+    relaunch();
+
+    // Defaults that differ from the stored values, so a default cannot pass for a read.
+    EXPECT_FALSE(store().getBoolForKey("b0", true));
+    EXPECT_TRUE(store().getBoolForKey("b1", false));
+    for (size_t i = 0; i < ints.size(); ++i)
+        EXPECT_EQ(store().getIntegerForKey("i" + std::to_string(i), 424242), ints[i]) << i;
+    for (size_t i = 0; i < floats.size(); ++i)
+        EXPECT_EQ(store().getFloatForKey("f" + std::to_string(i), 4242.0f), floats[i]) << i;
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(store().getStringForKey("t" + std::to_string(i), "unset"), texts[i]) << i;
+    EXPECT_TRUE(store().hasKey("t0"));  // an empty text is still a value
+}
+
+TEST_F(StoreTest, RowsCarryTheirTypeNames) {
+    store().setBoolForKey("isMusicOn", true);
+    store().setIntegerForKey("isReviewCancle", 2);
+    store().setFloatForKey("AdScaleRatio", 1.0f);
+    store().setStringForKey("rewardAdSequence_1", "ADMOB");
+    store().flush();
+    relaunch();
+    EXPECT_EQ(query(path(), "SELECT key, type, typeof(value), value FROM settings ORDER BY key"),
+              (std::vector<std::vector<std::string>>{
+                  {"AdScaleRatio", "float", "real", "1.0"},
+                  {"isMusicOn", "bool", "integer", "1"},
+                  {"isReviewCancle", "int", "integer", "2"},
+                  {"rewardAdSequence_1", "text", "text", "ADMOB"}}));
+}
+
+TEST_F(StoreTest, OverwriteKeepsOneRowWithTheLastValueAndType) {
+    store().setIntegerForKey("isReviewCancle", 2);
+    store().setIntegerForKey("isReviewCancle", 0);
+    EXPECT_EQ(store().getIntegerForKey("isReviewCancle", 9), 0);
+    store().setStringForKey("isReviewCancle", "later");
+    store().flush();
+    relaunch();
+    EXPECT_EQ(store().getStringForKey("isReviewCancle"), "later");
+    EXPECT_EQ(store().getIntegerForKey("isReviewCancle", 9), 9);  // "later" is no number
+    EXPECT_EQ(query(path(), "SELECT type, value FROM settings WHERE key = 'isReviewCancle'"),
+              (std::vector<std::vector<std::string>>{{"text", "later"}}));
+}
+
+TEST_F(StoreTest, DeletedKeyReadsTheDefaultAgain) {
+    store().setIntegerForKey("AD_SHOW_COUNTER", 35);
+    store().deleteValueForKey("AD_SHOW_COUNTER");
+    store().deleteValueForKey("never-written");
+    EXPECT_FALSE(store().hasKey("AD_SHOW_COUNTER"));
+    EXPECT_EQ(store().getIntegerForKey("AD_SHOW_COUNTER", 7), 7);
+}
+
+TEST_F(StoreTest, ReadingWithAnotherTypeConverts) {
+    struct Case {
+        const char* what;
+        std::function<void(UserDefault&)> write;
+        bool asBool;   // read with default false...
+        bool asBoolT;  // ...and with default true
+        int asInt;     // read with default 99
+        float asFloat; // read with default 99.5
+        std::string asText;
+    };
+    const std::vector<Case> cases = {
+        {"bool true", [](UserDefault& s) { s.setBoolForKey("k", true); }, true, true, 1, 1.0f, "true"},
+        {"bool false", [](UserDefault& s) { s.setBoolForKey("k", false); }, false, false, 0, 0.0f, "false"},
+        {"int 7", [](UserDefault& s) { s.setIntegerForKey("k", 7); }, true, true, 7, 7.0f, "7"},
+        {"int 0", [](UserDefault& s) { s.setIntegerForKey("k", 0); }, false, false, 0, 0.0f, "0"},
+        {"int -12", [](UserDefault& s) { s.setIntegerForKey("k", -12); }, true, true, -12, -12.0f, "-12"},
+        {"float 2.75", [](UserDefault& s) { s.setFloatForKey("k", 2.75f); }, true, true, 2, 2.75f, "2.75"},
+        {"float -2.75", [](UserDefault& s) { s.setFloatForKey("k", -2.75f); }, true, true, -2, -2.75f, "-2.75"},
+        {"float 0.01", [](UserDefault& s) { s.setFloatForKey("k", 0.01f); }, true, true, 0, 0.01f, "0.01"},
+        {"float 1e20", [](UserDefault& s) { s.setFloatForKey("k", 1e20f); }, true, true, INT_MAX, 1e20f, "1e+20"},
+        {"text 42", [](UserDefault& s) { s.setStringForKey("k", "42"); }, true, true, 42, 42.0f, "42"},
+        {"text ' 3.5 '", [](UserDefault& s) { s.setStringForKey("k", " 3.5 "); }, true, true, 3, 3.5f, " 3.5 "},
+        {"text 0", [](UserDefault& s) { s.setStringForKey("k", "0"); }, false, false, 0, 0.0f, "0"},
+        {"text yes", [](UserDefault& s) { s.setStringForKey("k", "Yes"); }, true, true, 99, 99.5f, "Yes"},
+        {"text off", [](UserDefault& s) { s.setStringForKey("k", "off"); }, false, false, 99, 99.5f, "off"},
+        {"text empty", [](UserDefault& s) { s.setStringForKey("k", ""); }, false, false, 99, 99.5f, ""},
+        {"text abc", [](UserDefault& s) { s.setStringForKey("k", "abc"); }, false, true, 99, 99.5f, "abc"},
+        {"text 12abc", [](UserDefault& s) { s.setStringForKey("k", "12abc"); }, false, true, 99, 99.5f, "12abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write(store());
+        EXPECT_EQ(store().getBoolForKey("k", false), c.asBool);
+        EXPECT_EQ(store().getBoolForKey("k", true), c.asBoolT);
+        EXPECT_EQ(store().getIntegerForKey("k", 99), c.asInt);
+        EXPECT_EQ(store().getFloatForKey("k", 99.5f), c.asFloat);
+        EXPECT_EQ(store().getStringForKey("k", "def"), c.asText);
+    }
+}
+
+TEST_F(StoreTest, KeysWithQuotesAndSemicolonsAreStoredLiterally) {
+    const std::vector<std::string> keys = {
+        "it's",
+        "say \"hi\"",
+        "a; DROP TABLE settings; --",
+        "x'); DELETE FROM settings; --",
+        "?1",
+        "%s%d",
+        "back\\slash",
+    };
+    for (size_t i = 0; i < keys.size(); ++i) store().setIntegerForKey(keys[i], static_cast<int>(i) + 100);
+    store().flush();
+    relaunch();
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(store().getIntegerForKey(keys[i], -1), static_cast<int>(i) + 100) << keys[i];
+    EXPECT_EQ(store().getIntegerForKey("it", -1), -1);
+
+    std::vector<std::vector<std::string>> expected;
+    std::vector<std::string> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& k : sorted) expected.push_back({k});
+    UserDefault::destroyInstance();
+    EXPECT_EQ(query(path(), "SELECT key FROM settings ORDER BY key"), expected);
+}
+
+// The child process writes, flushes and is killed at once, with no chance to close anything.
+TEST_F(StoreTest, FlushedValuesSurviveSigkill) {
+    relaunch();  // no open connection may cross the fork
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        UserDefault& s = UserDefault::getInstance();
+        s.setBoolForKey("isGameLaunchFirstTime", true);
+        s.setFloatForKey("AdScaleRatio", 0.75f);
+        s.setStringForKey("bannerAdSequence_1", "ADMOB");
+        for (int n = 1; n <= 12; ++n) s.setIntegerForKey("Is_Level_Open_" + std::to_string(n), n);
+        s.flush();
+        raise(SIGKILL);
+        _exit(3);  // never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    EXPECT_TRUE(store().getBoolForKey("isGameLaunchFirstTime"));
+    EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 0.75f);
+    EXPECT_EQ(store().getStringForKey("bannerAdSequence_1"), "ADMOB");
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_" + std::to_string(n)), n);
+    EXPECT_TRUE(filesNamed("settings.sqlite.corrupt").empty());
+}
+
+TEST_F(StoreTest, EmptyFileIsTakenAsANewStore) {
+    writeFile(path(), "");
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_1", 4), 4);
+    store().setIntegerForKey("Is_Level_Open_1", 1);
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_1"), 1);
+    EXPECT_TRUE(filesNamed("settings.sqlite.corrupt").empty());
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(StoreTest, UnopenableDirectoryKeepsValuesForThisRunOnly) {
+    writeFile(path("blocker"), "a file where a directory should be");
+    FileUtils::getInstance().setWritablePath(dir_ + "/blocker/data");
+    store().setIntegerForKey("Is_Level_Open_2", 1);
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_2"), 1);
+    EXPECT_FALSE(store().isPersistent());
+    store().flush();
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_NE(lines_.back().find("cannot be opened"), std::string::npos) << lines_.back();
+    relaunch();
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_2"), 0);
+    EXPECT_EQ(readFile(path("blocker")), "a file where a directory should be");
+}
+
+// Bad files: each is written in place of the store, the game starts on defaults, and the bad
+// file is kept under a new name.
+struct BadFile {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void makeRealStore(const std::string& file) {
+    // A real store with enough rows to span several pages.
+    for (int i = 0; i < 24; ++i)
+        UserDefault::getInstance().setStringForKey("key_" + std::to_string(i), std::string(900, 'a' + i));
+    UserDefault::getInstance().flush();
+    UserDefault::destroyInstance();
+}
+
+const BadFile kBadFiles[] = {
+    {"RandomBytes",
+     [](const std::string& file) {
+         std::mt19937 rng(7);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(rng());
+         writeFile(file, bytes);
+     }},
+    {"PlainText", [](const std::string& file) { writeFile(file, "isMusicOn=true\nisSoundOn=true\n"); }},
+    {"TruncatedStore",
+     [](const std::string& file) {
+         makeRealStore(file);
+         std::string bytes = readFile(file);
+         writeFile(file, bytes.substr(0, bytes.size() / 2 + 100));
+     }},
+    {"DamagedPage",
+     [](const std::string& file) {
+         makeRealStore(file);
+         std::string bytes = readFile(file);
+         for (size_t i = 4096; i < 8192 && i < bytes.size(); ++i) bytes[i] = '\xAB';
+         writeFile(file, bytes);
+     }},
+    {"WrongSchema",
+     [](const std::string& file) {
+         query(file, "CREATE TABLE settings(name TEXT, val INTEGER); INSERT INTO settings VALUES('Is_Level_Open_1', 1)");
+     }},
+    {"OtherTables",
+     [](const std::string& file) {
+         query(file, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+     }},
+};
+
+class StoreBadFileTest : public StoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(StoreBadFileTest, IsMovedAsideAndTheGameStartsOnDefaults) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        GetParam().make(path());
+        const std::string bad = readFile(path());
+        lines_.clear();
+
+        EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_1", 5), 5);
+        EXPECT_FALSE(store().hasKey("key_1"));
+        EXPECT_TRUE(store().isPersistent());
+
+        const std::string kept = "settings.sqlite.corrupt-" + std::to_string(round);
+        EXPECT_EQ(readFile(path(kept)), bad) << "the bad file is kept as it was";
+        ASSERT_EQ(lines_.size(), 1u);
+        EXPECT_NE(lines_[0].find(kept), std::string::npos) << lines_[0];
+
+        // The fresh store works and lasts.
+        store().setIntegerForKey("Is_Level_Open_1", 1);
+        store().flush();
+        relaunch();
+        EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_1"), 1);
+        relaunch();
+        fs::remove(path());
+    }
+    // The first bad file was not overwritten by the second.
+    std::vector<std::string> keptFiles;
+    for (auto& n : filesNamed("settings.sqlite.corrupt-"))
+        if (n.find("-wal") == std::string::npos && n.find("-shm") == std::string::npos) keptFiles.push_back(n);
+    EXPECT_EQ(keptFiles, (std::vector<std::string>{"settings.sqlite.corrupt-1", "settings.sqlite.corrupt-2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreBadFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST_F(StoreTest, AnEarlierCorruptCopyIsNeverReplaced) {
+    writeFile(path("settings.sqlite.corrupt-1"), "from last week");
+    writeFile(path("settings.sqlite.corrupt-2"), "from yesterday");
+    writeFile(path(), "garbage garbage garbage garbage garbage garbage garbage garbage garbage!");
+    EXPECT_FALSE(store().getBoolForKey("isMusicOn"));
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-1")), "from last week");
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-2")), "from yesterday");
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-3")),
+              "garbage garbage garbage garbage garbage garbage garbage garbage garbage!");
+}
+
+TEST_F(StoreTest, TheLogOfABadFileMovesWithIt) {
+    // Replaying an old log into the fresh store would bring back pages of the damaged one.
+    writeFile(path(), std::string(4096, '\x5A'));
+    writeFile(path("settings.sqlite-wal"), "an old log");
+    store().setIntegerForKey("Is_Level_Open_1", 1);
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-1-wal")), "an old log");
+    EXPECT_NE(readFile(path("settings.sqlite-wal")), "an old log");
+    relaunch();
+    EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_1"), 1);
+}
+
+}  // namespace
