@@ -1,0 +1,86 @@
+"""Pictures of the effects kit: the hint hand, the hint sparkle and the two
+particle textures (white, so each particle can be tinted)."""
+import math
+
+import cairo
+import numpy as np
+from PIL import Image
+
+import kit
+
+HAND = (112, 124)
+TIP = (0.1, 0.1)   # the fingertip, where the hand's (0.1, 0.9) anchor points
+
+
+def hand():
+    art = kit.emoji("👆").rotate(24, resample=Image.BICUBIC, expand=True)
+    art = kit.trim(art)
+    w, h = HAND
+    art = kit.fit(art, w - 16, h - 14)
+    a = np.asarray(art.getchannel("A"))
+    rows = np.nonzero(a.max(axis=1) > 128)[0]
+    top = rows[0]
+    cols = np.nonzero(a[top + 2] > 128)[0]
+    tip_x = int(cols.mean())
+    canvas = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ox = int(round(TIP[0] * w)) - tip_x
+    oy = int(round(TIP[1] * h)) - top
+    canvas.alpha_composite(art, (max(ox, 0), max(oy, 0)))
+    canvas = kit.outline(canvas, 4)
+    return kit.with_shadow(canvas, blur=3, offset=(2, 4), opacity=0.35)
+
+
+def hint_sparkle():
+    s = 84
+    surf, ctx = kit.new(s, s)
+    c = s / 2
+    g = cairo.RadialGradient(c, c, 2, c, c, c)
+    g.add_color_stop_rgba(0, 1, 0.97, 0.75, 0.95)
+    g.add_color_stop_rgba(0.35, 1, 0.88, 0.35, 0.45)
+    g.add_color_stop_rgba(1, 1, 0.85, 0.3, 0)
+    ctx.set_source(g)
+    ctx.paint()
+    kit.sparkle_path(ctx, c, c, c * 0.92, 0.16)
+    ctx.set_source_rgb(1.0, 0.82, 0.18)
+    ctx.fill()
+    kit.sparkle_path(ctx, c, c, c * 0.62, 0.16)
+    ctx.set_source_rgb(1.0, 0.97, 0.78)
+    ctx.fill()
+    for dx, dy, r in ((0.70, 0.28, 0.16), (0.26, 0.74, 0.12)):
+        kit.sparkle_path(ctx, s * dx, s * dy, s * r, 0.2)
+        ctx.set_source_rgb(1, 1, 1)
+        ctx.fill()
+    return surf
+
+
+def particle_sparkle():
+    s = 32
+    surf, ctx = kit.new(s, s)
+    c = s / 2
+    g = cairo.RadialGradient(c, c, 0, c, c, c)
+    g.add_color_stop_rgba(0, 1, 1, 1, 1)
+    g.add_color_stop_rgba(0.3, 1, 1, 1, 0.55)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0)
+    ctx.set_source(g)
+    ctx.paint()
+    kit.sparkle_path(ctx, c, c, c * 0.96, 0.12)
+    ctx.set_source_rgba(1, 1, 1, 0.95)
+    ctx.fill()
+    return surf
+
+
+def particle_confetti():
+    surf, ctx = kit.new(16, 10)
+    kit.rounded_rect(ctx, 0.5, 0.5, 15, 9, 3.2)
+    ctx.set_source(kit.vgrad(0, 10, [(0, (1, 1, 1)), (1, (0.86, 0.86, 0.88))]))
+    ctx.fill()
+    return surf
+
+
+def pictures(content):
+    return {
+        "hand_indigation.png": hand,
+        "particle_hint.png": hint_sparkle,
+        "Particle_Sparkle.png": particle_sparkle,
+        "Particle_Confetti.png": particle_confetti,
+    }
