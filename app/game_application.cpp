@@ -53,10 +53,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (!view) {
         // 3. The host normally gives us a view; make one if it did not.
         view = twig::createWindowGLView("dodadovud", twig::Size(1136, 640));
-        if (view) {
-            director.setOpenGLView(view);
-            view->release();
-        }
+        if (view) director.setOpenGLView(view);
     }
     twig::Size frame = view ? view->getFrameSize() : twig::Size(1136, 640);
     layout::compute(frame.width, frame.height);

@@ -66,7 +66,7 @@ void GameDriver::boot(int w, int h) {
     FileUtils::getInstance().setWritablePath(dataDir_);
     UserDefault::destroyInstance();
 
-    view_ = createHeadlessGLView("pebblewick-test", Size(float(w), float(h)));
+    view_ = retained(createHeadlessGLView("pebblewick-test", Size(float(w), float(h))));
     if (!view_) {
         std::fprintf(stderr, "GameDriver: no headless GL view\n");
         std::abort();

@@ -1,0 +1,108 @@
+// pebblewick: plays the game in a window on the desktop, with the mouse as the finger and
+// Escape/Backspace as the back key. It also stands in for the phone's host activity.
+//   pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]
+//              [--frames N] [--screenshot FILE]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/game_application.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/platform/gl_view.h"
+#include "engine/platform/sdl_view.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "host/desktop/options.h"
+
+namespace fs = std::filesystem;
+using namespace twig;
+
+static std::string findResources(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0);
+    fs::path dir = exe.parent_path();
+    for (fs::path p : {dir / "resources", dir.parent_path() / "share/pebblewick/resources"})
+        if (fs::is_directory(p, ec)) return p.string();
+    return (dir / "resources").string();
+}
+
+int main(int argc, char** argv) {
+    DesktopOptions opt;
+    std::string error;
+    if (!parseDesktopOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "pebblewick: %s\n%s", error.c_str(), desktopUsage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(desktopUsage(), stdout);
+        return 0;
+    }
+
+    FileUtils::getInstance().setSearchPaths({findResources(argv[0])});
+    FileUtils::getInstance().setWritablePath(opt.dataDir);
+
+    GameApplication* app = pebblewick_main();
+    app->initGLContextAttrs();
+
+    auto& director = Director::getInstance();
+    GLView* view = nullptr;
+    WindowGLView* window = nullptr;
+    if (opt.headless) {
+        view = createHeadlessGLView("pebblewick", Size(float(opt.width), float(opt.height)));
+    } else {
+        window = WindowGLView::create("Pebblewick", Size(float(opt.width), float(opt.height)));
+        view = window;
+        if (window) {
+            window->retain();  // create() hands back an autoreleased view
+            window->onBackground = [app] { app->applicationDidEnterBackground(); };
+            window->onForeground = [app] { app->applicationWillEnterForeground(); };
+        }
+    }
+    if (!view) {
+        std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
+        return 1;
+    }
+    director.setOpenGLView(view);
+
+    installDesktopHost(opt, window);
+    app->applicationDidFinishLaunching();
+    if (opt.level > 0) openLevelForDevelopment(opt.level);
+
+    const float dt = 1.0f / 60;
+    auto next = std::chrono::steady_clock::now();
+    long frame = 0;
+    while (!view->windowShouldClose() && !desktopQuitRequested()) {
+        view->pollEvents();
+        director.mainLoop(dt);
+        ++frame;
+        if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
+            director.captureScreen(opt.screenshot, [](bool ok, const std::string& path) {
+                std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(), ok ? "written" : "failed");
+            });
+        if (opt.frames > 0 && frame >= opt.frames) break;
+        if (!opt.headless) {
+            // Real time for a window: one fixed step per 1/60 s.
+            next += std::chrono::microseconds(16667);
+            auto now = std::chrono::steady_clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > std::chrono::milliseconds(250))
+                next = now;  // fell far behind (a debugger, a busy machine): do not race to catch up
+        }
+    }
+    director.reset();
+    uninstallDesktopHost();
+    pebblewick_shutdown();
+    director.setOpenGLView(nullptr);
+    if (window) window->release();
+    Ref::drainDeferred();
+    return 0;
+}

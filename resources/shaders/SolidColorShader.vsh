@@ -1,0 +1,10 @@
+// Sprite vertices arrive in world coordinates; the projection is applied here.
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}

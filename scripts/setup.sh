@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12 packages), configures and builds one preset.
+#   scripts/setup.sh [preset]      preset: debug (default), release or asan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset="${1:-debug}"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libpng-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
+  python3 python3-cairo python3-pil python3-numpy libcairo2-dev
+  fonts-noto-color-emoji fonts-dejavu-core
+  festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame
+  xdg-utils xdg-user-dirs xvfb xauth
+)
+# Extra packages of the asset generators, kept beside them.
+for f in tools/*/packages.txt; do
+  [ -f "$f" ] && while read -r p; do [ -n "$p" ] && [ "${p#\#}" = "$p" ] && packages+=("$p"); done < "$f"
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
