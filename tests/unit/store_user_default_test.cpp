@@ -300,6 +300,9 @@ struct BadFile {
     std::function<void(const std::string& path)> make;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
 void makeRealStore(const std::string& file) {
     // A real store with enough rows to span several pages.
     for (int i = 0; i < 24; ++i)
