@@ -42,14 +42,23 @@ struct FontKey {
     }
 };
 
-// Labels ask for the same few fonts over and over; opening a face each time is slow.
+// Labels ask for the same few fonts over and over; opening a face each time is slow. Closed at
+// exit so leak checkers see a clean process.
+struct FontCache {
+    std::map<FontKey, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
 TTF_Font* openFont(const std::string& path, int size) {
-    static std::map<FontKey, TTF_Font*> fonts;
+    static FontCache cache;
     FontKey key{path, size};
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    auto it = cache.fonts.find(key);
+    if (it != cache.fonts.end()) return it->second;
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-    if (font) fonts[key] = font;
+    if (font) cache.fonts[key] = font;
     return font;
 }
 

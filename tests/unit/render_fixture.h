@@ -127,9 +127,10 @@ struct TempDir {
 // Every test draws into a fresh headless view of kW x kH pixels with a projection of the same
 // number of points, cleared to opaque black.
 class RenderFixture : public ::testing::Test {
-protected:
+public:
     static constexpr int kW = 64, kH = 48;
 
+protected:
     void SetUp() override {
         savedPaths_ = twig::FileUtils::getInstance().getSearchPaths();
         view_ = twig::createHeadlessGLView("render-test", twig::Size(kW, kH));
