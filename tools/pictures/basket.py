@@ -15,6 +15,7 @@ W, H = 316, 222
 CX = W / 2
 RIM_Y = 98          # centre of the opening ellipse (picture coordinates)
 RIM_RX, RIM_RY = 142, 18
+RIM_RY_BACK = 25    # the back edge rises a little higher: pictures at the back rest on it
 BOTTOM_Y = 208
 BOTTOM_HALF = 112
 BAND = 15           # thickness of the rim band
@@ -96,8 +97,8 @@ def draw_back(ctx, colour):
     ctx.set_source_rgb(*edge)
     ctx.stroke()
     # opening: the dark inner back wall
-    _ellipse(ctx, CX, RIM_Y, RIM_RX, RIM_RY)
-    g = kit.vgrad(RIM_Y - RIM_RY, RIM_Y + RIM_RY,
+    _opening(ctx)
+    g = kit.vgrad(RIM_Y - RIM_RY_BACK, RIM_Y + RIM_RY,
                   [(0, kit.shade(colour, 0.45)), (1, kit.shade(colour, 0.70))])
     ctx.set_source(g)
     ctx.fill()
@@ -105,15 +106,27 @@ def draw_back(ctx, colour):
     _rim_band(ctx, colour, front=False)
 
 
+def _opening(ctx):
+    ctx.new_path()
+    for ry, a0, a1 in ((RIM_RY, 0, math.pi), (RIM_RY_BACK, math.pi, 2 * math.pi)):
+        ctx.save()
+        ctx.translate(CX, RIM_Y)
+        ctx.scale(RIM_RX, ry)
+        ctx.arc(0, 0, 1, a0, a1)
+        ctx.restore()
+    ctx.close_path()
+
+
 def _rim_band(ctx, colour, front):
     edge = kit.shade(colour, 0.55)
     ctx.save()
     ctx.translate(CX, RIM_Y)
-    ctx.scale(RIM_RX, RIM_RY)
     ctx.new_path()
     if front:
+        ctx.scale(RIM_RX, RIM_RY)
         ctx.arc(0, 0, 1, 0, math.pi)
     else:
+        ctx.scale(RIM_RX, RIM_RY_BACK)
         ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
     ctx.restore()
     path = ctx.copy_path()

@@ -344,7 +344,7 @@ def sound_button(on):
 # ---------------------------------------------------------- level select
 
 def level_card(n, content):
-    level = [lv for lv in content["levels"]["levels"] if lv["level"] == n][0]
+    level = ideas.level_entry(content, n)
     w, h = CARD
     surf, ctx = kit.new(w, h)
     m, r = 5, 28
@@ -501,7 +501,7 @@ def pictures(content):
         "RP_BG.png": rp_backdrop,
         "RP_Back_Panel.png": rp_panel,
         "RP_Rate_Us.png": rp_title,
-        "Rate_Close_Button.png": close_button,
+        "Rate_Close_Button.png": lambda: close_button(60),
         "RP_Star_Off.png": lambda: rp_star(False),
         "RP_Star_On.png": lambda: rp_star(True),
         "RP_Contect.png": lambda: rp_wide_button("Contact", kit.BLUE, kit.icon_mail),

@@ -13,6 +13,27 @@ LEVEL_COLOURS = [kit.RED, kit.ORANGE, kit.BLUE, kit.GREEN, kit.TEAL, kit.BROWN,
                  kit.PURPLE, (0.25, 0.30, 0.65), kit.ORANGE, kit.PINK, kit.BLUE, kit.PURPLE]
 
 
+def level_entry(content, n):
+    """Level n's entry of levels.json, checked enough to draw it."""
+    try:
+        levels = content["levels"]["levels"]
+    except (KeyError, TypeError):
+        raise kit.PictureError("content table levels.json not found or has no 'levels'")
+    found = [lv for lv in levels if lv.get("level") == n]
+    if len(found) != 1:
+        raise kit.PictureError("levels.json: level %d must be listed once" % n)
+    lv = found[0]
+    if lv.get("layout") not in ("columns", "rows") or not lv.get("bins"):
+        raise kit.PictureError("levels.json: level %d needs a layout and bins" % n)
+    for b in lv["bins"]:
+        if b.get("kind") not in BIN_KINDS or not b.get("example"):
+            raise kit.PictureError("levels.json: level %d: bad bin %r" % (n, b))
+    return lv
+
+
+BIN_KINDS = ("basket", "shape", "zone", "board", "size", "count", "box")
+
+
 def level_colour(n):
     return LEVEL_COLOURS[(n - 1) % len(LEVEL_COLOURS)]
 

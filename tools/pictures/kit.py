@@ -14,6 +14,10 @@ EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 # The round, bold face of the title and of the few grown-up words.
 TITLE_FAMILY = "Comfortaa"
 
+class PictureError(Exception):
+    """Bad content: reported as one line and a failing exit status."""
+
+
 # House palette: bright, friendly, clearly apart from each other.
 RED = (0.93, 0.20, 0.20)
 ORANGE = (1.00, 0.56, 0.12)
@@ -183,9 +187,25 @@ def emoji(ch):
         _EMOJI_FONT = ImageFont.truetype(EMOJI_FONT, 109)
     img = Image.new("RGBA", (160, 160), (0, 0, 0, 0))
     ImageDraw.Draw(img).text((10, 10), ch, font=_EMOJI_FONT, embedded_color=True)
+    if img.getchannel("A").getbbox() is None:
+        raise PictureError("Noto Color Emoji has no picture for %r" % ch)
     img = trim(img)
     _EMOJI_CACHE[ch] = img
     return img.copy()
+
+
+def nudge_greens(img, shift=22.0):
+    """Turns Noto's lime yellow-greens into a clearer green, so a green
+    picture never reads as yellow; hues away from lime are left alone."""
+    a = img.getchannel("A")
+    hsv = np.asarray(img.convert("RGB").convert("HSV"), np.float32)
+    h = hsv[:, :, 0] * 360.0 / 255.0
+    w = np.clip(np.minimum((h - 25) / 30, (115 - h) / 30), 0, 1)
+    w *= np.clip((hsv[:, :, 1] - 40) / 40, 0, 1)
+    hsv[:, :, 0] = np.clip((h + shift * w) * 255.0 / 360.0, 0, 255)
+    out = Image.fromarray(hsv.round().astype(np.uint8), "HSV").convert("RGB").convert("RGBA")
+    out.putalpha(a)
+    return out
 
 
 def sticker(img, size, border=4, shadow=True, canvas=None):

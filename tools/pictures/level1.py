@@ -108,7 +108,10 @@ def panel():
 
 
 def item_picture(row, size):
-    return kit.sticker(objects.art(row["picture"]), size, border=max(3, size // 20))
+    art = objects.art(row["picture"])
+    if row["colour"] == "green":
+        art = kit.nudge_greens(art)
+    return kit.sticker(art, size, border=max(3, size // 20))
 
 
 def basket_picture(k, part):
@@ -116,8 +119,41 @@ def basket_picture(k, part):
     return basket.picture(colour, part)
 
 
+CATEGORY_ITEMS = {1: range(1, 9), 2: range(9, 17), 3: range(17, 25)}
+
+
+def check_table(rows):
+    """The game fixes the item numbers of each category; a table that does not
+    match would put pictures in the wrong basket, so refuse it."""
+    items = {}
+    for row in rows:
+        try:
+            n, cat = int(row["item"]), int(row["category"])
+        except (KeyError, TypeError, ValueError):
+            raise kit.PictureError("level_1.tsv: bad row %r" % (row,))
+        if n in items:
+            raise kit.PictureError("level_1.tsv: item %d listed twice" % n)
+        if cat not in CATEGORY_ITEMS or n not in CATEGORY_ITEMS[cat]:
+            raise kit.PictureError("level_1.tsv: item %d cannot be in category %s" % (n, cat))
+        if BASKET_COLOURS[cat - 1] != row.get("colour"):
+            raise kit.PictureError("level_1.tsv: item %d of category %d must be %s"
+                             % (n, cat, BASKET_COLOURS[cat - 1]))
+        pic = row.get("picture") or ""
+        if pic.startswith("draw:") and pic[5:] not in objects.DRAWN:
+            raise kit.PictureError("level_1.tsv: item %d: no drawing called %r" % (n, pic[5:]))
+        if not pic:
+            raise kit.PictureError("level_1.tsv: item %d has no picture" % n)
+        items[n] = row
+    missing = sorted(set(range(1, 25)) - set(items))
+    if missing:
+        raise kit.PictureError("level_1.tsv: items missing: %s" % missing)
+    return [items[n] for n in range(1, 25)]
+
+
 def pictures(content):
-    rows = content["level_1"]
+    if "level_1" not in content:
+        raise kit.PictureError("content table level_1.tsv not found")
+    rows = check_table(content["level_1"])
     out = {"Level_1_Bg.png": background, "Level_1_Panel.png": panel}
     for row in rows:
         n = int(row["item"])

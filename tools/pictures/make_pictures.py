@@ -27,12 +27,15 @@ def load_content(folder):
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         stem, ext = os.path.splitext(name)
-        if ext == ".tsv":
-            with open(path, encoding="utf-8", newline="") as f:
-                content[stem] = list(csv.DictReader(f, delimiter="\t"))
-        elif ext == ".json":
-            with open(path, encoding="utf-8") as f:
-                content[stem] = json.load(f)
+        try:
+            if ext == ".tsv":
+                with open(path, encoding="utf-8", newline="") as f:
+                    content[stem] = list(csv.DictReader(f, delimiter="\t"))
+            elif ext == ".json":
+                with open(path, encoding="utf-8") as f:
+                    content[stem] = json.load(f)
+        except (OSError, UnicodeDecodeError, ValueError) as e:
+            raise kit.PictureError("cannot read %s: %s" % (name, e))
     return content
 
 
@@ -47,7 +50,7 @@ def registry(content):
         made = part.pictures(content)
         clash = set(made) & set(pics)
         if clash:
-            raise SystemExit("picture drawn twice: %s" % sorted(clash))
+            raise kit.PictureError("picture drawn twice: %s" % sorted(clash))
         pics.update(made)
     return pics
 
@@ -66,6 +69,14 @@ def _make(job):
 
 
 def main(argv=None):
+    try:
+        return run(argv)
+    except kit.PictureError as e:
+        print("make_pictures: error: %s" % e, file=sys.stderr)
+        return 1
+
+
+def run(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", required=True, help="folder for the PNG files")
     ap.add_argument("--content", default=DEFAULT_CONTENT, help="content tables folder")
@@ -74,6 +85,8 @@ def main(argv=None):
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     args = ap.parse_args(argv)
 
+    if not os.path.isdir(args.content):
+        raise kit.PictureError("no content folder %s" % args.content)
     pics = registry(load_content(args.content))
     names = sorted(pics)
     if args.list:

@@ -53,7 +53,7 @@ def hint_popup():
 
 
 def hint_picture(n, content):
-    level = [lv for lv in content["levels"]["levels"] if lv["level"] == n][0]
+    level = ideas.level_entry(content, n)
     w, h = HINT_PICTURE
     surf, ctx = kit.new(w, h)
     ideas.hint(ctx, level, 6, 4, w - 12, h - 8)
