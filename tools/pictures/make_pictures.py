@@ -14,6 +14,8 @@ import os
 import sys
 import time
 
+# the build runs this from the source tree: leave no bytecode caches in it
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
