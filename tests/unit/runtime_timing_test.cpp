@@ -1,0 +1,218 @@
+// The runtime's timing rules, frame by frame at 60 fps: actions, timers, removal from callbacks,
+// scene changes and fades.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/action/action.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/touch.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "tests/support/game_driver.h"
+
+using namespace twig;
+using pw_test::GameDriver;
+
+namespace {
+
+// A fresh empty scene to play with, running from the next frame.
+struct Stage {
+    GameDriver g;
+    Scene* scene = nullptr;
+    Layer* layer = nullptr;
+    Stage() {
+        scene = Scene::create();
+        layer = Layer::create();
+        scene->addChild(layer);
+        Director::getInstance().replaceScene(scene);
+        g.step();
+    }
+    // Frame numbers (counted from 1 after the call) at which pred became true.
+    int framesUntil(const std::function<bool()>& pred, int limit = 600) {
+        for (int f = 1; f <= limit; ++f) {
+            g.step();
+            if (pred()) return f;
+        }
+        return -1;
+    }
+};
+
+TEST(RuntimeTiming, SequenceStepsLandOnTheirFrames) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    std::vector<std::pair<const char*, uint64_t>> marks;
+    auto& d = Director::getInstance();
+    uint64_t start = d.getTotalFrames();
+    auto mark = [&](const char* what) { return CallFunc::create([&, what] { marks.push_back({what, d.getTotalFrames() - start}); }); };
+    // 0.5 s is 30 frames, 0.35 s is 21, 0.49 s rounds up to 30.
+    n->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(100, 0)), mark("moved"), DelayTime::create(0.35f),
+                                  mark("waited"), DelayTime::create(0.49f), mark("shown"), mark("same frame")));
+    s.g.step(120);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0].second, 30u);
+    EXPECT_EQ(marks[1].second, 51u);
+    EXPECT_EQ(marks[2].second, 81u);
+    EXPECT_EQ(marks[3].second, 81u) << "instant actions in a row run in one frame";
+    EXPECT_EQ(n->getPosition(), Vec2(100, 0)) << "a move ends exactly on its target";
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST(RuntimeTiming, ScaleToIsAbsoluteAndExact) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    n->setScale(0.75f);
+    n->runAction(Sequence::create(ScaleTo::create(0.15f, 0.93f), ScaleTo::create(0.15f, 1.0f)));
+    int f = s.framesUntil([&] { return n->getNumberOfRunningActions() == 0; });
+    EXPECT_EQ(f, 18);
+    EXPECT_EQ(n->getScaleX(), 1.0f);
+    EXPECT_EQ(n->getScaleY(), 1.0f);
+}
+
+TEST(RuntimeTiming, StoppingAPulseHalfWayLeavesTheNodeWhereItIsAndANewPulseStartsThere) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    n->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
+    s.g.step(12);  // 0.2 s: half-way down
+    float mid = n->getScale();
+    EXPECT_NEAR(mid, 0.95f, 0.002f);
+    n->stopAllActions();
+    s.g.step(5);
+    EXPECT_EQ(n->getScale(), mid) << "stopping leaves it where it is";
+    n->runAction(Sequence::create(ScaleTo::create(0.15f, 0.93f), ScaleTo::create(0.15f, 1.0f)));
+    s.g.step(1);
+    EXPECT_LT(n->getScale(), mid) << "the new pulse starts from the current scale";
+    s.g.step(17);
+    EXPECT_EQ(n->getScale(), 1.0f);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST(RuntimeTiming, OneShotCallsFireOnTheirFrameAndCancelByKey) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    int a = 0, b = 0, c = 0;
+    float elapsed = 0;
+    n->scheduleOnce([&](float dt) { ++a, elapsed = dt; }, 0.5f, "a");
+    n->scheduleOnce([&](float) { ++b; }, 0.5f, "b");
+    Node* other = Node::create();
+    s.layer->addChild(other);
+    other->scheduleOnce([&](float) { ++c; }, 0.5f, "b");  // same name, other target
+    s.g.step(10);
+    n->unschedule("b");
+    s.g.step(19);
+    EXPECT_EQ(a, 0);
+    s.g.step(1);
+    EXPECT_EQ(a, 1);
+    EXPECT_NEAR(elapsed, 0.5f, 1e-4f) << "the callback gets the time elapsed";
+    EXPECT_EQ(b, 0) << "cancelled by its key";
+    EXPECT_EQ(c, 1) << "a key is per target";
+    s.g.step(60);
+    EXPECT_EQ(a, 1) << "one-shot";
+    // Scheduling a key again replaces the pending call.
+    n->scheduleOnce([&](float) { ++a; }, 0.5f, "a");
+    s.g.step(10);
+    n->scheduleOnce([&](float) { a += 10; }, 0.5f, "a");
+    s.g.step(40);
+    EXPECT_EQ(a, 11);
+}
+
+TEST(RuntimeTiming, RepeatingCallsHonourDelayIntervalAndCount) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    std::vector<uint64_t> at;
+    auto& d = Director::getInstance();
+    uint64_t start = d.getTotalFrames();
+    n->schedule([&](float) { at.push_back(d.getTotalFrames() - start); }, 1.0f, 2, 0.5f, "tick");
+    s.g.step(300);
+    EXPECT_EQ(at, (std::vector<uint64_t>{30, 90, 150}));
+}
+
+TEST(RuntimeTiming, ANodeCanRemoveItselfFromItsOwnActionAndTimer) {
+    Stage s;
+    Sprite* a = Sprite::createEmpty();
+    Sprite* b = Sprite::createEmpty();
+    s.layer->addChild(a);
+    s.layer->addChild(b);
+    bool after = false;
+    a->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+        a->removeFromParent();
+        a->setPosition(Vec2(1, 1));  // still valid until the frame ends
+    }), CallFunc::create([&] { after = true; })));
+    b->scheduleOnce([&](float) { b->removeFromParent(); b->stopAllActions(); }, 0.1f, "gone");
+    s.g.step(10);
+    EXPECT_EQ(s.layer->getChildrenCount(), 0u);
+    EXPECT_FALSE(after) << "removal with cleanup stops the rest of its sequence";
+    s.g.step(5);  // deleted at the end of the frame without harm
+}
+
+TEST(RuntimeTiming, ReplacingTheSceneFromItsOwnCallbackTakesEffectNextFrame) {
+    Stage s;
+    Scene* next = nullptr;
+    bool oldRan = false;
+    s.layer->scheduleOnce([&](float) {
+        next = Scene::create();
+        Director::getInstance().replaceScene(next);
+        s.layer->scheduleOnce([&](float) { oldRan = true; }, 0.0f, "late");
+    }, 0.1f, "swap");
+    s.g.step(6);
+    EXPECT_EQ(Director::getInstance().getRunningScene(), s.scene) << "the change waits for the next frame";
+    s.g.step(1);
+    EXPECT_EQ(Director::getInstance().getRunningScene(), next);
+    s.g.step(10);
+    EXPECT_FALSE(oldRan) << "the old scene's timers die with it";
+}
+
+TEST(RuntimeTiming, FadeRunsTheNewSceneAtOnceAndBlocksInputUntilItEnds) {
+    Stage s;
+    int touches = 0;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { ++touches; };
+    Scene* next = Scene::create();
+    Layer* nextLayer = Layer::create();
+    next->addChild(nextLayer);
+    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, nextLayer);
+    int newTimer = -1;
+    nextLayer->scheduleOnce([&](float) { newTimer = int(Director::getInstance().getTotalFrames()); }, 0.25f, "t");
+    Director::getInstance().replaceSceneWithFade(next, 0.5f);
+    uint64_t start = Director::getInstance().getTotalFrames();
+    s.g.step(1);
+    EXPECT_TRUE(Director::getInstance().isInTransition());
+    s.g.tapDesign(500, 300);
+    s.g.step(13);  // frame 15
+    EXPECT_EQ(newTimer - int(start), 15) << "the new scene's timers run from the start of the fade";
+    s.g.step(15);  // frame 30: the fade is over
+    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_EQ(Director::getInstance().getRunningScene(), next);
+    EXPECT_EQ(touches, 0) << "no touch reaches either scene during the fade";
+    s.g.tapDesign(500, 300);
+    EXPECT_EQ(touches, 1);
+}
+
+TEST(RuntimeTiming, FadeDarkensThenBrightens) {
+    Stage s;
+    auto* bg = LayerColor::create(Color4B{255, 255, 255, 255});
+    s.layer->addChild(bg);
+    Scene* next = Scene::create();
+    next->addChild(LayerColor::create(Color4B{255, 255, 255, 255}));
+    Director::getInstance().replaceSceneWithFade(next, 1.0f);
+    std::vector<int> levels;
+    for (int f = 0; f < 60; f += 6) {
+        std::string rgba;
+        int w, h;
+        s.g.step(6);
+        ASSERT_TRUE(Director::getInstance().getRenderer().readScreenPixels(rgba, w, h));
+        levels.push_back(uint8_t(rgba[size_t((h / 2) * w + w / 2) * 4]));
+    }
+    // Down to black at the middle, then back up.
+    EXPECT_GT(levels[0], levels[3]);
+    EXPECT_LE(levels[4], 10);
+    EXPECT_GT(levels[9], levels[6]);
+    EXPECT_GE(levels[9], 240);
+}
+
+}  // namespace
