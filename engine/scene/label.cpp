@@ -30,7 +30,6 @@ void Label::render() {
     Texture2D* tex = text_.empty() ? nullptr : Texture2D::createWithText(text_, font_, fontSize_, textColor_);
     if (!text_.empty() && !tex) log("twig", "Label: cannot render \"%s\" with font %s", text_.c_str(), font_.c_str());
     setTexture(tex);
-    if (tex) tex->release();  // created with one reference; the sprite holds its own
 }
 
 }  // namespace twig
