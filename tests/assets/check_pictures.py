@@ -9,6 +9,7 @@ numbers below are the places where the game draws each picture (design
 points, y counted upwards), written down here independently of the generator.
 """
 import colorsys
+import functools
 import os
 import shutil
 import subprocess
@@ -61,8 +62,15 @@ CARD_PLACES = [(307, 411), (568, 411), (831, 411), (307, 210), (568, 210), (831,
 DONE_BUTTONS = [(378, 243), (508, 243), (639, 243), (760, 243)]
 
 
+@functools.lru_cache(maxsize=None)
+def _load(folder, name):
+    with Image.open(os.path.join(folder, name)) as img:
+        img.load()
+        return img.copy()
+
+
 def load(name):
-    return Image.open(os.path.join(PICTURES, name))
+    return _load(PICTURES, name)
 
 
 def rgba(name):
@@ -124,10 +132,10 @@ class Files(unittest.TestCase):
             with self.subTest(name=name):
                 path = os.path.join(PICTURES, name)
                 self.assertTrue(os.path.isfile(path), "missing")
-                img = Image.open(path)
-                img.load()
-                self.assertEqual(img.format, "PNG")
-                self.assertEqual(img.mode, "RGBA")
+                with Image.open(path) as img:
+                    img.load()
+                    self.assertEqual(img.format, "PNG")
+                    self.assertEqual(img.mode, "RGBA")
 
     def test_no_picture_is_empty(self):
         for name in EXPECTED:
@@ -287,6 +295,13 @@ class Screens(unittest.TestCase):
                 self.assertGreater((icon[ih // 2 - 20:ih // 2 + 20, iw // 2 - 20:iw // 2 + 20]
                                     > 250).mean(), 0.99, "the icon fills the window")
 
+    def test_rate_backdrop_covers_every_screen_from_its_off_centre_place(self):
+        # placed at (568, 320) from the screen's lower-left corner, centred on that point
+        w, h = load("RP_BG.png").size
+        self.assertGreaterEqual(w / 2, 568)
+        self.assertGreaterEqual(w / 2, WIDEST_VISIBLE[0] - 568)
+        self.assertGreaterEqual(h / 2, WIDEST_VISIBLE[1] - 320)
+
     def test_translucent_backdrops(self):
         black = rgba("Black_Bg.png")
         self.assertTrue(140 <= black[:, :, 3].mean() <= 166, "about 60 % black")
@@ -311,10 +326,12 @@ class Screens(unittest.TestCase):
         hand = rgba("hand_indigation.png")[:, :, 3]
         h, w = hand.shape
         ys, xs = np.nonzero(hand > 128)
-        top = ys.min()
-        tip_x = xs[ys <= top + 3].mean()
-        self.assertLess(abs(tip_x - 0.1 * w), 0.08 * w)
-        self.assertLess(abs(top - 0.1 * h), 0.08 * h)
+        i = np.argmin(xs + ys)                  # the hand's most upper-left point
+        self.assertLess(abs(xs[i] - 0.1 * w), 0.08 * w)
+        self.assertLess(abs(ys[i] - 0.1 * h), 0.08 * h)
+        # nothing of the hand is cut off by the picture's edges
+        edges = [hand[0], hand[-1], hand[:, 0], hand[:, -1]]
+        self.assertLessEqual(max(int(e.max()) for e in edges), 16)
 
 
 def _window(alpha, cx, cy):
@@ -444,8 +461,8 @@ class Generator(unittest.TestCase):
             self.assertEqual(self.run_gen(out_a, only=["Level_1_Main_Item_1.png"]).returncode, 0)
             self.assertEqual(self.run_gen(out_b, folder, ["Level_1_Main_Item_1.png"]).returncode,
                              0)
-            a = np.asarray(Image.open(os.path.join(out_a, "Level_1_Main_Item_1.png")))
-            b = np.asarray(Image.open(os.path.join(out_b, "Level_1_Main_Item_1.png")))
+            a = np.asarray(_load(out_a, "Level_1_Main_Item_1.png"))
+            b = np.asarray(_load(out_b, "Level_1_Main_Item_1.png"))
             self.assertGreater(np.abs(a.astype(int) - b.astype(int)).mean(), 5)
 
     def test_bad_tables_are_refused_with_a_message(self):

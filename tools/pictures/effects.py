@@ -8,25 +8,30 @@ from PIL import Image
 
 import kit
 
-HAND = (112, 124)
+HAND = (120, 132)
 TIP = (0.1, 0.1)   # the fingertip, where the hand's (0.1, 0.9) anchor points
+EDGE = 4
 
 
 def hand():
-    art = kit.emoji("👆").rotate(24, resample=Image.BICUBIC, expand=True)
-    art = kit.trim(art)
+    """The Noto hand turned to point up and to the left, its fingertip at TIP."""
     w, h = HAND
-    art = kit.fit(art, w - 16, h - 14)
-    a = np.asarray(art.getchannel("A"))
-    rows = np.nonzero(a.max(axis=1) > 128)[0]
-    top = rows[0]
-    cols = np.nonzero(a[top + 2] > 128)[0]
-    tip_x = int(cols.mean())
+    raw = kit.trim(kit.emoji("👆").rotate(38, resample=Image.BICUBIC, expand=True))
+    size = (w - 10, h - 10)
+    while True:
+        art = kit.fit(raw, *size)
+        a = np.asarray(art.getchannel("A")) > 128
+        ys, xs = np.nonzero(a)
+        i = int(np.argmin(xs + ys))          # the most upper-left point is the tip
+        ox = int(round(TIP[0] * w)) - int(xs[i])
+        oy = int(round(TIP[1] * h)) - int(ys[i])
+        if ox >= EDGE + 1 and oy >= EDGE + 1 and ox + art.size[0] <= w - EDGE - 9 \
+                and oy + art.size[1] <= h - EDGE - 12:
+            break
+        size = (size[0] - 2, size[1] - 2)
     canvas = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    ox = int(round(TIP[0] * w)) - tip_x
-    oy = int(round(TIP[1] * h)) - top
-    canvas.alpha_composite(art, (max(ox, 0), max(oy, 0)))
-    canvas = kit.outline(canvas, 4)
+    canvas.alpha_composite(art, (ox, oy))
+    canvas = kit.outline(canvas, EDGE)
     return kit.with_shadow(canvas, blur=3, offset=(2, 4), opacity=0.35)
 
 

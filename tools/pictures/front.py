@@ -400,8 +400,14 @@ def page_button(direction):
 
 # ------------------------------------------------------------ rate popup
 
+RP_BACKDROP = (1900, 1100)
+
+
 def rp_backdrop():
-    surf, ctx = kit.new(sc.BG_W, sc.BG_H)
+    # The popup puts it at (568, 320) from the screen's lower-left corner, not
+    # at the centre of the screen, so it reaches far enough right and up for
+    # the widest and the tallest screens.
+    surf, ctx = kit.new(*RP_BACKDROP)
     # drawn at opacity 150 of 255, so this ends up as a dim of about 55 %
     ctx.set_source_rgba(0.05, 0.04, 0.16, 0.94)
     ctx.paint()
