@@ -5,6 +5,7 @@ Everything here is deterministic: no clocks, no unseeded randomness, and the
 only fonts are Debian packages (Noto Color Emoji, Comfortaa, DejaVu).
 """
 import math
+import os
 
 import cairo
 import numpy as np
@@ -13,6 +14,16 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 # The round, bold face of the title and of the few grown-up words.
 TITLE_FAMILY = "Comfortaa"
+TITLE_FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
+
+
+def check_fonts():
+    """Cairo quietly falls back to another face when one is missing, which
+    would change every title; refuse to draw instead."""
+    for path, package in ((EMOJI_FONT, "fonts-noto-color-emoji"),
+                          (TITLE_FONT_FILE, "fonts-comfortaa")):
+        if not os.path.exists(path):
+            raise PictureError("%s not found: install the Debian package %s" % (path, package))
 
 class PictureError(Exception):
     """Bad content: reported as one line and a failing exit status."""

@@ -87,6 +87,7 @@ def run(argv):
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     args = ap.parse_args(argv)
 
+    kit.check_fonts()
     if not os.path.isdir(args.content):
         raise kit.PictureError("no content folder %s" % args.content)
     pics = registry(load_content(args.content))
