@@ -21,6 +21,9 @@ struct BatchCase {
     int drawCalls;
 };
 
+// Test names and failures show the case by name.
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderBatch : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {};
 
 // Each quad gets its own 2x2 pixel cell, left to right, bottom to top.

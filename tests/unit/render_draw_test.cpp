@@ -60,6 +60,9 @@ struct BlendCase {
     Px want;            // straight alpha, as readScreenPixels gives it
 };
 
+// Test names and failures show the case by name.
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderDrawBlend : public RenderFixture, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(RenderDrawBlend, PixelMatchesBlendEquation) {

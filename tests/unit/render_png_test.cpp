@@ -93,6 +93,9 @@ struct BrokenFile {
     std::optional<std::string> (*make)(const std::string& png);
 };
 
+// Test names and failures show the case by name.
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
+
 class RenderPngBroken : public RenderFixture, public ::testing::WithParamInterface<BrokenFile> {};
 
 TEST_P(RenderPngBroken, GivesNullAndOneLogLine) {

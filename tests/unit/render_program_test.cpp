@@ -129,6 +129,9 @@ struct BadProgram {
     const char* logged;  // part of the log line that names the problem
 };
 
+// Test names and failures show the case by name.
+void PrintTo(const BadProgram& c, std::ostream* os) { *os << c.name; }
+
 class RenderProgramFailure : public RenderFixture, public ::testing::WithParamInterface<BadProgram> {};
 
 TEST_P(RenderProgramFailure, GivesNullAndLogs) {
