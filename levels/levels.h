@@ -1,0 +1,9 @@
+// The level scenes by number, for the level select and the desktop program's --level flag.
+#pragma once
+
+namespace twig {
+class Scene;
+}
+
+// A new scene of level n (1 to 12); nullptr for a level that is not in the game yet.
+twig::Scene* createLevelScene(int n);
