@@ -9,6 +9,7 @@
 
 #include "app/game_application.h"
 #include "app/globals.h"
+#include "app/host_bridge.h"
 #include "app/layout.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -72,6 +73,7 @@ void GameDriver::boot(int w, int h) {
         std::abort();
     }
     director.setOpenGLView(view_);
+    setHostBridge(host_.get());
     bootTime_ = director.getTotalTime();
     GameApplication* app = pebblewick_main();
     app->initGLContextAttrs();
@@ -82,6 +84,7 @@ void GameDriver::shutdown() {
     auto& director = Director::getInstance();
     director.reset();
     pebblewick_shutdown();
+    if (hostBridge() == host_.get()) setHostBridge(nullptr);
     director.setOpenGLView(nullptr);
     safeRelease(view_);
     Ref::drainDeferred();

@@ -2,12 +2,14 @@
 // key presses, in design points (the 1136 x 640 frame), view points or device pixels.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/types.h"
 #include "engine/scene/scene.h"
+#include "tests/support/recording_host.h"
 
 namespace twig {
 class Sprite;
@@ -115,6 +117,10 @@ public:
 
     twig::GLView* view() const { return view_; }
 
+    // The host activity the game talks to: every call recorded, answers set by the test. It stays
+    // the same device across relaunch().
+    RecordingHost& host() { return *host_; }
+
 private:
     void boot(int w, int h);
     void shutdown();
@@ -125,6 +131,7 @@ private:
     std::vector<SoundEvent> sounds_;
     std::vector<LogLine> logs_;
     double bootTime_ = 0;
+    std::unique_ptr<RecordingHost> host_ = std::make_unique<RecordingHost>();
 };
 
 template <class T>

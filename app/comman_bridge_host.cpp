@@ -1,0 +1,134 @@
+// CommanBridge: the calls into the host activity, link opening and the rate popup's actions.
+#include <string>
+
+#include "app/ad_hook.h"
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "app/host_bridge.h"
+#include "engine/action/action.h"
+#include "engine/base/log.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+
+#if __has_include("screens/rate_popup.h")
+#include "screens/rate_popup.h"
+#define PW_HAVE_RATE_POPUP 1
+#else
+#define PW_HAVE_RATE_POPUP 0
+#endif
+
+using twig::Director;
+
+namespace {
+
+constexpr const char* kVoidString = "(Ljava/lang/String;)V";
+constexpr const char* kVoid = "()V";
+constexpr const char* kBool = "()Z";
+const char* const kRatePopupName = "RatePopup";
+const char* const kReviewCancelKey = "isReviewCancle";
+
+void callVoid(const char* method, const char* arg = nullptr) {
+    if (HostBridge* h = hostBridge()) h->callStaticVoid(method, arg ? kVoidString : kVoid, arg);
+}
+
+bool openURL(const std::string& url) {
+    HostBridge* h = hostBridge();
+    return h && h->openURL(url);
+}
+
+std::string mailLink(const char* subjectAndBody) {
+    // The subject format holds one %s for the title; the title goes in as text, never as a format.
+    std::string tail = subjectAndBody;
+    auto at = tail.find("%s");
+    if (at != std::string::npos) tail.replace(at, 2, PW_DISPLAY_TITLE);
+    return std::string("mailto:") + PW_SUPPORT_MAIL + tail;
+}
+
+// Shared by every way out of the rate popup. Touches behind stay blocked for another 0.3 s, so the
+// tap that closed the popup does not land on the screen below.
+void closeRatePopup() {
+    twig::Scene* scene = Director::getInstance().getRunningScene();
+    if (!scene) {
+        isReviewRunning = false;
+        return;
+    }
+    scene->runAction(twig::Sequence::create(twig::DelayTime::create(0.3f),
+                                            twig::CallFunc::create([] { isReviewRunning = false; })));
+    scene->removeChildByName(kRatePopupName, true);
+}
+
+// Mail first; a device without a mail app still has the store page.
+void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
+    if (!openURL(mail) && !openURL(PW_STORE_LINK)) return;
+    closeRatePopup();
+    bridge->SetIntUserDefault(kReviewCancelKey, 1);
+}
+
+twig::Node* createRatePopup() {
+#if PW_HAVE_RATE_POPUP
+    return RatePopup::create();
+#else
+    // The real popup is not in this build yet: an empty layer keeps the flow (name, z-order, the
+    // input block) working until screens/rate_popup.h arrives.
+    twig::log("bridge", "RatePopup is not built in; showing an empty layer");
+    isReviewRunning = true;
+    return twig::Layer::create();
+#endif
+}
+
+}  // namespace
+
+void CommanBridge::openShareSheet(const char* path) { callVoid("sharePhoto", path ? path : ""); }
+void CommanBridge::openSaveSheet(const char* path) { callVoid("SaveDirectPhoto", path ? path : ""); }
+void CommanBridge::openSave_Direct_Sheet(const char* path) { callVoid("ShareDirectPhoto", path ? path : ""); }
+void CommanBridge::showLoadingBar() { callVoid("showLoadingBar"); }
+void CommanBridge::showExitDialog() { callVoid("showExitPop"); }
+void CommanBridge::showNetworkErrorMessage() { callVoid("showNetworkErrorMessage"); }
+
+bool CommanBridge::isInternetConnected() {
+    HostBridge* h = hostBridge();
+    // A host without the query counts as offline.
+    return h && h->callStaticBool("isConnected", kBool).value_or(false);
+}
+
+void CommanBridge::openLink(const std::string& link) {
+    if (isInternetConnected())
+        openURL(link);  // whether the device took it does not matter here
+    else
+        showNetworkErrorMessage();
+}
+
+void CommanBridge::showMoreApps() { openLink(PW_PUBLISHER_LINK); }
+
+void CommanBridge::shareDone() { isShareRunning = false; }
+
+void CommanBridge::showReviewPopUp() {
+    if (GetIntUserDefault(kReviewCancelKey) != 0) return;
+    if (!isInternetConnected()) return;
+    twig::Scene* scene = Director::getInstance().getRunningScene();
+    if (!scene) return;
+    twig::Node* popup = createRatePopup();
+    if (!popup) return;
+    popup->setName(kRatePopupName);
+    scene->addChild(popup, 5000);
+}
+
+void CommanBridge::giveRate() {
+    if (!openURL(PW_STORE_LINK)) return;  // popup stays, nothing stored
+    closeRatePopup();
+    SetIntUserDefault(kReviewCancelKey, 1);
+}
+
+void CommanBridge::contactUs() {
+    mailOrStorePage(this, mailLink("?cc=&subject=%s Review &body=Write us your valuable review"));
+}
+
+void CommanBridge::openSupportMail() {
+    mailOrStorePage(this, mailLink("?cc=&subject=%s Support &body=Please write below your feedback / issue:"));
+}
+
+void CommanBridge::Remove_ReviewPopUP() { closeRatePopup(); }
+
+// The ad layer is not built yet: both land in the ad hook, which does nothing until it is installed.
+void CommanBridge::initAdKit() { adHook().initAdKit(); }
+void CommanBridge::loadAdKit() { adHook().loadAdKit(); }

@@ -1,0 +1,74 @@
+#include "app/native_entry.h"
+
+#include <functional>
+
+#include "app/ad_hook.h"
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "engine/action/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+
+using twig::Director;
+
+namespace {
+// The scheduler's queue is the only thing here touched off the game thread.
+void onGameThread(std::function<void()> fn) {
+    Director::getInstance().getScheduler().performFunctionInCocosThread(std::move(fn));
+}
+}  // namespace
+
+namespace native_entry {
+
+void saveShareCallback() {
+    onGameThread([] { CommanBridge::getInstance()->shareDone(); });
+}
+
+void volumeOff() {
+    onGameThread([] { CommanBridge::getInstance()->volumeOff(); });
+}
+
+void volumeOn() {
+    onGameThread([] { CommanBridge::getInstance()->volumeOn(); });
+}
+
+// The ad events below go through the ad hook; until the ad layer installs one they do nothing.
+void resetviewscale(float bannerHeightPx) {
+    onGameThread([bannerHeightPx] {
+        float h = CurscreenSize.height;
+        float ratio = h > 0 ? 1.0f - bannerHeightPx / h : 1.0f;
+        adHook().setViewScaleRatio(ratio, 2);
+    });
+}
+
+void resetviewscale1() {
+    onGameThread([] {
+        auto* bridge = CommanBridge::getInstance();
+        if (bridge->GetFloatUserDefault("AdScaleRatio") == 1.0f) return;
+        bridge->SetFloatUserDefault("AdScaleRatio", 1.0f);
+        if (twig::Scene* scene = Director::getInstance().getRunningScene())
+            scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, 1.0f));
+    });
+}
+
+void failedToLoadBanner() {
+    onGameThread([] { adHook().showBannerAdWithSequence(); });
+}
+
+void rewardAdSuccessCallback() {
+    onGameThread([] { adHook().rewardAdSuccess(); });
+}
+
+void rewardAdFailedCallback() {
+    onGameThread([] { adHook().showRewardAdWithSequence(); });
+}
+
+void whenCloseFullAd() {
+    onGameThread([] { adHook().whenCloseFullAd(); });
+}
+
+const char* initScaleVal() { return PW_APPLOVIN_SDK_KEY; }
+const char* initStartApp() { return PW_STARTAPP_APP_ID; }
+
+}  // namespace native_entry
