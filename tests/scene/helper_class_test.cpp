@@ -510,51 +510,71 @@ TEST(HelperClass, OneWayHintsSlideToTheTargetAndComeBack) {
 }
 
 // What a child sees: a sparkle over a level background mid-burst, then the confetti shower.
+namespace {
+struct Picture {
+    std::string rgba;
+    int w = 0, h = 0;
+};
+
+Picture readPicture(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture p;
+    EXPECT_TRUE(decodePNG(bytes, p.rgba, p.w, p.h)) << file;
+    return p;
+}
+
+// Share of pixels in a box (pixels, from the top left) that changed clearly between two pictures.
+double changedShare(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    int changed = 0, n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (x < 0 || y < 0 || x >= a.w || y >= a.h || a.w != b.w || a.h != b.h) continue;
+            size_t i = (size_t(y) * a.w + x) * 4;
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int((unsigned char)a.rgba[i + k]) - int((unsigned char)b.rgba[i + k])));
+            changed += d > 48;
+            ++n;
+        }
+    return n ? double(changed) / n : 0;
+}
+
+double changedShare(const Picture& a, const Picture& b, Vec2 c, int radius) {
+    return changedShare(a, b, int(c.x) - radius, int(c.y) - radius, int(c.x) + radius, int(c.y) + radius);
+}
+}  // namespace
+
 TEST(HelperClass, BurstsShowOnScreen) {
     GameDriver g;
     auto s = makeScene(g, "Level_1_Bg.png");
     std::filesystem::path dir = std::filesystem::path(PW_TEST_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
-
-    auto brightAround = [](const std::string& file, Vec2 centrePx, int radius) {
-        auto bytes = std::string();
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        std::string rgba;
-        int w = 0, h = 0;
-        EXPECT_TRUE(decodePNG(bytes, rgba, w, h));
-        double sum = 0;
-        int n = 0;
-        for (int y = int(centrePx.y) - radius; y <= int(centrePx.y) + radius; ++y)
-            for (int x = int(centrePx.x) - radius; x <= int(centrePx.x) + radius; ++x) {
-                if (x < 0 || y < 0 || x >= w || y >= h) continue;
-                auto* p = reinterpret_cast<const unsigned char*>(&rgba[(size_t(y) * w + x) * 4]);
-                sum += p[0] + p[1] + p[2];
-                ++n;
-            }
-        return n ? sum / n : 0.0;
+    auto shot = [&](const char* name) {
+        std::string f = (dir / name).string();
+        EXPECT_TRUE(g.screenshot(f));
+        return readPicture(f);
     };
 
     Vec2 at(568, 330);
     Vec2 px = g.worldToPixels(s.fx->convertToWorldSpace(at));
-    std::string before = (dir / "effects_before.png").string();
-    ASSERT_TRUE(g.screenshot(before));
+    Vec2 far = g.worldToPixels(s.fx->convertToWorldSpace(Vec2(120, 80)));
+    Picture before = shot("effects_before.png");
     s.fx->parti_main(at, 0.5f);
-    g.advance(0.5 + 0.2);
-    std::string sparkle = (dir / "effects_sparkle.png").string();
-    ASSERT_TRUE(g.screenshot(sparkle));
-    EXPECT_GT(brightAround(sparkle, px, 60), brightAround(before, px, 60) + 25)
-        << "the sparkle brightens the drop point";
+    g.advance(0.5 - 2.0 / 60);  // the shot draws one more frame
+    EXPECT_EQ(changedShare(before, shot("effects_sparkle_prepared.png"), px, 80), 0) << "nothing before the reset";
+    g.advance(0.2);
+    Picture sparkle = shot("effects_sparkle.png");
+    EXPECT_GT(changedShare(before, sparkle, px, 60), 0.15) << "the sparkle covers the drop point";
+    EXPECT_EQ(changedShare(before, sparkle, far, 40), 0) << "and stays around it";
 
+    g.advance(2.0);
     s.fx->parti_full_main(1.0f);
     g.advance(1.0 + 1.6);
-    std::string confetti = (dir / "effects_confetti.png").string();
-    ASSERT_TRUE(g.screenshot(confetti));
-    Size vis = Director::getInstance().getVisibleSize();
-    double changed = 0;
-    for (float x : {0.15f, 0.5f, 0.85f}) {
-        Vec2 p = g.worldToPixels(Vec2(vis.width * x, vis.height * 0.6f));
-        changed += std::abs(brightAround(confetti, p, 80) - brightAround(before, p, 80));
+    Picture confetti = shot("effects_confetti.png");
+    // Each third of the screen, from top to bottom, has its share of confetti.
+    for (int third = 0; third < 3; ++third) {
+        int x0 = confetti.w * third / 3, x1 = confetti.w * (third + 1) / 3 - 1;
+        EXPECT_GT(changedShare(before, confetti, x0, confetti.h / 10, x1, confetti.h * 9 / 10), 0.02)
+            << "confetti in third " << third;
     }
-    EXPECT_GT(changed, 3 * 4.0) << "confetti over the whole width";
 }
