@@ -128,14 +128,26 @@ CROWD = [
     ("Yippee!", 0.7, 1.48, 0.46, 0.6, -0.2),
     ("Hooray!", 0.75, 1.38, 0.43, 0.6, -0.75),
     ("Yay!", 0.5, 1.25, 0.37, 0.6, 0.8),
+    # a second, smaller wave as the applause carries on
+    ("Yay!", 0.5, 1.35, 1.02, 0.55, 0.35),
+    ("Hooray!", 0.65, 1.45, 1.10, 0.45, -0.4),
 ]
+
+
+BED_GAIN = 0.5
+CROWD_GAIN = 1.0
 
 
 def cheer_mix(bed, voices):
     """bed: (left, right); voices: mono float lists in CROWD order, leading silence trimmed."""
-    left, right = list(bed[0]), list(bed[1])
+    # the fanfare opens at full level, then ducks under the crowd that carries the cheer
+    duck = [BED_GAIN + (1.0 - BED_GAIN) * max(0.0, min(1.0, (0.40 - i / SR) / 0.1))
+            for i in range(len(bed[0]))]
+    left = [x * d for x, d in zip(bed[0], duck)]
+    right = [x * d for x, d in zip(bed[1], duck)]
     for (_, _, _, start, gain, position), v in zip(CROWD, voices):
-        gl, gr = synth.pan([gain], position)
+        v = synth.normalise([v], 0.0)[0]
+        gl, gr = synth.pan([gain * CROWD_GAIN], position)
         add_into(left, v, seconds(start), gl[0])
         add_into(right, v, seconds(start), gr[0])
     # end softly, then a short silent tail

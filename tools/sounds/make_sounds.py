@@ -9,10 +9,12 @@ The texts come from resources/content/voice_lines.tsv (and voice_lexicon.tsv).
 """
 
 import argparse
+import glob
 import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,14 +34,16 @@ DEFAULT_LINES = os.path.join(REPO, "resources", "content", "voice_lines.tsv")
 DEFAULT_LEXICON = os.path.join(REPO, "resources", "content", "voice_lexicon.tsv")
 
 VOICE = "voice_cmu_us_slt_arctic_hts"
-# Per style: HTS speaking rate (below 1 is slower) and a resample lift that raises pitch
-# a little (1.05 ~ +0.8 semitone) for a friendlier tone; the lift also speeds up by the
-# same factor, so prompts end up about 10% slower than the voice's own pace.
+VOICE_MODEL_GLOB = "/usr/share/festival/voices/*/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice"
+# Per style: HTS speaking rate (below 1 is slower) and how far the voice's own pitch model
+# is raised, in cents. Raising it inside the vocoder keeps the voice clean; resampling or
+# sox's pitch effect smear the consonants.
 STYLES = {
-    "prompt": {"rate": 0.86, "lift": 1.05},
-    "praise": {"rate": 0.90, "lift": 1.07},
-    "title": {"rate": 0.88, "lift": 1.08},
+    "prompt": {"rate": 0.86, "cents": 100},
+    "praise": {"rate": 0.92, "cents": 200},
+    "title": {"rate": 0.90, "cents": 200},
 }
+POSTFILTER = 0.2          # a little formant emphasis: clearer, less muffled
 VOICE_LEAD = 0.12         # silence before and after each spoken line
 VOICE_TAIL = 0.22
 VOICE_LOUDNESS = -18.0    # gated RMS in dBFS, the same for every line
@@ -52,7 +56,7 @@ EFFECT_FILES = ["tap button", "particle_sparkle", "cheer", "bg_sound"]
 VOICE_FILES = (["title"] + ["Appri_Sound_%d" % n for n in range(1, 13)]
                + ["Start_Vocal_%d" % n for n in range(1, 13)])
 
-TOOLS = {"festival": "festival festvox-us-slt-hts", "sox": "sox libsox-fmt-mp3", "lame": "lame"}
+TOOLS = {"festival": "festival festvox-us-slt-hts", "sox": "sox", "lame": "lame"}
 
 
 class TableError(ValueError):
@@ -113,18 +117,61 @@ def scheme_string(text):
 
 
 def festival_script(items, lexicon):
-    """Scheme for one festival run: items are (wav path, text, rate)."""
+    """Scheme for one festival run: items are (wav path, text, rate, voice model path)."""
     lines = ["(%s)" % VOICE]
     for word, syls in lexicon:
         body = " ".join("((%s) %d)" % (" ".join(p), s) for p, s in syls)
         lines.append("(lex.add.entry '(%s n (%s)))" % (scheme_string(word), body))
-    lines.append("(define (say text rate file)\n"
-                 "  (set! hts_engine_params (append cmu_us_slt_arctic_hts::hts_engine_params"
-                 " (list (list \"-r\" rate))))\n"
-                 "  (utt.save.wave (SynthText text) file 'riff))")
-    for wav, text, rate in items:
-        lines.append("(say %s %s %s)" % (scheme_string(text), repr(float(rate)), scheme_string(wav)))
+    lines.append("(define (say text rate model file)\n"
+                 "  (set! hts_engine_params (list (list \"-m\" model) '(\"-g\" 0.0)"
+                 " '(\"-b\" %s) '(\"-u\" 0.5) (list \"-r\" rate)))\n"
+                 "  (utt.save.wave (SynthText text) file 'riff))" % repr(float(POSTFILTER)))
+    for wav, text, rate, model in items:
+        lines.append("(say %s %s %s %s)" % (scheme_string(text), repr(float(rate)),
+                                            scheme_string(model), scheme_string(wav)))
     return "\n".join(lines) + "\n"
+
+
+def voice_model():
+    found = sorted(glob.glob(VOICE_MODEL_GLOB))
+    if not found:
+        raise RuntimeError("the HTS voice cmu_us_slt_arctic_hts is not installed "
+                           "(Debian: apt-get install festvox-us-slt-hts)")
+    return found[0]
+
+
+def raise_pitch(src, dst, cents):
+    """Copy an HTS voice (format 1.0) with its log-F0 means raised by `cents`."""
+    with open(src, "rb") as f:
+        blob = bytearray(f.read())
+    mark = b"[DATA]\n"
+    start = blob.index(mark) + len(mark)
+    head = blob[:start].decode("ascii", "replace")
+    try:
+        first, last = map(int, re.search(r"STREAM_PDF\[LF0\]:(\d+)-(\d+)", head).groups())
+        states = int(re.search(r"NUM_STATES:(\d+)", head).group(1))
+        if not re.search(r"IS_MSD\[LF0\]:1", head) or not re.search(r"VECTOR_LENGTH\[LF0\]:1\b", head):
+            raise ValueError
+        windows = int(re.search(r"NUM_WINDOWS\[LF0\]:(\d+)", head).group(1))
+    except (AttributeError, ValueError):
+        raise RuntimeError("unexpected HTS voice layout in " + src)
+    # Each state: a count, then per pdf: means[windows], variances[windows], voiced weight.
+    # Only the static mean (the first float) is the pitch itself.
+    width = 4 * (2 * windows + 1)
+    pos = start + first
+    counts = struct.unpack_from("<%di" % states, blob, pos)
+    pos += 4 * states
+    shift = math.log(2.0) * cents / 1200.0
+    for c in counts:
+        for _ in range(c):
+            (m,) = struct.unpack_from("<f", blob, pos)
+            struct.pack_into("<f", blob, pos, m + shift)
+            pos += width
+    if pos != start + last + 1:
+        raise RuntimeError("unexpected HTS pitch model size in " + src)
+    with open(dst, "wb") as f:
+        f.write(blob)
+    return dst
 
 
 def run(cmd):
@@ -153,22 +200,23 @@ def job_festival(items, lexicon, tmp, tag):
     with open(script, "w", encoding="utf-8") as f:
         f.write(festival_script(items, lexicon))
     run(["festival", "--batch", script])
-    for wav, _, _ in items:
-        if not os.path.getsize(wav) > 1000:
-            raise RuntimeError("festival made no audio for " + wav)
-    return [wav for wav, _, _ in items]
+    for item in items:
+        if not (os.path.exists(item[0]) and os.path.getsize(item[0]) > 1000):
+            raise RuntimeError("festival made no audio for " + item[0])
+    return [item[0] for item in items]
 
 
-def trim_speech(raw, out, lift, highpass=75):
-    """Lift, resample to 44.1 kHz and trim the voice's own pauses at both ends, so every
-    line gets the same margins. -> mono float list (also left in `out`)."""
-    sox(raw, "-b", "32", "-e", "floating-point", out,
-        "highpass", highpass, "speed", lift, "rate", "-v", "44100",
-        "silence", "1", "0.004", "-50d", "reverse", "silence", "1", "0.004", "-50d", "reverse")
+def trim_speech(raw, out, lift=1.0, highpass=75):
+    """Resample to 44.1 kHz (raised by `lift`, if any) and trim the voice's own pauses at
+    both ends, so every line gets the same margins. -> mono float list (also left in `out`)."""
+    lift_fx = ["speed", lift] if lift != 1.0 else []
+    sox(raw, "-b", "32", "-e", "floating-point", out, "highpass", highpass, *lift_fx,
+        "rate", "-v", "44100")
     _, (chan,) = synth.read_wav(out)
-    if len(chan) < synth.seconds(0.1):
-        raise RuntimeError("too little speech left after trimming " + raw)
-    return synth.shape_edges(chan, 0.003, 0.015)
+    chan = synth.trim_silence(chan, -50.0, keep_before=0.03, keep_after=0.05)
+    if len(chan) < synth.seconds(0.15):
+        raise RuntimeError("too little speech in " + raw)
+    return synth.shape_edges(chan, 0.01, 0.03)
 
 
 def gated_loudness(chan):
@@ -188,8 +236,7 @@ def gated_loudness(chan):
 
 
 def job_voice(name, style, raw, tmp):
-    st = STYLES[style]
-    chan = trim_speech(raw, os.path.join(tmp, name + ".trim.wav"), st["lift"])
+    chan = trim_speech(raw, os.path.join(tmp, name + ".trim.wav"))
     gain = VOICE_LOUDNESS - gated_loudness(chan)
     chan = synth.scale(chan, 10.0 ** (gain / 20.0))
     pad = synth.zeros
@@ -277,9 +324,12 @@ def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICO
     try:
         with ProcessPoolExecutor(max_workers=jobs) as pool:
             tune = pool.submit(job_tune, tmp)           # the longest job goes first
-            speech = [(os.path.join(tmp, name + ".raw.wav"), text, STYLES[style]["rate"])
-                      for name, style, text in lines]
-            speech += [(os.path.join(tmp, "crowd_%d.raw.wav" % k), word, rate)
+            base = voice_model()
+            models = {c: base if c == 0 else raise_pitch(base, os.path.join(tmp, "voice_%+d.htsvoice" % c), c)
+                      for c in sorted({st["cents"] for st in STYLES.values()} | {0})}
+            speech = [(os.path.join(tmp, name + ".raw.wav"), text, STYLES[style]["rate"],
+                       models[STYLES[style]["cents"]]) for name, style, text in lines]
+            speech += [(os.path.join(tmp, "crowd_%d.raw.wav" % k), word, rate, base)
                        for k, (word, rate, *_rest) in enumerate(effects.CROWD)]
             fest = [pool.submit(job_festival, chunk, lexicon, tmp, str(i))
                     for i, chunk in enumerate(split_evenly(speech, max(1, jobs - 1)))]

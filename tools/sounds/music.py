@@ -79,7 +79,7 @@ def marimba(freq, ring):
 
 def pad_tone(freq, dur, detune):
     return synth.sustained(freq, dur, [1.0, 0.28, 0.10, 0.04], attack=0.45, release=0.7,
-                           detune_cents=detune, vibrato=(4.6, 0.0))
+                           detune_cents=detune)
 
 
 def shaker(rng):

@@ -58,7 +58,7 @@ def zeros(n):
     return [0.0] * n
 
 
-def decaying_partials(freq, dur, partials, attack=0.002, release=0.01, phase_seed=0):
+def decaying_partials(freq, dur, partials, attack=0.002, release=0.01):
     """A struck tone: a sum of exponentially decaying sines.
 
     partials: (frequency ratio, amplitude, decay time constant in seconds).
@@ -68,34 +68,22 @@ def decaying_partials(freq, dur, partials, attack=0.002, release=0.01, phase_see
     n = seconds(dur)
     out = zeros(n)
     nyquist_guard = SR * 0.45
-    for k, (ratio, amp, tau) in enumerate(partials):
+    for ratio, amp, tau in partials:
         f = freq * ratio
-        if f >= nyquist_guard or amp == 0.0:
-            continue
-        ph = (phase_seed * 0.37 + k * 1.1) % TWO_PI if phase_seed else 0.0
-        out = mix(out, damped_sine(n, f, amp, tau, ph))
+        if f < nyquist_guard and amp != 0.0:
+            out = mix(out, damped_sine(n, f, amp, tau))
     shape_edges(out, attack, release)
     return out
 
 
-def sustained(freq, dur, harmonics, attack, release, detune_cents=0.0, vibrato=(0.0, 0.0)):
+def sustained(freq, dur, harmonics, attack, release, detune_cents=0.0):
     """A held tone with a soft attack and release (pads)."""
     n = seconds(dur + release)
     f = freq * 2.0 ** (detune_cents / 1200.0)
-    vib_rate, vib_depth = vibrato
     out = zeros(n)
     for h, amp in enumerate(harmonics, start=1):
-        fh = f * h
-        if fh >= SR * 0.45 or amp == 0.0:
-            continue
-        w = TWO_PI * fh / SR
-        if vib_depth:
-            vw = TWO_PI * vib_rate / SR
-            depth = vib_depth * fh / vib_rate / SR * TWO_PI
-            tone = [amp * math.sin(w * i + depth * math.sin(vw * i)) for i in range(n)]
-        else:
-            tone = damped_sine(n, fh, amp)
-        out = mix(out, tone)
+        if f * h < SR * 0.45 and amp != 0.0:
+            out = mix(out, damped_sine(n, f * h, amp))
     # attack rise, sustain, release fall (raised-cosine edges sound smoothest)
     na, nr, ns = seconds(attack), seconds(release), seconds(dur)
     for i in range(min(na, n)):
@@ -115,6 +103,19 @@ def shape_edges(sig, attack, release):
     for i in range(nr):
         sig[n - 1 - i] *= i / nr
     return sig
+
+
+def trim_silence(sig, below_peak_db, keep_before, keep_after):
+    """Cut the quiet ends, keeping a little before the first sound (the closure before
+    a "p" or "t" belongs to the word) and after the last."""
+    if not sig:
+        return sig
+    thr = peak(sig) * 10.0 ** (below_peak_db / 20.0)
+    first = next((i for i, x in enumerate(sig) if abs(x) > thr), None)
+    if first is None:
+        return []
+    last = next(i for i in range(len(sig) - 1, -1, -1) if abs(sig[i]) > thr)
+    return sig[max(0, first - seconds(keep_before)):min(len(sig), last + 1 + seconds(keep_after))]
 
 
 def add_into(buf, src, start, gain=1.0, wrap=False):
@@ -169,10 +170,14 @@ def limit(sig, ceiling, attack=0.002, release=0.06):
     g, fwd = 1.0, []
     for v in need:                       # forward: recover slowly after a peak
         g = min(v, g + (1.0 - g) * rel)
+        if g > 1.0 - 1e-9:
+            g = 1.0
         fwd.append(g)
     g = 1.0
     for i in range(len(fwd) - 1, -1, -1):  # backward: start ducking just before it
         g = min(fwd[i], g + (1.0 - g) * att)
+        if g > 1.0 - 1e-9:
+            g = 1.0                      # far from any peak the signal is left untouched
         fwd[i] = g
     return [x * k for x, k in zip(sig, fwd)]
 
