@@ -116,12 +116,17 @@ def scheme_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def festival_script(items, lexicon):
-    """Scheme for one festival run: items are (wav path, text, rate, voice model path)."""
-    lines = ["(%s)" % VOICE]
+def lexicon_scheme(lexicon):
+    out = []
     for word, syls in lexicon:
         body = " ".join("((%s) %d)" % (" ".join(p), s) for p, s in syls)
-        lines.append("(lex.add.entry '(%s n (%s)))" % (scheme_string(word), body))
+        out.append("(lex.add.entry '(%s n (%s)))" % (scheme_string(word), body))
+    return out
+
+
+def festival_script(items, lexicon):
+    """Scheme for one festival run: items are (wav path, text, rate, voice model path)."""
+    lines = ["(%s)" % VOICE] + lexicon_scheme(lexicon)
     lines.append("(define (say text rate model file)\n"
                  "  (set! hts_engine_params (list (list \"-m\" model) '(\"-g\" 0.0)"
                  " '(\"-b\" %s) '(\"-u\" 0.5) (list \"-r\" rate)))\n"
@@ -174,8 +179,8 @@ def raise_pitch(src, dst, cents):
     return dst
 
 
-def run(cmd):
-    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run(cmd, timeout=300):
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=timeout)
     if p.returncode != 0:
         raise RuntimeError("%s failed (%d): %s" % (cmd[0], p.returncode, p.stderr.strip()[-800:]))
     return p
@@ -319,6 +324,8 @@ def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICO
     lines = load_lines(lines_path)
     lexicon = load_lexicon(lexicon_path)
     os.makedirs(out_dir, exist_ok=True)
+    for stale in glob.glob(os.path.join(out_dir, ".sounds-*")):   # left by an interrupted run
+        shutil.rmtree(stale, ignore_errors=True)
     t0 = time.monotonic()
     tmp = tempfile.mkdtemp(prefix=".sounds-", dir=out_dir)
     try:
@@ -387,7 +394,7 @@ def main(argv=None):
         names = build(a.out, max(1, a.jobs), a.lines, a.lexicon)
         if a.report:
             report(a.out, names)
-    except (TableError, RuntimeError) as e:
+    except (TableError, RuntimeError, subprocess.TimeoutExpired) as e:
         print("make_sounds: %s" % e, file=sys.stderr)
         return 1
     return 0

@@ -108,6 +108,22 @@ class VoiceTable(unittest.TestCase):
                 else:
                     self.assertEqual(make_sounds.load_lexicon(path), [(row.split("\t")[0], want)])
 
+    def test_the_lexicon_teaches_festival_the_title(self):
+        lexicon = make_sounds.load_lexicon(make_sounds.DEFAULT_LEXICON)
+
+        def phones(lex):
+            script = os.path.join(self.tmp, "phones.scm")
+            with open(script, "w") as f:
+                f.write("\n".join(["(%s)" % make_sounds.VOICE] + make_sounds.lexicon_scheme(lex)) + "\n")
+                f.write('(set! u (utt.synth (Utterance Text "Pebblewick!")))\n'
+                        "(format t \"%l\\n\" (mapcar item.name (utt.relation.items u 'Segment)))\n")
+            return make_sounds.run(["festival", "--batch", script]).stdout.split()
+        taught = phones(lexicon)
+        entry = dict(lexicon)["pebblewick"]
+        want = ["pau"] + [p for syl, _ in entry for p in syl] + ["pau"]
+        self.assertEqual(" ".join(taught), "(%s)" % " ".join('"%s"' % p for p in want))
+        self.assertNotEqual(phones([]), taught)       # without it the word comes out wrong
+
     def test_quotes_in_a_line_reach_festival_intact(self):
         # festival echoes the string it parsed; a broken escape would change or break it
         text = 'She said "hi" \\ bye'
