@@ -92,8 +92,8 @@ Texture2D* makeDotTexture() {
 }
 
 uint32_t nextSeed() {
-    // Distinct, repeatable seeds; deliberately not the C library's generator, which the levels'
-    // item orders depend on.
+    // Distinct, repeatable seeds; deliberately not the C library's generator, whose sequence
+    // game code relies on for its own orders.
     static uint32_t counter = 0;
     return 0x9E3779B9u * ++counter + 0x7F4A7C15u;
 }
@@ -212,10 +212,13 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
     Texture2D* tex = nullptr;
     if (!config_.textureFile.empty()) {
         auto& files = FileUtils::getInstance();
-        // Beside the particle file first, as particle editors save them, then the search path.
+        // By name on the search path, shared with sprites of the same picture; else beside the
+        // particle file, as particle editors save them.
         std::string beside = baseDir + config_.textureFile;
-        if (!baseDir.empty() && files.isFileExist(beside)) tex = TextureCache::getInstance().addImage(beside);
-        if (!tex) tex = TextureCache::getInstance().addImage(config_.textureFile);
+        if (files.isFileExist(config_.textureFile) || baseDir.empty() || !files.isFileExist(beside))
+            tex = TextureCache::getInstance().addImage(config_.textureFile);
+        else
+            tex = TextureCache::getInstance().addImage(beside);
     }
     if (!tex) {
         if (config_.textureFile.empty()) log("twig", "particle system %s names no texture; using a dot", file_.c_str());
