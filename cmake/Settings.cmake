@@ -32,3 +32,21 @@ set(PW_SETTINGS_DEFINITIONS
   PW_SUPPORT_MAIL="${PW_SUPPORT_MAIL}"
   PW_APPLOVIN_SDK_KEY="${PW_APPLOVIN_SDK_KEY}"
   PW_STARTAPP_APP_ID="${PW_STARTAPP_APP_ID}")
+
+# The nine other games behind the main menu's more-apps icon, in the order of the icon pictures
+# "More_App_Icon_1.png" to "_9.png".
+set(PW_MORE_APP_LINK_1 "https://play.google.com/store/apps/details?id=com.pebblewick.rocketcount" CACHE STRING "More-apps link 1 (rocket)")
+set(PW_MORE_APP_LINK_2 "https://play.google.com/store/apps/details?id=com.pebblewick.jigsawfriends" CACHE STRING "More-apps link 2 (puzzle)")
+set(PW_MORE_APP_LINK_3 "https://play.google.com/store/apps/details?id=com.pebblewick.carwash" CACHE STRING "More-apps link 3 (car)")
+set(PW_MORE_APP_LINK_4 "https://play.google.com/store/apps/details?id=com.pebblewick.aquarium" CACHE STRING "More-apps link 4 (fish)")
+set(PW_MORE_APP_LINK_5 "https://play.google.com/store/apps/details?id=com.pebblewick.cupcakebakery" CACHE STRING "More-apps link 5 (cupcake)")
+set(PW_MORE_APP_LINK_6 "https://play.google.com/store/apps/details?id=com.pebblewick.dinodig" CACHE STRING "More-apps link 6 (dinosaur)")
+set(PW_MORE_APP_LINK_7 "https://play.google.com/store/apps/details?id=com.pebblewick.colouringbook" CACHE STRING "More-apps link 7 (paint)")
+set(PW_MORE_APP_LINK_8 "https://play.google.com/store/apps/details?id=com.pebblewick.penguinslide" CACHE STRING "More-apps link 8 (penguin)")
+set(PW_MORE_APP_LINK_9 "https://play.google.com/store/apps/details?id=com.pebblewick.drumband" CACHE STRING "More-apps link 9 (drum)")
+foreach(_pw_k RANGE 1 9)
+  if(NOT PW_MORE_APP_LINK_${_pw_k} MATCHES "^https://")
+    message(FATAL_ERROR "PW_MORE_APP_LINK_${_pw_k} must be a secure web link")
+  endif()
+  list(APPEND PW_SETTINGS_DEFINITIONS PW_MORE_APP_LINK_${_pw_k}="${PW_MORE_APP_LINK_${_pw_k}}")
+endforeach()

@@ -7,7 +7,16 @@
 #include "app/layout.h"
 #include "engine/action/action.h"
 #include "engine/scene/progress_timer.h"
+#include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/main_scrren.h"
+
+#if __has_include("effects/spine_helper.h")
+#include "effects/spine_helper.h"
+#define PW_HAVE_SKELETONS 1
+#else
+#include "engine/base/log.h"
+#endif
 
 using namespace twig;
 
@@ -56,13 +65,44 @@ void SplashScreen::setUp() {
     addChild(adSpace, 10000);
 }
 
+namespace {
+// The other games behind the main menu's more-apps icon, in the order of their icon pictures.
+const char* const kMoreAppLinks[] = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
+                                     PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
+                                     PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
+
+struct Character {
+    const char* json;
+    const char* atlas;
+};
+const Character kCharacters[] = {
+    {"Tiger.json", "Tiger.atlas"}, {"Girl.json", "Girl.atlas"}, {"Cow.json", "Cow.atlas"}, {"Bird.json", "Bird.atlas"}};
+}  // namespace
+
+// Everything here runs in one frame on the game thread: that frame simply lasts as long as it takes.
 void SplashScreen::Load_Spine_Data() {
+    for (const char* link : kMoreAppLinks) More_App_Link.emplace_back(link);
+
     auto* bridge = CommanBridge::getInstance();
     char name[32];
     for (int n = 1; n <= 12; ++n) {
         std::snprintf(name, sizeof name, "Appri_Sound_%d.mp3", n);
         bridge->preloadSEffect(name);
     }
+
+    // Skeleton data is slow to read, so each character is read once per process and shared.
+    for (const Character& c : kCharacters) {
+#ifdef PW_HAVE_SKELETONS
+        Spine_Helper::loadIntoCache(c.json, c.atlas);
+#else
+        twig::log("SplashScreen", "no skeletons in this build; %s not loaded", c.json);
+#endif
+    }
 }
 
-void SplashScreen::gotoHome() {}
+void SplashScreen::gotoHome() {
+    auto* bridge = CommanBridge::getInstance();
+    bridge->initAdKit();
+    bridge->loadAdKit();
+    Director::getInstance().replaceScene(Main_Scrren::createScene());
+}

@@ -1,0 +1,252 @@
+#include "screens/level_screen.h"
+
+#include <cstdio>
+
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "effects/helper_class.h"
+#include "engine/action/action.h"
+#include "engine/base/log.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/touch.h"
+#include "engine/platform/gl_view.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "levels/levels.h"
+#include "screens/main_scrren.h"
+
+using namespace twig;
+
+namespace {
+
+constexpr int kHelperZ = 101;
+constexpr float kStartGate = 2.0f;
+constexpr float kHomeDelay = 0.5f;
+constexpr float kHomeFade = 0.25f;
+constexpr float kBackFade = 0.5f;
+constexpr float kPageGate = 0.71f;
+constexpr float kCardGate = 0.7f;
+constexpr float kLevelFade = 0.25f;
+constexpr float kCardScaleTime = 0.35f;
+
+const Vec2 kPlaces[Level_Screen::kPerPage] = {{307, 411}, {568, 411}, {831, 411},
+                                               {307, 210}, {568, 210}, {831, 210}};
+
+// A node shrunk to scale 0 covers nothing, even at the very point where it sits.
+bool hits(const Node* n, Vec2 p) {
+    Rect box = n->getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
+}
+
+Action* grow(float delay) {
+    return Sequence::create(DelayTime::create(delay), EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 1.0f)));
+}
+
+}  // namespace
+
+Vec2 Level_Screen::placePosition(int place) { return kPlaces[place]; }
+
+Scene* Level_Screen::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+Level_Screen* Level_Screen::create() {
+    auto* layer = new Level_Screen();
+    layer->autorelease();
+    layer->setUp();
+    return layer;
+}
+
+void Level_Screen::setUp() {
+    auto* bridge = CommanBridge::getInstance();
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+
+    // 1. Level 7 starts over each time the child comes here.
+    Is_Level_Seven = false;
+    Level_Seven_Count = 0;
+
+    // 2.
+    Touch_Listener = EventListenerTouchAllAtOnce::create();
+    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+        if (!t.empty()) onTouchBegan(t.front());
+    };
+    Touch_Listener->onTouchesMoved = [](const std::vector<Touch*>&, Event*) {};
+    Touch_Listener->onTouchesEnded = [](const std::vector<Touch*>&, Event*) {};
+    dispatcher.addEventListenerWithSceneGraphPriority(Touch_Listener, this);
+    Touch_Listener->setEnabled(true);
+
+    // 3.
+    Helper_Layer = helper_class::create();
+    addChild(Helper_Layer, kHelperZ);
+    Helper_Layer->setPosition(GameLayerPositionX, GameLayerPositionY);
+    Helper_Layer->Hint_main();
+
+    // 4.
+    Bg = Sprite::create("Level_Bg.png");
+    Bg->setPosition(layout::viewPoint(568, 320));
+    Bg->setScale(layout::uniformScale());
+    addChild(Bg, 0);
+
+    // 5.
+    Game_Layer = Layer::create();
+    Game_Layer->setPosition(layout::gameLayerOffset());
+    addChild(Game_Layer, 0);
+
+    // 6.
+    Remembered_Level = Which_Phase;
+
+    // 7.
+    char name[32];
+    for (int n = 1; n <= kCards; ++n) {
+        std::snprintf(name, sizeof name, "Level_Main_%d.png", n);
+        Sprite* card = Sprite::create(name);
+        card->setScale(0);
+        Game_Layer->addChild(card);
+        Sprite* lock = Sprite::create("Level_Lock.png");
+        Size cs = card->getContentSize();
+        lock->setPosition(cs.width / 2, cs.height / 2);
+        card->addChild(lock);
+        std::snprintf(name, sizeof name, "Is_Level_Open_%d", n);
+        if (bridge->GetIntUserDefault(name) == 1) lock->setVisible(false);
+        Card[n - 1] = card;
+        Lock[n - 1] = lock;
+    }
+
+    // 8. Page 2 uses the same six places.
+    for (int i = 0; i < kCards; ++i) {
+        Vec2 p = kPlaces[i % kPerPage];
+        Card[i]->setPosition(layout::designPoint(p.x, p.y));
+    }
+
+    // 9.
+    Next_Btn = Sprite::create("Level_Next.png");
+    Next_Btn->setPosition(layout::designPoint(1031, 309));
+    Next_Btn->setOpacity(kActive);
+    Game_Layer->addChild(Next_Btn);
+    Previous_Btn = Sprite::create("Level_Previous.png");
+    Previous_Btn->setPosition(layout::designPoint(103, 309));
+    Previous_Btn->setOpacity(kInactive);
+    Game_Layer->addChild(Previous_Btn);
+
+    // 10. Coming back from level 7 to 12 opens on the page that holds it.
+    bool secondPage = unsigned(Remembered_Level - 1) > 5u;
+    Next_Btn->setOpacity(secondPage ? kInactive : kActive);
+    Previous_Btn->setOpacity(secondPage ? kActive : kInactive);
+    int first = secondPage ? kPerPage : 0;
+    for (int k = 0; k < kPerPage; ++k) {
+        Sprite* card = Card[first + k];
+        card->stopAllActions();
+        card->runAction(grow(0.25f + 0.2f * float(k)));
+    }
+
+    // 11.
+    Home_Btn = Sprite::create("Setting_Home.png");
+    Home_Btn->setScale(layout::uniformScale());
+    Home_Btn->setPosition(layout::viewPoint(56, 592));
+    addChild(Home_Btn, 0);
+
+    // 12.
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
+    dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+
+    // 13. While the background runs this, touches and the back key are ignored.
+    Bg->runAction(DelayTime::create(kStartGate));
+
+    // 14.
+    auto* adSpace = Sprite::create("Ad_Size.png");
+    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
+    adSpace->setPosition(layout::viewPoint(568, 0));
+    addChild(adSpace, 10000);
+}
+
+void Level_Screen::setToucheOff(float seconds) {
+    Touch_Listener->setEnabled(false);
+    unschedule("setTouche");
+    scheduleOnce([this](float dt) { setTouche(dt); }, seconds, "setTouche");
+}
+
+void Level_Screen::setTouche(float seconds) {
+    if (seconds != 0) Touch_Listener->setEnabled(true);
+}
+
+void Level_Screen::Navigate_Main() {
+    if (Which_Phase < 1 || Which_Phase > kCards) return;
+    if (Scene* level = createLevelScene(Which_Phase)) Director::getInstance().replaceSceneWithFade(level, kLevelFade);
+}
+
+void Level_Screen::press(Node* button) {
+    Helper_Layer->Tap_sound();
+    Helper_Layer->Scale_in_out_once(button);
+}
+
+void Level_Screen::turnPage(int toPage) {
+    int leaving = toPage == 2 ? 0 : kPerPage;
+    int coming = toPage == 2 ? kPerPage : 0;
+    for (int k = 0; k < kPerPage; ++k) {
+        Sprite* out = Card[leaving + k];
+        out->stopAllActions();
+        out->runAction(EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 0.0f)));
+        Sprite* in = Card[coming + k];
+        in->stopAllActions();
+        in->runAction(grow(kCardScaleTime));
+    }
+    Next_Btn->setOpacity(toPage == 2 ? kInactive : kActive);
+    Previous_Btn->setOpacity(toPage == 2 ? kActive : kInactive);
+}
+
+void Level_Screen::onTouchBegan(Touch* touch) {
+    // 1.
+    if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
+
+    // 2.
+    Vec2 L = convertToNodeSpace(touch->getLocation());
+    if (hits(Home_Btn, L)) {
+        press(Home_Btn);
+        setToucheOff(kHomeDelay);
+        stopAllActions();
+        runAction(Sequence::create(DelayTime::create(kHomeDelay), CallFunc::create([] {
+            Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), kHomeFade);
+        })));
+        return;
+    }
+
+    // 3.
+    Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
+
+    // 4, 5. A dimmed button lets the touch go on to the cards.
+    if (hits(Next_Btn, P) && Next_Btn->getOpacity() == kActive) {
+        press(Next_Btn);
+        setToucheOff(kPageGate);
+        turnPage(2);
+        return;
+    }
+    if (hits(Previous_Btn, P) && Previous_Btn->getOpacity() == kActive) {
+        press(Previous_Btn);
+        setToucheOff(kPageGate);
+        turnPage(1);
+        return;
+    }
+
+    // 6. Locked cards stay silent.
+    for (int n = 1; n <= kCards; ++n) {
+        Sprite* card = Card[n - 1];
+        if (!hits(card, P) || Lock[n - 1]->isVisible()) continue;
+        press(card);
+        Helper_Layer->parti_main(card->getPosition(), 0);
+        Which_Phase = n;
+        setToucheOff(kCardGate);
+        scheduleOnce([this](float) { Navigate_Main(); }, kCardGate, "Navigate_Main");
+        return;
+    }
+}
+
+void Level_Screen::onKeyReleased(int keyCode) {
+    if (Bg->getNumberOfRunningActions() > 0) return;
+    twig::log("Level_Screen", "Key with keycode %d released", keyCode);
+    if (keyCode == kKeyBack && !isReviewRunning)
+        Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), kBackFade);
+}

@@ -1,0 +1,72 @@
+#include "screens/loading_screen.h"
+
+#include "ads/ad_network.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "engine/action/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
+#include "screens/level_screen.h"
+
+using namespace twig;
+
+namespace {
+constexpr float kBarTime = 3.0f;
+constexpr float kAdDelay = 2.3f;
+}  // namespace
+
+Scene* Loading_Screen::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+Loading_Screen* Loading_Screen::create() {
+    auto* layer = new Loading_Screen();
+    layer->autorelease();
+    layer->setUp();
+    return layer;
+}
+
+void Loading_Screen::setUp() {
+    // 1. Same look as the splash screen.
+    auto* bg = Sprite::create("Loading_BG.png");
+    bg->setPosition(layout::viewPoint(568, 320));
+    bg->setScale(layout::uniformScale());
+    addChild(bg, 0);
+
+    auto* title = Sprite::create("Loading_Title.png");
+    title->setAnchorPoint(Vec2(0.5f, 0.0f));
+    title->setPosition(layout::viewPoint(568, 387));
+    addChild(title, 10);
+
+    auto* frame = Sprite::create("Loading_Progress_back.png");
+    frame->setPosition(layout::viewPoint(568, 189));
+    addChild(frame, 10);
+
+    bar_ = ProgressTimer::create(Sprite::create("Loading_Progress.png"));
+    bar_->setPercentage(0);
+    bar_->setMidpoint(Vec2(0, 0.5f));
+    bar_->setBarChangeRate(Vec2(1, 0));
+    bar_->setPosition(layout::viewPoint(568, 189));
+    addChild(bar_, 10);
+
+    // 2. The level select takes over the moment the bar is full.
+    bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), CallFunc::create([] {
+        Director::getInstance().replaceScene(Level_Screen::createScene());
+    })));
+
+    // 3. Whatever the rate popup left behind, the next screen must take touches.
+    isReviewRunning = false;
+
+    // 4.
+    runAction(Sequence::create(DelayTime::create(kAdDelay),
+                               CallFunc::create([] { AdNetwork::getInstance()->showFullAd(); })));
+
+    // 5. Hangs just below the bottom edge.
+    auto* adSpace = Sprite::create("Ad_Size.png");
+    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
+    adSpace->setPosition(layout::viewPoint(568, 0));
+    addChild(adSpace, 10000);
+}

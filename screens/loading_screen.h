@@ -1,0 +1,21 @@
+// A three-second interlude before the level select: the title and a filling bar, a full-screen ad
+// asked for on the way. Entering it also ends the rate popup's block on touches.
+#pragma once
+#include "engine/scene/scene.h"
+
+namespace twig {
+class ProgressTimer;
+}
+
+class Loading_Screen : public twig::Layer {
+public:
+    static twig::Scene* createScene();
+    static Loading_Screen* create();
+
+    twig::ProgressTimer* getBar() const { return bar_; }
+
+private:
+    Loading_Screen() = default;
+    void setUp();
+    twig::ProgressTimer* bar_ = nullptr;
+};

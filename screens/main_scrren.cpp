@@ -1,0 +1,335 @@
+#include "screens/main_scrren.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/comman_bridge.h"
+#include "app/game_application.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "effects/helper_class.h"
+#include "engine/action/action.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/touch.h"
+#include "engine/platform/gl_view.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "levels/level_random.h"
+#include "screens/loading_screen.h"
+
+#if __has_include("effects/spine_helper.h")
+#include "effects/spine_helper.h"
+#define PW_HAVE_SKELETONS 1
+#endif
+
+using namespace twig;
+
+namespace {
+
+constexpr int kHelperZ = 1010;
+constexpr int kTitleZ = 2;
+constexpr float kPlayFade = 0.5f;
+constexpr float kPressStep = 0.2f;
+constexpr float kTitleLock = 2.0f;
+constexpr float kMusicLock = 0.4f;
+constexpr float kLinkDelay = 0.4f;
+constexpr float kIconFirst = 5.0f;
+constexpr float kIconEvery = 6.0f;
+constexpr unsigned kIconChanges = 10000;
+constexpr unsigned kIdleRounds = 10000;
+constexpr float kStartLock = 3.0f;
+constexpr float kFirstEffect = 2.0f;
+
+const char* const kTapSound = "tap button.mp3";
+const char* const kTitleSound = "title.mp3";
+const char* const kMusic = "bg_sound.mp3";
+const char* const kSoundOn = "mainscreen_Sound_On.png";
+const char* const kSoundOff = "mainscreen_Sound_Off.png";
+
+std::string iconFile(int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "More_App_Icon_%d.png", k);
+    return name;
+}
+
+// A node shrunk to scale 0 covers nothing, even at the very point where it sits.
+bool hits(const Node* n, Vec2 p) {
+    Rect box = n->getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
+}
+
+Action* popIn(float delay) {
+    return Sequence::create(DelayTime::create(delay), EaseBackInOut::create(ScaleTo::create(0.5f, 1.0f)));
+}
+
+// Each idle cycle keeps its own start delay between 0.8 and 1.0 s, so the buttons never breathe
+// in step.
+float idleStartDelay() { return 0.8f + 0.2f * float(double(pw::arc4random()) / 4294967296.0); }
+
+// --- Characters -----------------------------------------------------------------------------------
+
+#ifdef PW_HAVE_SKELETONS
+Node* buildCharacter(const char* atlas) { return Spine_Helper::createFromCache(atlas); }
+#else
+// The skeleton runtime is not in this build: keep an empty stand-in so the menu still works.
+Node* buildCharacter(const char* atlas) {
+    twig::log("Main_Scrren", "no skeletons in this build; %s stays empty", atlas);
+    return Node::create();
+}
+#endif
+
+void playLooping(Node* character, const char* animation) {
+#ifdef PW_HAVE_SKELETONS
+    Spine_Helper::setAnimation(character, 1, animation, true);
+#else
+    (void)character, (void)animation;
+#endif
+}
+
+// "Idle", then "Idle_EB", each waited out for exactly its own length, over and over.
+void runIdleAlternation(Node* character) {
+    character->stopAllActions();
+#ifdef PW_HAVE_SKELETONS
+    float idle = Spine_Helper::getAnimatonDuration(character, "Idle");
+    float idleEB = Spine_Helper::getAnimatonDuration(character, "Idle_EB");
+    character->runAction(Repeat::create(
+        Sequence::create(CallFunc::create([character] { Spine_Helper::setAnimation(character, 1, "Idle", false); }),
+                         DelayTime::create(idle),
+                         CallFunc::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
+                         DelayTime::create(idleEB)),
+        kIdleRounds));
+#endif
+}
+
+}  // namespace
+
+Scene* Main_Scrren::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+Main_Scrren* Main_Scrren::create() {
+    auto* layer = new Main_Scrren();
+    layer->autorelease();
+    layer->setUp();
+    return layer;
+}
+
+void Main_Scrren::setUp() {
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    const float u = layout::uniformScale();
+
+    // 1.
+    Helper_Layer = helper_class::create();
+    addChild(Helper_Layer, kHelperZ);
+    Helper_Layer->Hint_main();
+
+    // 2.
+    auto* touches = EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+        if (!t.empty()) onTouchBegan(t.front());
+    };
+    touches->onTouchesMoved = [](const std::vector<Touch*>&, Event*) {};
+    touches->onTouchesEnded = [](const std::vector<Touch*>&, Event*) {};
+    dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
+    dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+
+    // 3.
+    Bg = Sprite::create("MS_Bg.png");
+    Bg->setPosition(layout::viewPoint(568, 320));
+    Bg->setScale(u);
+    addChild(Bg);
+    Game_Layer = Layer::create();
+    Game_Layer->setPosition(layout::gameLayerOffset());
+    addChild(Game_Layer);
+
+    // 4-6.
+    Girl = buildCharacter("Girl.atlas");
+    Girl->setScale(1.0f);
+    Girl->setPosition(layout::designPoint(932, 84));
+    Game_Layer->addChild(Girl);
+    playLooping(Girl, "Move");
+
+    Cow = buildCharacter("Cow.atlas");
+    Cow->setScale(1.0f);
+    Cow->setPosition(layout::designPoint(205, 243));
+    Game_Layer->addChild(Cow);
+    runIdleAlternation(Cow);
+
+    Tiger = buildCharacter("Tiger.atlas");
+    Tiger->setScale(1.0f);
+    Tiger->setPosition(layout::designPoint(347, 56));
+    Game_Layer->addChild(Tiger);
+    runIdleAlternation(Tiger);
+
+    // 7.
+    Title = Sprite::create("MS_Title.png");
+    Title->setAnchorPoint(Vec2(0.5f, 0.0f));
+    Title->setScale(1.0f);
+    Title->setPosition(layout::viewPoint(582, 383));
+    addChild(Title, kTitleZ);
+
+    // 8. The buttons pop in one after the other.
+    Play_Btn = Sprite::create("mainscreen_Play_1.png");
+    Play_Btn->setPosition(layout::designPoint(592, 219));
+    Play_Btn->setScale(0);
+    Game_Layer->addChild(Play_Btn);
+    Play_Btn->runAction(popIn(0.5f));
+
+    // 9. The music starts again on every entry while the switch is on.
+    Music_Btn = Sprite::create(isMusicOn ? kSoundOn : kSoundOff);
+    Music_Btn->setPosition(layout::designPoint(1084, 52));
+    Music_Btn->setScale(0);
+    Game_Layer->addChild(Music_Btn);
+    Music_Btn->runAction(popIn(0.75f));
+    if (isMusicOn) {
+        CommanBridge::getInstance()->playBGMusic(kMusic, true);
+        GameApplication::setMusicStatus(true);
+        GameApplication::setSoundStatus(true);
+        showMusicState(true);
+    } else {
+        showMusicState(false);
+        GameApplication::setMusicStatus(false);
+        GameApplication::setSoundStatus(false);
+    }
+
+    // 10. Near the left edge: long screens push it in a little.
+    More_App_Frame = Sprite::create("More_App_Icon_0.png");
+    Vec2 framePos = layout::viewPoint(82, 550);
+    framePos.x += LongdeviceScaleXDiff;
+    More_App_Frame->setPosition(framePos);
+    More_App_Frame->setScale(0);
+    addChild(More_App_Frame);
+    More_App_Frame->runAction(popIn(1.0f));
+
+    // 11. The icon shows through the frame's window from behind.
+    Rendom_generated();
+    Icon_Position = 0;
+    More_App_Icon = Sprite::create(Icon_Order.empty() ? std::string() : iconFile(Icon_Order[0]));
+    Size fs = More_App_Frame->getContentSize();
+    More_App_Icon->setPosition(0.5f * fs.width, 0.6f * fs.height);
+    More_App_Icon->setScale(1.0f);
+    More_App_Frame->addChild(More_App_Icon, -1);
+
+    // 12.
+    schedule([this](float) { Icon_Change_Method(); }, kIconEvery, kIconChanges - 1, kIconFirst, "Icon_Change_Method");
+
+    // 13.
+    Touch_Lock = true;
+    scheduleOnce([this](float) { touch_true(); }, kStartLock, "touch_true");
+    scheduleOnce([this](float) { first_effect(); }, kFirstEffect, "first_effect");
+
+    // 14. Hangs just below the bottom edge.
+    auto* adSpace = Sprite::create("Ad_Size.png");
+    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
+    adSpace->setPosition(layout::viewPoint(568, 0));
+    addChild(adSpace, 10000);
+}
+
+int Main_Scrren::myrandom(int n) {
+    if (n == 0) return std::rand();
+    if (n == -1) return 0;
+    return std::rand() % n;
+}
+
+void Main_Scrren::Rendom_generated() {
+    std::srand(unsigned(wallClockSeconds()));
+    int n = int(More_App_Link.size());
+    Icon_Order.clear();
+    for (int k = 1; k <= n; ++k) Icon_Order.push_back(k);
+    // Front to back, each place swapped with one drawn from the places up to it.
+    for (int i = 1; i < n; ++i) std::swap(Icon_Order[size_t(i)], Icon_Order[size_t(myrandom(i + 1))]);
+}
+
+void Main_Scrren::Icon_Change_Method() {
+    if (Icon_Order.empty()) return;
+    if (Icon_Position == int(Icon_Order.size()) - 1) {
+        Rendom_generated();
+        Icon_Position = -1;
+    }
+    ++Icon_Position;
+    More_App_Icon->setTexture(iconFile(Icon_Order[size_t(Icon_Position)]));
+}
+
+void Main_Scrren::touch_true() { Touch_Lock = false; }
+
+void Main_Scrren::first_effect() {
+    const float u = layout::uniformScale();
+    CommanBridge::getInstance()->playSEffect(kTitleSound, false);
+
+    Title->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(idleStartDelay()), ScaleTo::create(0.5f, u), ScaleTo::create(0.5f, u), DelayTime::create(1.0f),
+        RotateTo::create(0.5f, 5), DelayTime::create(0.5f), RotateTo::create(0.5f, -5), DelayTime::create(0.5f),
+        RotateTo::create(0.5f, 0), DelayTime::create(2.0f))));
+
+    for (Node* button : {static_cast<Node*>(Play_Btn), static_cast<Node*>(Music_Btn), static_cast<Node*>(More_App_Frame)}) {
+        button->runAction(RepeatForever::create(Sequence::create(DelayTime::create(idleStartDelay()),
+                                                                 ScaleTo::create(0.5f, 0.9f * u),
+                                                                 ScaleTo::create(0.5f, u), DelayTime::create(2.0f))));
+    }
+}
+
+void Main_Scrren::openLink() {
+    if (Icon_Position < 0 || size_t(Icon_Position) >= Icon_Order.size()) return;
+    int k = Icon_Order[size_t(Icon_Position)];
+    if (k < 1 || size_t(k) > More_App_Link.size()) return;
+    CommanBridge::getInstance()->openLink(More_App_Link[size_t(k - 1)]);
+}
+
+void Main_Scrren::pressPulse(Node* node) {
+    const float u = layout::uniformScale();
+    node->runAction(Sequence::create(ScaleTo::create(kPressStep, 0.9f * u), ScaleTo::create(kPressStep, u)));
+}
+
+void Main_Scrren::showMusicState(bool on) { Music_Btn->setTexture(on ? kSoundOn : kSoundOff); }
+
+void Main_Scrren::onTouchBegan(Touch* touch) {
+    if (isReviewRunning) return;
+    auto* bridge = CommanBridge::getInstance();
+    Vec2 L = convertToNodeSpace(touch->getLocation());
+    Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
+
+    // 1. The scene is leaving: the lock stays set for good.
+    if (!Touch_Lock && hits(Play_Btn, P)) {
+        Touch_Lock = true;
+        bridge->playSEffect(kTapSound, false);
+        pressPulse(Play_Btn);
+        Director::getInstance().replaceSceneWithFade(Loading_Screen::createScene(), kPlayFade);
+        return;
+    }
+    // 2.
+    if (!Touch_Lock && hits(Title, L)) {
+        bridge->playSEffect(kTitleSound, false);
+        Touch_Lock = true;
+        scheduleOnce([this](float) { touch_true(); }, kTitleLock, "touch_true");
+        pressPulse(Title);
+        return;
+    }
+    // 3. Both switches move together.
+    if (!Touch_Lock && hits(Music_Btn, P)) {
+        Touch_Lock = true;
+        bridge->playSEffect(kTapSound, false);
+        scheduleOnce([this](float) { touch_true(); }, kMusicLock, "touch_true");
+        pressPulse(Music_Btn);
+        bool on = !isMusicOn;
+        showMusicState(on);
+        GameApplication::setMusicStatus(on);
+        GameApplication::setSoundStatus(on);
+        return;
+    }
+    // 4. No lock here: the icon answers as soon as its frame shows.
+    if (hits(More_App_Frame, L)) {
+        bridge->playSEffect(kTapSound, false);
+        scheduleOnce([this](float) { openLink(); }, kLinkDelay, "openLink");
+    }
+}
+
+void Main_Scrren::onKeyReleased(int keyCode) {
+    if (keyCode == kKeyBack && !isReviewRunning) CommanBridge::getInstance()->showExitDialog();
+}

@@ -1,0 +1,80 @@
+// Helpers for the front-end screen tests: reach a screen the way a child does, tap nodes, fix the
+// wall clock, and record what the game asks of the ad layer.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/ad_hook.h"
+#include "engine/base/clock.h"
+#include "engine/scene/director.h"
+#include "screens/level_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/main_scrren.h"
+#include "tests/support/game_driver.h"
+
+#if __has_include("effects/spine_helper.h")
+#define PW_TEST_HAVE_SKELETONS 1
+#endif
+
+namespace pw_front_test {
+
+using pw_test::GameDriver;
+
+constexpr int kFramesPerSecond = 60;
+inline int frames(double seconds) { return int(std::lround(seconds * kFramesPerSecond)); }
+
+// Fixes the wall clock (the seed of the menu's shuffle) for the life of the object.
+struct FixedClock {
+    explicit FixedClock(int64_t seconds) { set(seconds); }
+    ~FixedClock() { twig::setWallClock(nullptr); }
+    void set(int64_t seconds) {
+        twig::setWallClock([seconds] { return seconds * 1000 + 250; });
+    }
+};
+
+// The ad layer's side of the bridge, recording each start-up call with its virtual time.
+struct RecordingAdHook : AdHook {
+    RecordingAdHook() { setAdHook(this); }
+    ~RecordingAdHook() override { setAdHook(nullptr); }
+    void initAdKit() override { calls.push_back({"initAdKit", twig::Director::getInstance().getTotalTime()}); }
+    void loadAdKit() override { calls.push_back({"loadAdKit", twig::Director::getInstance().getTotalTime()}); }
+    struct Call {
+        std::string name;
+        double time;
+    };
+    std::vector<Call> calls;
+};
+
+// Plays the splash through: returns the main menu on its first frame.
+inline Main_Scrren* waitForMenu(GameDriver& g) {
+    g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 4.0);
+    return g.findLayer<Main_Scrren>();
+}
+
+// The main menu as the splash leaves it, with its 3 s start lock over.
+inline Main_Scrren* readyMenu(GameDriver& g) {
+    Main_Scrren* menu = waitForMenu(g);
+    g.advance(3.1);
+    return menu;
+}
+
+// A fresh level select on its first frame (as the loading screen opens it).
+inline Level_Screen* startLevelSelect(GameDriver& g) {
+    twig::Director::getInstance().replaceScene(Level_Screen::createScene());
+    g.step();
+    return g.findLayer<Level_Screen>();
+}
+
+// A level select past its 2 s gate and its card entrance.
+inline Level_Screen* readyLevelSelect(GameDriver& g) {
+    Level_Screen* screen = startLevelSelect(g);
+    g.advance(2.1);
+    return screen;
+}
+
+inline void tapNode(GameDriver& g, const twig::Node* n) { g.tapWorld(GameDriver::worldCenter(n)); }
+
+}  // namespace pw_front_test
