@@ -3,6 +3,7 @@
 import math
 import random
 
+import music
 import synth
 from synth import SR, add_into, note_freq, seconds
 
@@ -88,7 +89,6 @@ def cheer_bed():
         add_into(right, sig, seconds(t), gr[0])
 
     # "ta-da": a quick rising arpeggio, then the full chord ringing out
-    import music
     for k, name in enumerate(["G4", "C5", "E5", "G5"]):
         put(music.marimba(note_freq(name), 0.9), 0.01 + 0.085 * k, 0.55, -0.3 + 0.2 * k)
         put(music.music_box(note_freq(name) * 2), 0.01 + 0.085 * k, 0.35, 0.3 - 0.2 * k)

@@ -104,9 +104,9 @@ def load_lexicon(path):
             cols = line.split("\t")
             if len(cols) != 2:
                 raise TableError("%s:%d: want word<TAB>syllables" % (path, no))
-            word, spec = cols[0].strip(), cols[1].strip()
-            syls = re.findall(r"\[([a-z ]+)\]([012])", spec)
-            if not re.fullmatch(r"[a-z']+", word) or not syls or re.sub(r"\[[a-z ]+\][012]|\s", "", spec):
+            word, written = cols[0].strip(), cols[1].strip()
+            syls = re.findall(r"\[([a-z ]+)\]([012])", written)
+            if not re.fullmatch(r"[a-z']+", word) or not syls or re.sub(r"\[[a-z ]+\][012]|\s", "", written):
                 raise TableError("%s:%d: cannot read %r" % (path, no, line))
             out.append((word, [(p.split(), int(s)) for p, s in syls]))
     return out
@@ -244,13 +244,12 @@ def job_voice(name, style, raw, tmp):
     chan = trim_speech(raw, os.path.join(tmp, name + ".trim.wav"))
     gain = VOICE_LOUDNESS - gated_loudness(chan)
     chan = synth.scale(chan, 10.0 ** (gain / 20.0))
-    pad = synth.zeros
     final = os.path.join(tmp, name + ".final.wav")
     pk = 20.0 * math.log10(max(1e-9, synth.peak(chan)))
     if pk > VOICE_PEAK_MAX:
-        # A rare loud syllable: limit it rather than make the whole line quieter.
+        # Loud syllables are limited, rather than the whole line made quieter.
         chan = synth.limit(chan, 10.0 ** (VOICE_PEAK_MAX / 20.0))
-    chan = pad(synth.seconds(VOICE_LEAD)) + chan + pad(synth.seconds(VOICE_TAIL))
+    chan = synth.zeros(synth.seconds(VOICE_LEAD)) + chan + synth.zeros(synth.seconds(VOICE_TAIL))
     synth.write_wav(final, [chan])
     return lame(final, os.path.join(tmp, name + ".mp3"), 1)
 
