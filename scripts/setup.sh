@@ -13,7 +13,7 @@ packages=(
   libpng-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
   python3 python3-cairo python3-pil python3-numpy libcairo2-dev
-  fonts-noto-color-emoji fonts-dejavu-core
+  fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa
   festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame
   xdg-utils xdg-user-dirs xvfb xauth
 )
