@@ -28,6 +28,10 @@
 
 extern char** environ;
 
+// Under the sanitisers: the JVM keeps its heap to the end, so no leak report; and it handles
+// SIGSEGV itself (safepoints, null checks), so its handlers must be allowed to win.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:allow_user_segv_handler=1"; }
+
 using namespace twig;
 using pw_test::GameDriver;
 namespace fs = std::filesystem;
