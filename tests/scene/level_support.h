@@ -1,0 +1,102 @@
+// Helpers for the level tests: start a level in the driver, get past the hint, find slots and
+// baskets on the screen, and frame counting at 60 fps.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/layout.h"
+#include "engine/base/clock.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "levels/level_one.h"
+#include "levels/level_random.h"
+#include "tests/support/game_driver.h"
+
+namespace pw_level_test {
+
+using pw_test::GameDriver;
+
+// Fixes the wall clock at a whole second for the life of the object.
+struct FixedClock {
+    explicit FixedClock(int64_t seconds) { set(seconds); }
+    ~FixedClock() { twig::setWallClock(nullptr); }
+    void set(int64_t seconds) {
+        twig::setWallClock([seconds] { return seconds * 1000 + 250; });
+    }
+};
+
+// Replaces the running scene with a fresh Level 1 and runs its first frame.
+inline Level_One* startLevelOne(GameDriver& g) {
+    twig::Director::getInstance().replaceScene(Level_One::createScene());
+    g.step();
+    return g.findLayer<Level_One>();
+}
+
+inline twig::Vec2 designWorld(GameDriver& g, twig::Vec2 p) { return g.designToWorld(p.x, p.y); }
+inline twig::Vec2 slotWorld(GameDriver& g, int slot) {
+    static const twig::Vec2 slots[5] = {{1040, 521}, {1040, 422}, {1040, 311}, {1040, 204}, {1040, 95}};
+    return designWorld(g, slots[slot]);
+}
+inline twig::Vec2 basketWorld(GameDriver& g, int k) { return designWorld(g, Level_One::basketPosition(k)); }
+
+// Taps the hint's close button after the start-up gate and waits for the popup to go.
+inline void closeHint(GameDriver& g, Level_Base* level) {
+    g.advance(1.0);
+    g.tapWorld(GameDriver::worldCenter(level->Hint_Close));
+    g.advance(0.4);
+}
+
+// A level ready to play: hint closed, gate open.
+inline Level_One* readyLevelOne(GameDriver& g) {
+    Level_One* level = startLevelOne(g);
+    closeHint(g, level);
+    return level;
+}
+
+// Drags the picture under `from` so that the finger is released at `to` (world points). The drag
+// picture rides 60 points above the finger, so callers aim the finger 60 points below where the
+// picture should be let go. Returns with the release delivered and one frame run.
+inline void drag(GameDriver& g, twig::Vec2 from, twig::Vec2 to) { g.dragWorld(from, to, 6); }
+
+// Finger point that lets a picture go centred on `picture` (world).
+inline twig::Vec2 fingerFor(twig::Vec2 picture) { return {picture.x, picture.y - 60}; }
+
+// Puts item `item` into the slot `slot` (0 to 4) by swapping its place in the order with the
+// picture there, so a test can drop a chosen item.
+inline void arrange(Level_Base* level, int slot, int item) {
+    size_t s = size_t(slot), j = s;
+    for (size_t i = 0; i < level->Item_Order.size(); ++i)
+        if (level->Item_Order[i] == item) j = i;
+    if (j == s) return;
+    std::swap(level->Item_Order[s], level->Item_Order[j]);
+    twig::Vec2 ps = level->Panel_Item[s]->getPosition(), pj = level->Panel_Item[j]->getPosition();
+    std::swap(level->Panel_Item[s], level->Panel_Item[j]);
+    std::swap(level->Main_Item[s], level->Main_Item[j]);
+    level->Panel_Item[s]->setPosition(ps);
+    level->Panel_Item[j]->setPosition(pj);
+}
+
+// Index in the order of the picture that sits in slot `slot` now, or -1.
+inline int pictureInSlot(GameDriver& g, Level_Base* level, int slot) {
+    twig::Vec2 at = level->Game_Layer->convertToNodeSpace(slotWorld(g, slot));
+    for (size_t i = 0; i < level->Panel_Item.size(); ++i)
+        if (level->Panel_Item[i]->getPosition().distance(at) < 0.5f) return int(i);
+    return -1;
+}
+
+inline bool isParked(const twig::Node* n) { return n->getPositionX() >= 9000 && n->getPositionY() >= 9000; }
+
+// Frames (from 1) until pred holds, stepping one frame at a time; -1 past the limit.
+inline int framesUntil(GameDriver& g, const std::function<bool()>& pred, int limit = 600) {
+    for (int f = 1; f <= limit; ++f) {
+        g.step();
+        if (pred()) return f;
+    }
+    return -1;
+}
+
+}  // namespace pw_level_test
