@@ -214,6 +214,38 @@ TEST(LevelDrop, ReleasingWithNothingInHandDoesNothing) {
     EXPECT_TRUE(level->Touch_Listener->isEnabled()) << "no gate without a drop";
 }
 
+// While the rate popup is up, the level behind it does not react.
+TEST(LevelRatePopup, TouchesAndTheBackKeyAreIgnoredWhileItShows) {
+    GameDriver g;
+    Level_One* level = readyLevelOne(g);
+    Scene* levelScene = g.scene();
+
+    isReviewRunning = true;
+    int taps = g.playCount(kTap);
+    g.tapWorld(slotWorld(g, 0));
+    g.tapWorld(GameDriver::worldCenter(level->Setting_Btn));
+    EXPECT_EQ(g.playCount(kTap), taps) << "nothing picked, no button pressed";
+    g.pressBack();
+    EXPECT_TRUE(g.logContains("Key with keycode 6 released")) << "the key is still logged";
+    EXPECT_FALSE(Director::getInstance().isInTransition());
+
+    // A picture already in hand neither follows nor drops while the popup shows.
+    isReviewRunning = false;
+    g.touchDownWorld(slotWorld(g, 0));
+    g.step();
+    Vec2 held = level->Main_Item[0]->getPosition();
+    isReviewRunning = true;
+    g.touchMoveWorld(basketWorld(g, 0));
+    g.touchUpWorld(basketWorld(g, 0));
+    g.step();
+    EXPECT_EQ(level->Main_Item[0]->getPosition(), held);
+    EXPECT_EQ(level->Picked_Slot, 1);
+    EXPECT_EQ(level->Placed_Count, 0);
+    isReviewRunning = false;
+    g.advance(1.0);
+    EXPECT_EQ(g.scene(), levelScene);
+}
+
 // --- Item order ---------------------------------------------------------------------------------
 
 std::vector<int32_t> orderAt(GameDriver& g, int64_t seconds, bool freshProcess) {
