@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +177,7 @@ struct PicturesCase {
     const char* toolOutput;  // what a fake xdg-user-dir prints; nullptr: no such tool
     const char* expectUnderHome;
 };
+void PrintTo(const PicturesCase& c, std::ostream* os) { *os << c.name; }
 
 class DesktopPictures : public ::testing::TestWithParam<PicturesCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct CallCase {
     const char* signature;
     std::optional<std::string> arg;
 };
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 
 class BridgeHostCall : public ::testing::TestWithParam<CallCase> {};
 
@@ -73,6 +75,7 @@ struct LinkCase {
     bool hasQuery, connected, hasMessage;
     bool opens, asksMessage;
 };
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class BridgeOpenLink : public ::testing::TestWithParam<LinkCase> {};
 

@@ -2,6 +2,7 @@
 // the links the device accepts or refuses, and when the popup may open at all.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct MailCase {
     const std::string* mail;
     bool mailOpens, storeOpens;
 };
+void PrintTo(const MailCase& c, std::ostream* os) { *os << c.name; }
 
 class BridgeMail : public ::testing::TestWithParam<MailCase> {};
 
@@ -151,6 +153,7 @@ struct ShowCase {
     bool hasQuery, connected;
     bool opens;
 };
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
 
 class BridgeShowReview : public ::testing::TestWithParam<ShowCase> {};
 
