@@ -10,6 +10,8 @@
 #include "app/globals.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/menu.h"
+#include "screens/rate_popup.h"
 #include "tests/support/game_driver.h"
 
 using namespace twig;
@@ -206,5 +208,39 @@ TEST(BridgeRate, RatingThroughAPopupOpenedByShowReviewPopUpKeepsItFromOpeningAga
     s.g.relaunch();
     EXPECT_EQ(s.g.storeInt("isReviewCancle"), 1);
 }
+
+struct ChildCase {
+    const char* name;
+    int stars;
+    bool linksOpen;
+    std::vector<std::string> tried;
+};
+void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
+
+class BridgeRealPopup : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(BridgeRealPopup, AChildChoosesStarsAndTapsTheButton) {
+    const ChildCase& c = GetParam();
+    Stage s;
+    s.g.host().setAcceptURL([&](const std::string&) { return c.linksOpen; });
+    CommanBridge::getInstance()->showReviewPopUp();
+    s.g.step();
+    auto* popup = dynamic_cast<RatePopup*>(s.scene->getChildByName("RatePopup"));
+    ASSERT_NE(popup, nullptr) << "the real popup, not a stand-in";
+    ASSERT_TRUE(isReviewRunning);
+    s.g.tapWorld(GameDriver::worldCenter(popup->Star_Off[c.stars - 1]));
+    Node* button = c.stars >= 4 ? static_cast<Node*>(popup->Rate_Btn) : static_cast<Node*>(popup->Contact_Btn);
+    s.g.tapWorld(GameDriver::worldCenter(button));
+    EXPECT_EQ(s.triedURLs(), c.tried);
+    EXPECT_EQ(s.popupShown(), !c.linksOpen);
+    EXPECT_EQ(s.g.storeInt("isReviewCancle"), c.linksOpen ? 1 : 0);
+    EXPECT_EQ(s.framesUntilInputFree(), c.linksOpen ? 17 : -1) << "0.3 s from the tap's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BridgeRealPopup,
+                         ::testing::Values(ChildCase{"FiveStarsRate", 5, true, {kStore}},
+                                           ChildCase{"TwoStarsMail", 2, true, {kReviewMail}},
+                                           ChildCase{"TwoStarsNothingOpens", 2, false, {kReviewMail, kStore}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
