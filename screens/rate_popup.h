@@ -5,13 +5,13 @@
 #pragma once
 #include <vector>
 
+#include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 
 namespace twig {
 class Event;
 class EventListenerTouchAllAtOnce;
-class MenuItemSprite;
-class Sprite;
 class Touch;
 }  // namespace twig
 

@@ -24,14 +24,14 @@ Loading_Screen* startLoading(GameDriver& g) {
 }
 
 TEST(FrontLoading, ClearsTheRateBlockAsItIsMade) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     isReviewRunning = true;
     Loading_Screen::createScene();
     EXPECT_FALSE(isReviewRunning);
 }
 
 TEST(FrontLoading, AsksForAnAdAtTwoPointThreeAndHandsOverAtThreeWithoutFade) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     waitForMenu(g);
     Loading_Screen* loading = startLoading(g);
     ASSERT_NE(loading, nullptr);
@@ -54,7 +54,7 @@ TEST(FrontLoading, AsksForAnAdAtTwoPointThreeAndHandsOverAtThreeWithoutFade) {
 }
 
 TEST(FrontLoading, BackKeyAndTouchesDoNothing) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     waitForMenu(g);
     startLoading(g);
     g.host().clear();
@@ -73,7 +73,7 @@ TEST(FrontLoading, BackKeyAndTouchesDoNothing) {
 }
 
 TEST(FrontLoading, TheLevelSelectThatFollowsARatePopupTakesTouches) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     waitForMenu(g);
     isReviewRunning = true;  // as if a popup had been closed in the same moment
     startLoading(g);

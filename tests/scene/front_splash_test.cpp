@@ -20,7 +20,7 @@ const std::vector<std::string> kLinks = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2,
                                          PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
 
 TEST(FrontSplash, LinksSoundsAndSkeletonsArePreparedAtHalfASecond) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     g.advance(0.5 - 1.0 / 60);
     EXPECT_TRUE(More_App_Link.empty());
     EXPECT_TRUE(g.soundsOf(AudioEvent::PreloadEffect).empty());
@@ -44,7 +44,7 @@ TEST(FrontSplash, LinksSoundsAndSkeletonsArePreparedAtHalfASecond) {
 
 TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutFade) {
     RecordingAdHook ads;
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     g.step();
     auto* splash = g.findLayer<SplashScreen>();
     ASSERT_NE(splash, nullptr);
@@ -77,7 +77,7 @@ TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutF
 }
 
 TEST(FrontSplash, TouchesAndKeysDoNothing) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     g.advance(1.0);
     g.tapView(568, 320);
     g.tapView(568, 189);
@@ -89,7 +89,7 @@ TEST(FrontSplash, TouchesAndKeysDoNothing) {
 }
 
 TEST(FrontSplash, ASecondLoadAppendsTheLinksAgainButReadsNoSkeletonTwice) {
-    GameDriver g;
+    GameDriver g(kSmallW, kSmallH);
     g.advance(1.0);
     auto* splash = g.findLayer<SplashScreen>();
     ASSERT_NE(splash, nullptr);

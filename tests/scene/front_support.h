@@ -24,6 +24,10 @@ namespace pw_front_test {
 using pw_test::GameDriver;
 
 constexpr int kFramesPerSecond = 60;
+// Behaviour tests play on a small screen of the design shape: the same layout, a quarter of the
+// pixels to draw every frame.
+constexpr int kSmallW = 568, kSmallH = 320;
+
 inline int frames(double seconds) { return int(std::lround(seconds * kFramesPerSecond)); }
 
 // Fixes the wall clock (the seed of the menu's shuffle) for the life of the object.
