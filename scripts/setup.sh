@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
   python3 python3-cairo python3-pil python3-numpy libcairo2-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa
-  festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame
+  festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame libmpg123-0
   xdg-utils xdg-user-dirs xvfb xauth
 )
 # Extra packages of the asset generators, kept beside them.

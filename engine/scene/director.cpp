@@ -108,7 +108,11 @@ void Director::drawScene() {
     if (!view_ || !view_->isOpenGLReady()) return;
     view_->makeCurrent();
     renderer_.setProjectionSize(getVisibleSize());
-    renderer_.beginFrame();
+    bool raster = rasterizing_ || captureDone_;
+    if (raster)
+        renderer_.beginFrame();
+    else
+        renderer_.resetStats();
     drawCounter_ = 0;
     AffineTransform identity;
     if (transitionIn_) {
@@ -123,6 +127,10 @@ void Director::drawScene() {
         }
     } else if (running_) {
         running_->visit(renderer_, identity, 255);
+    }
+    if (!raster) {
+        renderer_.clear();
+        return;
     }
     renderer_.render();
     if (captureDone_) {
@@ -159,6 +167,7 @@ void Director::reset() {
     frames_ = 0;
     time_ = 0;
     animating_ = true;
+    rasterizing_ = true;
 }
 
 }  // namespace twig

@@ -68,6 +68,11 @@ public:
 
     uint32_t nextDrawOrder() { return ++drawCounter_; }
 
+    // With rasterising off, frames still build their draw queue (it orders touches) but only a
+    // frame with a capture pending reaches the GPU. Tests that never look at pixels run faster.
+    void setRasterizing(bool on) { rasterizing_ = on; }
+    bool isRasterizing() const { return rasterizing_; }
+
 private:
     Director();
     void setNextScene();
@@ -88,6 +93,7 @@ private:
     float interval_ = 1.0f / 60;
     float contentScale_ = 1;
     bool animating_ = true;
+    bool rasterizing_ = true;
     uint64_t frames_ = 0;
     double time_ = 0;
     uint32_t drawCounter_ = 0;

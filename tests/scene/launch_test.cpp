@@ -54,6 +54,7 @@ Sprite* solidSquare(Color3B c, int size) {
 TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
     const ScreenCase& c = GetParam();
     GameDriver g(c.w, c.h);
+    g.setRasterizing(true);
     EXPECT_EQ(CurscreenSize, Size(float(c.w), float(c.h)));
     EXPECT_NEAR(ViewResolutionSize.width, c.viewW, 0.01);
     EXPECT_NEAR(ViewResolutionSize.height, c.viewH, 0.01);

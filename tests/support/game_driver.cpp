@@ -73,6 +73,7 @@ void GameDriver::boot(int w, int h) {
         std::abort();
     }
     director.setOpenGLView(view_);
+    director.setRasterizing(false);
     setHostBridge(host_.get());
     bootTime_ = director.getTotalTime();
     GameApplication* app = pebblewick_main();
@@ -233,6 +234,8 @@ bool GameDriver::logContains(const std::string& text) const {
 
 void GameDriver::background() { pebblewick_application()->applicationDidEnterBackground(); }
 void GameDriver::foreground() { pebblewick_application()->applicationWillEnterForeground(); }
+
+void GameDriver::setRasterizing(bool on) { Director::getInstance().setRasterizing(on); }
 
 bool GameDriver::screenshot(const std::string& path) {
     bool ok = false, called = false;

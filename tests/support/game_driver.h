@@ -112,6 +112,9 @@ public:
     void background();
     void foreground();
 
+    // Frames reach the GPU only for screenshots and captures unless a test asks to see every one.
+    void setRasterizing(bool on);
+
     // Writes the next frame to a PNG; returns true on success.
     bool screenshot(const std::string& path);
 

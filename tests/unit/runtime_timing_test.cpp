@@ -195,6 +195,7 @@ TEST(RuntimeTiming, FadeRunsTheNewSceneAtOnceAndBlocksInputUntilItEnds) {
 
 TEST(RuntimeTiming, FadeDarkensThenBrightens) {
     Stage s;
+    s.g.setRasterizing(true);
     auto* bg = LayerColor::create(Color4B{255, 255, 255, 255});
     s.layer->addChild(bg);
     Scene* next = Scene::create();
