@@ -296,10 +296,11 @@ TEST(LevelOrder, FirstFivePicturesFillTheSlotsAndTheRestWaitParked) {
         EXPECT_EQ(level->Main_Item[i]->getFileName(), name);
         EXPECT_EQ(level->Panel_Item[i]->getTag(), (level->Item_Order[i] - 1) / 8 * 10 + 10);
         EXPECT_TRUE(isParked(level->Main_Item[i]));
-        if (i < 5)
+        if (i < 5) {
             EXPECT_EQ(pictureInSlot(g, level, int(i)), int(i));
-        else
+        } else {
             EXPECT_TRUE(isParked(level->Panel_Item[i]));
+        }
     }
     EXPECT_EQ(level->Next_Panel, 5);
     // Parked spots are fresh random points, all far off the screen.

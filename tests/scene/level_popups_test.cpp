@@ -206,7 +206,9 @@ TEST(LevelPraise, OneInThreeDropsAskAndAtMostOneStartsIn21Seconds) {
         EXPECT_EQ(got[i].event.file, file);
         if (i == 0) t0 = got[0].time - want.plays[0].first / 60.0;
         EXPECT_NEAR(got[i].time - t0, want.plays[i].first / 60.0, 1e-3) << "0.5 s after its drop";
-        if (i > 0) EXPECT_GE(got[i].time - got[i - 1].time, 2.1 - 1e-3);
+        if (i > 0) {
+            EXPECT_GE(got[i].time - got[i - 1].time, 2.1 - 1e-3);
+        }
     }
     // Each new praise first stops the one before.
     auto stops = g.soundsOf(AudioEvent::StopEffect);
