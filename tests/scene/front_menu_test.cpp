@@ -13,6 +13,11 @@
 #include "engine/scene/sprite.h"
 #include "tests/scene/front_support.h"
 
+#ifdef PW_TEST_HAVE_SKELETONS
+#include "effects/spine_helper.h"
+#include "engine/skeleton/skeleton.h"
+#endif
+
 using namespace twig;
 using namespace pw_front_test;
 
@@ -219,7 +224,7 @@ TEST(FrontMenu, MusicOffSurvivesARelaunchAndTheMenuThenPlaysNoMusicUntilMadeAgai
 
 TEST(FrontMenu, IconChangesEverySixSecondsAfterFiveAndReshufflesAfterAllNine) {
     FixedClock clock(1700000000);
-    GameDriver g(284, 160);  // a minute of play: a tiny screen keeps the drawing cheap
+    GameDriver g(kSmallW, kSmallH);
     Main_Scrren* menu = waitForMenu(g);
     ASSERT_EQ(menu->Icon_Order.size(), 9u);
     const std::vector<int> firstOrder = menu->Icon_Order;
@@ -336,6 +341,82 @@ TEST(FrontMenu, IconAnswersFromTheMomentItsFrameGrowsDespiteTheStartLock) {
     g.advance(0.4);
     EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kLinks[size_t(menu->Icon_Order[0] - 1)]}));
 }
+
+// --- Characters -------------------------------------------------------------------------------------
+
+#ifdef PW_TEST_HAVE_SKELETONS
+std::string trackOne(Node* character) {
+    auto* a = dynamic_cast<SkeletonAnimation*>(character);
+    TrackEntry* e = a ? a->getCurrent(1) : nullptr;
+    return e && e->animation ? e->animation->getName() : "";
+}
+
+TEST(FrontMenu, CharactersShareTheCachedDataAndPlayTheirAnimations) {
+    GameDriver g(kSmallW, kSmallH);
+    Main_Scrren* menu = waitForMenu(g);
+    struct Who {
+        Node* node;
+        const char* atlas;
+        Vec2 at;
+    };
+    for (const Who& w : {Who{menu->Girl, "Girl.atlas", {932, 84}}, Who{menu->Cow, "Cow.atlas", {205, 243}},
+                         Who{menu->Tiger, "Tiger.atlas", {347, 56}}}) {
+        auto* a = dynamic_cast<SkeletonAnimation*>(w.node);
+        ASSERT_NE(a, nullptr) << w.atlas;
+        ASSERT_FALSE(a->isEmpty()) << w.atlas << ": its skeleton did not load";
+        EXPECT_EQ(a->getSkeletonData(), findCachedSkeleton(w.atlas)->getSkeletonData()) << w.atlas;
+        EXPECT_FALSE(a->ownsSkeletonData()) << w.atlas;
+        EXPECT_EQ(a->getParent(), menu->Game_Layer);
+        EXPECT_EQ(a->getPosition(), w.at) << w.atlas;
+        EXPECT_EQ(a->getScale(), 1.0f);
+    }
+    EXPECT_EQ(trackOne(menu->Girl), "Move");
+    EXPECT_TRUE(dynamic_cast<SkeletonAnimation*>(menu->Girl)->getCurrent(1)->loop);
+}
+
+// "Idle" and "Idle_EB" follow each other without a gap, each waited out for its own length.
+TEST(FrontMenu, CowAndTigerAlternateTheirTwoIdlesBackToBack) {
+    GameDriver g(kSmallW, kSmallH);
+    Main_Scrren* menu = waitForMenu(g);
+    for (Node* who : {menu->Cow, menu->Tiger}) {
+        float idle = Spine_Helper::getAnimatonDuration(who, "Idle");
+        float idleEB = Spine_Helper::getAnimatonDuration(who, "Idle_EB");
+        ASSERT_GT(idle, 0.1f);
+        ASSERT_GT(idleEB, 0.1f);
+    }
+    // Switch times (seconds since the menu's first frame) of each character's track 1.
+    std::map<Node*, std::vector<std::pair<double, std::string>>> switches;
+    const double t0 = g.now() - 1.0 / 60;
+    for (Node* who : {menu->Cow, menu->Tiger}) switches[who].push_back({0.0, trackOne(who)});
+    double span = 0;
+    for (Node* who : {menu->Cow, menu->Tiger})
+        span = std::max(span, 2.2 * double(Spine_Helper::getAnimatonDuration(who, "Idle") +
+                                           Spine_Helper::getAnimatonDuration(who, "Idle_EB")));
+    while (g.now() - t0 < span) {
+        g.step();
+        for (Node* who : {menu->Cow, menu->Tiger}) {
+            auto* e = dynamic_cast<SkeletonAnimation*>(who)->getCurrent(1);
+            // A new entry starts with track time 0 plus the frame it ran.
+            if (e && e->trackTime <= 1.0f / 60 + 1e-4f) switches[who].push_back({g.now() - t0, trackOne(who)});
+        }
+    }
+    for (Node* who : {menu->Cow, menu->Tiger}) {
+        SCOPED_TRACE(who == menu->Cow ? "cow" : "tiger");
+        float idle = Spine_Helper::getAnimatonDuration(who, "Idle");
+        float idleEB = Spine_Helper::getAnimatonDuration(who, "Idle_EB");
+        auto& sw = switches[who];
+        ASSERT_GE(sw.size(), 5u);
+        EXPECT_EQ(sw[0].second, "Idle");
+        double expected = 0;
+        for (size_t i = 1; i < 5; ++i) {
+            expected += (sw[i - 1].second == "Idle") ? idle : idleEB;
+            EXPECT_EQ(sw[i].second, (i % 2) ? "Idle_EB" : "Idle") << i;
+            EXPECT_NEAR(sw[i].first, expected, 1.01 / 60) << i;
+            EXPECT_FALSE(dynamic_cast<SkeletonAnimation*>(who)->getCurrent(1)->loop);
+        }
+    }
+}
+#endif
 
 // --- Back key ---------------------------------------------------------------------------------------
 
