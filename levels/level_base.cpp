@@ -22,14 +22,8 @@
 #include "levels/level_random.h"
 #include "levels/levels.h"
 
-#if __has_include("screens/loading_screen.h")
 #include "screens/loading_screen.h"
-#define PW_HAVE_LOADING_SCREEN 1
-#endif
-#if __has_include("screens/main_scrren.h")
 #include "screens/main_scrren.h"
-#define PW_HAVE_MAIN_MENU 1
-#endif
 
 using namespace twig;
 
@@ -74,21 +68,11 @@ struct KeepAlive {
 }  // namespace
 
 Scene* levelLoadingScene() {
-#ifdef PW_HAVE_LOADING_SCREEN
     return Loading_Screen::createScene();
-#else
-    twig::log("Level", "no loading screen in this build");
-    return nullptr;
-#endif
 }
 
 Scene* levelMainMenuScene() {
-#ifdef PW_HAVE_MAIN_MENU
     return Main_Scrren::createScene();
-#else
-    twig::log("Level", "no main menu in this build");
-    return nullptr;
-#endif
 }
 
 Level_Base::Level_Base(LevelInfo info) : info_(std::move(info)) {
@@ -283,6 +267,8 @@ void Level_Base::onTouchBegan(Touch* touch) {
 }
 
 void Level_Base::pickUp(Vec2 P) {
+    // A second finger while a picture is in hand would strand the first one on the field.
+    if (Picked_Slot != 0) return;
     for (size_t i = 0; i < Panel_Item.size(); ++i) {
         Sprite* item = Panel_Item[i];
         if (!item->getBoundingBox().containsPoint(P)) continue;
@@ -410,7 +396,7 @@ void Level_Base::onKeyReleased(int keyCode) {
     if (Bg->getNumberOfRunningActions() > 0) return;
     twig::log("Level", "Key with keycode %d released", keyCode);
     if (keyCode == kKeyBack && !isReviewRunning) {
-        if (Scene* next = levelLoadingScene()) Director::getInstance().replaceSceneWithFade(next, kBackKeyFade);
+        Director::getInstance().replaceSceneWithFade(levelLoadingScene(), kBackKeyFade);
     }
 }
 

@@ -7,14 +7,12 @@
 
 #include "app/globals.h"
 #include "engine/scene/director.h"
+#include "engine/platform/gl_view.h"
 #include "levels/level_one.h"
 #include "levels/level_random.h"
 #include "tests/scene/level_support.h"
 
-#if __has_include("screens/loading_screen.h")
 #include "screens/loading_screen.h"
-#define PW_HAVE_LOADING_SCREEN 1
-#endif
 
 using namespace twig;
 using namespace pw_level_test;
@@ -139,6 +137,27 @@ TEST(LevelPickUp, NothingIsPickedBetweenSlotsOrOnTheField) {
         EXPECT_EQ(level->Picked_Slot, 0);
         for (Sprite* m : level->Main_Item) EXPECT_TRUE(isParked(m));
     }
+}
+
+TEST(LevelPickUp, ASecondFingerWhileAPictureIsHeldPicksNothing) {
+    GameDriver g;
+    Level_One* level = readyLevelOne(g);
+    g.touchDownWorld(slotWorld(g, 0));
+    g.step();
+    ASSERT_EQ(level->Picked_Slot, 1);
+    // Another finger lands on the next slot while the first still holds its picture.
+    Vec2 px = g.worldToPixels(slotWorld(g, 1));
+    intptr_t id = 1;
+    g.view()->handleTouchesBegin(1, &id, &px.x, &px.y);
+    g.step();
+    EXPECT_EQ(level->Picked_Slot, 1);
+    EXPECT_TRUE(level->Panel_Item[1]->isVisible()) << "the second slot keeps its picture";
+    EXPECT_TRUE(isParked(level->Main_Item[1]));
+    g.view()->handleTouchesEnd(1, &id, &px.x, &px.y);
+    g.touchUpWorld(g.designToWorld(568, 600));  // the first picture flies home
+    g.advance(0.5);
+    EXPECT_TRUE(level->Panel_Item[0]->isVisible());
+    EXPECT_TRUE(isParked(level->Main_Item[0]));
 }
 
 TEST(LevelPickUp, AShrunkDragPictureIsFullSizeWhenPickedAgain) {
@@ -326,7 +345,6 @@ TEST(LevelKeys, BackKeyLogsEveryKeyAndOnlyTheBackKeyLeaves) {
     EXPECT_TRUE(g.logContains("Key with keycode 6 released"));
 }
 
-#ifdef PW_HAVE_LOADING_SCREEN
 struct LeaveCase {
     const char* name;
     std::function<void(GameDriver&, Level_One*)> setUp;
@@ -383,10 +401,5 @@ TEST(LevelSettingsButton, LeadsToTheLoadingSceneAfterHalfASecond) {
     EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr) << "a 0.25 s fade";
     EXPECT_NE(g.scene(), levelScene);
 }
-#else
-TEST(LevelSettingsButton, LeadsToTheLoadingSceneAfterHalfASecond) {
-    GTEST_SKIP() << "screens/loading_screen.h is not in the build yet";
-}
-#endif
 
 }  // namespace

@@ -19,14 +19,8 @@
 #include "levels/level_random.h"
 #include "tests/scene/level_support.h"
 
-#if __has_include("screens/loading_screen.h")
 #include "screens/loading_screen.h"
-#define PW_HAVE_LOADING_SCREEN 1
-#endif
-#if __has_include("screens/main_scrren.h")
 #include "screens/main_scrren.h"
-#define PW_HAVE_MAIN_MENU 1
-#endif
 
 using namespace twig;
 using namespace pw_level_test;
@@ -297,25 +291,13 @@ TEST_P(CompleteButton, LeadsAwayHalfASecondLaterWithAQuarterSecondFade) {
     g.step(28);  // frame 30: asked for
     EXPECT_FALSE(Director::getInstance().isInTransition());
     g.step();
-    bool inBuild = c.button == 3;
-#ifdef PW_HAVE_MAIN_MENU
-    inBuild = inBuild || c.button == 1;
-#endif
-#ifdef PW_HAVE_LOADING_SCREEN
-    inBuild = inBuild || c.button == 2;
-#endif
-    if (!inBuild) GTEST_SKIP() << "the screen behind this button is not in the build yet";
     EXPECT_TRUE(Director::getInstance().isInTransition());
     g.step(15);
     EXPECT_FALSE(Director::getInstance().isInTransition());
     EXPECT_NE(g.scene(), levelScene);
     switch (c.button) {
-#ifdef PW_HAVE_MAIN_MENU
         case 1: EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr); break;
-#endif
-#ifdef PW_HAVE_LOADING_SCREEN
         case 2: EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr); break;
-#endif
         case 3: {
             Level_One* replay = g.findLayer<Level_One>();
             ASSERT_NE(replay, nullptr);
