@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/layout.h"
 #include "effects/helper_class.h"
+#include "effects/spine_helper.h"
 #include "engine/action/action.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -19,11 +20,6 @@
 #include "engine/scene/sprite.h"
 #include "levels/level_random.h"
 #include "screens/loading_screen.h"
-
-#if __has_include("effects/spine_helper.h")
-#include "effects/spine_helper.h"
-#define PW_HAVE_SKELETONS 1
-#endif
 
 using namespace twig;
 
@@ -71,28 +67,9 @@ float idleStartDelay() { return 0.8f + 0.2f * float(double(pw::arc4random()) / 4
 
 // --- Characters -----------------------------------------------------------------------------------
 
-#ifdef PW_HAVE_SKELETONS
-Node* buildCharacter(const char* atlas) { return Spine_Helper::createFromCache(atlas); }
-#else
-// The skeleton runtime is not in this build: keep an empty stand-in so the menu still works.
-Node* buildCharacter(const char* atlas) {
-    twig::log("Main_Scrren", "no skeletons in this build; %s stays empty", atlas);
-    return Node::create();
-}
-#endif
-
-void playLooping(Node* character, const char* animation) {
-#ifdef PW_HAVE_SKELETONS
-    Spine_Helper::setAnimation(character, 1, animation, true);
-#else
-    (void)character, (void)animation;
-#endif
-}
-
 // "Idle", then "Idle_EB", each waited out for exactly its own length, over and over.
 void runIdleAlternation(Node* character) {
     character->stopAllActions();
-#ifdef PW_HAVE_SKELETONS
     float idle = Spine_Helper::getAnimatonDuration(character, "Idle");
     float idleEB = Spine_Helper::getAnimatonDuration(character, "Idle_EB");
     character->runAction(Repeat::create(
@@ -101,7 +78,6 @@ void runIdleAlternation(Node* character) {
                          CallFunc::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
                          DelayTime::create(idleEB)),
         kIdleRounds));
-#endif
 }
 
 }  // namespace
@@ -150,19 +126,20 @@ void Main_Scrren::setUp() {
     addChild(Game_Layer);
 
     // 4-6.
-    Girl = buildCharacter("Girl.atlas");
+    // The characters share the skeleton data the splash screen read into the cache.
+    Girl = Spine_Helper::createFromCache("Girl.atlas");
     Girl->setScale(1.0f);
     Girl->setPosition(layout::designPoint(932, 84));
     Game_Layer->addChild(Girl);
-    playLooping(Girl, "Move");
+    Spine_Helper::setAnimation(Girl, 1, "Move", true);
 
-    Cow = buildCharacter("Cow.atlas");
+    Cow = Spine_Helper::createFromCache("Cow.atlas");
     Cow->setScale(1.0f);
     Cow->setPosition(layout::designPoint(205, 243));
     Game_Layer->addChild(Cow);
     runIdleAlternation(Cow);
 
-    Tiger = buildCharacter("Tiger.atlas");
+    Tiger = Spine_Helper::createFromCache("Tiger.atlas");
     Tiger->setScale(1.0f);
     Tiger->setPosition(layout::designPoint(347, 56));
     Game_Layer->addChild(Tiger);

@@ -5,18 +5,12 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "effects/spine_helper.h"
 #include "engine/action/action.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "screens/main_scrren.h"
-
-#if __has_include("effects/spine_helper.h")
-#include "effects/spine_helper.h"
-#define PW_HAVE_SKELETONS 1
-#else
-#include "engine/base/log.h"
-#endif
 
 using namespace twig;
 
@@ -91,13 +85,7 @@ void SplashScreen::Load_Spine_Data() {
     }
 
     // Skeleton data is slow to read, so each character is read once per process and shared.
-    for (const Character& c : kCharacters) {
-#ifdef PW_HAVE_SKELETONS
-        Spine_Helper::loadIntoCache(c.json, c.atlas);
-#else
-        twig::log("SplashScreen", "no skeletons in this build; %s not loaded", c.json);
-#endif
-    }
+    for (const Character& c : kCharacters) Spine_Helper::loadIntoCache(c.json, c.atlas);
 }
 
 void SplashScreen::gotoHome() {

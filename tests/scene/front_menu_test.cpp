@@ -13,10 +13,8 @@
 #include "engine/scene/sprite.h"
 #include "tests/scene/front_support.h"
 
-#ifdef PW_TEST_HAVE_SKELETONS
 #include "effects/spine_helper.h"
 #include "engine/skeleton/skeleton.h"
-#endif
 
 using namespace twig;
 using namespace pw_front_test;
@@ -344,7 +342,6 @@ TEST(FrontMenu, IconAnswersFromTheMomentItsFrameGrowsDespiteTheStartLock) {
 
 // --- Characters -------------------------------------------------------------------------------------
 
-#ifdef PW_TEST_HAVE_SKELETONS
 std::string trackOne(Node* character) {
     auto* a = dynamic_cast<SkeletonAnimation*>(character);
     TrackEntry* e = a ? a->getCurrent(1) : nullptr;
@@ -416,7 +413,6 @@ TEST(FrontMenu, CowAndTigerAlternateTheirTwoIdlesBackToBack) {
         }
     }
 }
-#endif
 
 // --- Back key ---------------------------------------------------------------------------------------
 

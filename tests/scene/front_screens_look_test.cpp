@@ -14,9 +14,7 @@
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
 
-#ifdef PW_TEST_HAVE_SKELETONS
 #include "engine/skeleton/skeleton_animation.h"
-#endif
 
 using namespace twig;
 using namespace pw_front_test;
@@ -131,7 +129,6 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
     expectCovers("menu background", menu->Bg);
     expectOnScreen({{"title", menu->Title}, {"play", menu->Play_Btn}, {"music", menu->Music_Btn},
                     {"more apps", menu->More_App_Frame}});
-#ifdef PW_TEST_HAVE_SKELETONS
     for (auto [name, who] : {std::pair<const char*, Node*>{"girl", menu->Girl}, {"cow", menu->Cow}, {"tiger", menu->Tiger}}) {
         auto* a = dynamic_cast<SkeletonAnimation*>(who);
         ASSERT_TRUE(a && !a->isEmpty()) << name;
@@ -143,7 +140,6 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
         EXPECT_GE(world.getMinX(), 0) << name;
         EXPECT_LE(world.getMaxX(), vis.width) << name;
     }
-#endif
 
     // The rate popup over the menu, three stars chosen.
     CommanBridge::getInstance()->showReviewPopUp();

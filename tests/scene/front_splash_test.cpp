@@ -6,9 +6,7 @@
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
 
-#ifdef PW_TEST_HAVE_SKELETONS
 #include "effects/spine_helper.h"
-#endif
 
 using namespace twig;
 using namespace pw_front_test;
@@ -36,10 +34,8 @@ TEST(FrontSplash, LinksSoundsAndSkeletonsArePreparedAtHalfASecond) {
         EXPECT_TRUE(preloads[size_t(n - 1)].event.ok);
         EXPECT_NEAR(preloads[size_t(n - 1)].time, 0.5, 1e-6);
     }
-#ifdef PW_TEST_HAVE_SKELETONS
     for (const char* atlas : {"Tiger.atlas", "Girl.atlas", "Cow.atlas", "Bird.atlas"})
         EXPECT_TRUE(skeleRendererCache.count(atlas)) << atlas;
-#endif
 }
 
 TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutFade) {
@@ -65,9 +61,7 @@ TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutF
     EXPECT_NEAR(ads.calls[0].time, 3.0, 1e-6);
     // When the menu is made, the list and the cache are complete.
     EXPECT_EQ(More_App_Link.size(), 9u);
-#ifdef PW_TEST_HAVE_SKELETONS
     EXPECT_EQ(skeleRendererCache.size(), 4u);
-#endif
     EXPECT_NE(g.findLayer<SplashScreen>(), nullptr);
 
     g.step();  // the next frame: the menu, with no fade in between
@@ -93,19 +87,15 @@ TEST(FrontSplash, ASecondLoadAppendsTheLinksAgainButReadsNoSkeletonTwice) {
     g.advance(1.0);
     auto* splash = g.findLayer<SplashScreen>();
     ASSERT_NE(splash, nullptr);
-#ifdef PW_TEST_HAVE_SKELETONS
     std::vector<Ref*> before;
     for (const char* atlas : {"Tiger.atlas", "Girl.atlas", "Cow.atlas", "Bird.atlas"})
         before.push_back(skeleRendererCache.at(atlas));
-#endif
     splash->Load_Spine_Data();
     EXPECT_EQ(More_App_Link.size(), 18u);
-#ifdef PW_TEST_HAVE_SKELETONS
     EXPECT_EQ(skeleRendererCache.size(), 4u);
     int i = 0;
     for (const char* atlas : {"Tiger.atlas", "Girl.atlas", "Cow.atlas", "Bird.atlas"})
         EXPECT_EQ(skeleRendererCache.at(atlas), before[size_t(i++)]) << atlas;
-#endif
 }
 
 }  // namespace

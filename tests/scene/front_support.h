@@ -15,10 +15,6 @@
 #include "screens/main_scrren.h"
 #include "tests/support/game_driver.h"
 
-#if __has_include("effects/spine_helper.h")
-#define PW_TEST_HAVE_SKELETONS 1
-#endif
-
 namespace pw_front_test {
 
 using pw_test::GameDriver;
