@@ -25,7 +25,14 @@ float rotationAt(SkeletonData* d, const char* anim, float t, const char* bone = 
     return sk.findBone(bone)->rotation;
 }
 
-TEST(SkeletonAtlas, PagesAndRegionsAsWritten) {
+// Every reader test lets go of what it made before the next one runs.
+struct DrainAfter : ::testing::Test {
+    void TearDown() override { Ref::drainDeferred(); }
+};
+struct SkeletonAtlas : DrainAfter {};
+struct SkeletonReader : DrainAfter {};
+
+TEST_F(SkeletonAtlas, PagesAndRegionsAsWritten) {
     FixtureFiles files;
     std::string why;
     Atlas* atlas = Atlas::createFromFile("fixture.atlas", &why);
@@ -69,7 +76,7 @@ TEST(SkeletonAtlas, PagesAndRegionsAsWritten) {
     EXPECT_EQ(atlas->findRegion("green"), nullptr);
 }
 
-TEST(SkeletonAtlas, NewerSpellingReadsTheSame) {
+TEST_F(SkeletonAtlas, NewerSpellingReadsTheSame) {
     std::string why;
     Atlas* atlas = Atlas::createFromText(
         "page.png\n\tsize: 64, 32\n\tfilter: Linear, Linear\n\tpma: true\nsq\n\tbounds: 16, 0, 16, 16\n"
@@ -89,7 +96,7 @@ TEST(SkeletonAtlas, NewerSpellingReadsTheSame) {
     EXPECT_EQ(cut->originalHeight, 16);
 }
 
-TEST(SkeletonAtlas, BrokenAtlasesAreRefusedWithAReason) {
+TEST_F(SkeletonAtlas, BrokenAtlasesAreRefusedWithAReason) {
     struct Case {
         const char* what;
         const char* text;
@@ -110,7 +117,7 @@ TEST(SkeletonAtlas, BrokenAtlasesAreRefusedWithAReason) {
     }
 }
 
-TEST(SkeletonReader, BonesReachTheirWorldPlaces) {
+TEST_F(SkeletonReader, BonesReachTheirWorldPlaces) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -144,7 +151,7 @@ TEST(SkeletonReader, BonesReachTheirWorldPlaces) {
     EXPECT_NEAR(p.y, 7, kEps);
 }
 
-TEST(SkeletonReader, ScaleGrowsPositionsLengthsAndAttachments) {
+TEST_F(SkeletonReader, ScaleGrowsPositionsLengthsAndAttachments) {
     FixtureFiles files;
     SkeletonData* d = loadFixture("fixture.json", 2.0f);
     ASSERT_NE(d, nullptr);
@@ -161,7 +168,7 @@ TEST(SkeletonReader, ScaleGrowsPositionsLengthsAndAttachments) {
     EXPECT_NEAR(sk.findBone("hip")->rotation, 90 + 90, kEps);
 }
 
-TEST(SkeletonReader, SlotsKeepDrawOrderColourAndSetupAttachment) {
+TEST_F(SkeletonReader, SlotsKeepDrawOrderColourAndSetupAttachment) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -190,7 +197,7 @@ TEST(SkeletonReader, SlotsKeepDrawOrderColourAndSetupAttachment) {
     EXPECT_FALSE(sk.setAttachment("nobody", "red"));
 }
 
-TEST(SkeletonReader, AttachmentCornersAndTextureCoordinates) {
+TEST_F(SkeletonReader, AttachmentCornersAndTextureCoordinates) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -231,7 +238,7 @@ TEST(SkeletonReader, AttachmentCornersAndTextureCoordinates) {
     EXPECT_FLOAT_EQ(turn->v[3], r->v);
 }
 
-TEST(SkeletonReader, LinearSteppedAndBeforeTheFirstKey) {
+TEST_F(SkeletonReader, LinearSteppedAndBeforeTheFirstKey) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -265,7 +272,7 @@ TEST(SkeletonReader, LinearSteppedAndBeforeTheFirstKey) {
     }
 }
 
-TEST(SkeletonReader, SlotColourTimeline) {
+TEST_F(SkeletonReader, SlotColourTimeline) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -283,7 +290,7 @@ TEST(SkeletonReader, SlotColourTimeline) {
     }
 }
 
-TEST(SkeletonReader, RotationsTakeTheShortWayIn3x) {
+TEST_F(SkeletonReader, RotationsTakeTheShortWayIn3x) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
@@ -292,7 +299,7 @@ TEST(SkeletonReader, RotationsTakeTheShortWayIn3x) {
     EXPECT_NEAR(rotationAt(d, "spin", 0.25f), 90 + 175, kEps);
 }
 
-TEST(SkeletonReader, TheThreeBezierSpellingsGiveTheSameCurve) {
+TEST_F(SkeletonReader, TheThreeBezierSpellingsGiveTheSameCurve) {
     FixtureFiles files;
     SkeletonData* d3 = loadFixture();
     SkeletonData* d4 = loadFixture("fixture4.json");
@@ -316,7 +323,7 @@ TEST(SkeletonReader, TheThreeBezierSpellingsGiveTheSameCurve) {
     }
 }
 
-TEST(SkeletonReader, NewerSlotAndSingleAxisTimelines) {
+TEST_F(SkeletonReader, NewerSlotAndSingleAxisTimelines) {
     FixtureFiles files;
     SkeletonData* d = loadFixture("fixture4.json");
     ASSERT_NE(d, nullptr);
@@ -333,7 +340,7 @@ TEST(SkeletonReader, NewerSlotAndSingleAxisTimelines) {
     EXPECT_NEAR(c.a, 0.0f, kEps);
 }
 
-TEST(SkeletonReader, AttachmentTimelineSwitchesPictures) {
+TEST_F(SkeletonReader, AttachmentTimelineSwitchesPictures) {
     FixtureFiles files;
     SkeletonData* d = loadFixture();
     ASSERT_NE(d, nullptr);
