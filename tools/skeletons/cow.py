@@ -15,6 +15,8 @@ HOOF = (0.42, 0.34, 0.36)
 BELL = (1.00, 0.78, 0.10)
 HEAD_TOP, HEAD_BOTTOM = 186, 100   # the head's gradient, shared with the eyelids
 HEAD_X = 104
+# The head hangs a little low so that the horns stay clear of the menu's title above the cow.
+HEAD_DROP = 12
 BODY_PTS = [(-88, 116), (-82, 138), (-50, 146), (0, 144), (50, 146), (84, 136), (92, 110), (84, 72),
             (50, 60), (0, 62), (-50, 60), (-84, 72)]
 
@@ -60,13 +62,14 @@ def _tail(ctx):
 
 def _head(ctx):
     cx = HEAD_X
+    ctx.translate(0, -HEAD_DROP)
     # neck joining the body
     blob(ctx, [(62, 140), (84, 152), (100, 132), (90, 104), (70, 110)], 0.9)
     soft_fill(ctx, HIDE, outline=0.62)
     # horns and ears behind the head
     for s in (-1, 1):
-        blob(ctx, [(cx + s * 10, 174), (cx + s * 26, 180), (cx + s * 37, 195), (cx + s * 33, 204),
-                   (cx + s * 23, 192), (cx + s * 8, 186)], 0.9)
+        blob(ctx, [(cx + s * 10, 174), (cx + s * 28, 178), (cx + s * 42, 190), (cx + s * 40, 198),
+                   (cx + s * 26, 190), (cx + s * 8, 186)], 0.9)
         soft_fill(ctx, HORN, outline=0.7, width=2.5)
         ellipse(ctx, cx + s * 44, 164, 18, 9, angle=-s * 18)
         soft_fill(ctx, HIDE, outline=0.62)
@@ -110,6 +113,7 @@ def _head(ctx):
 
 def _eyelids(ctx):
     cx = HEAD_X
+    ctx.translate(0, -HEAD_DROP)
     ellipse(ctx, cx - 15, 156, 12, 13.5)
     soft_fill(ctx, HIDE, outline=0, top=HEAD_TOP, bottom=HEAD_BOTTOM)
     ellipse(ctx, cx + 15, 156, 12, 13.5)
@@ -126,7 +130,7 @@ def build():
         r.bone(name, "root", x, 80, 70)
     r.bone("body", "root", 0, 96, 80)
     r.bone("tail", "body", -86, 128, 40)
-    r.bone("head", "body", 78, 124, 60)
+    r.bone("head", "body", 78, 124 - HEAD_DROP, 60)
 
     r.part("shadow", "root", lambda c: shadow(c, 100, 12))
     r.part("tail", "tail", _tail)
