@@ -8,7 +8,8 @@
 
 namespace twig {
 namespace {
-float lerp(float a, float b, float t) { return t >= 1 ? b : a + (b - a) * t; }
+// Exactly b at the end; an easing may take t past 1 on the way (overshoot).
+float lerp(float a, float b, float t) { return t == 1 ? b : a + (b - a) * t; }
 
 template <class T, class... Args>
 T* make(Args&&... args) {

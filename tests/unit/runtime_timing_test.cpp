@@ -217,3 +217,24 @@ TEST(RuntimeTiming, FadeDarkensThenBrightens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuntimeTiming, BackInOutOvershootsAtBothEndsAndEndsExactly) {
+    Stage s;
+    Node* n = Node::create();
+    s.layer->addChild(n);
+    n->setScale(0);
+    n->runAction(EaseBackInOut::create(ScaleTo::create(0.35f, 1.0f)));
+    float lowest = 0, highest = 0;
+    for (int f = 0; f < 21; ++f) {
+        s.g.step();
+        lowest = std::min(lowest, n->getScale());
+        highest = std::max(highest, n->getScale());
+    }
+    EXPECT_LT(lowest, -0.01f) << "dips below the start first";
+    EXPECT_GT(highest, 1.01f) << "and passes the end before settling";
+    EXPECT_EQ(n->getScale(), 1.0f);
+}
+
+}  // namespace
