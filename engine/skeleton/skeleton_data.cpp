@@ -188,7 +188,8 @@ bool SkeletonJson::color(const JValue& o, const char* key, Color4F& out) {
 
 bool SkeletonJson::read(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    // Iterative parsing: a deeply nested file cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError())
         return fail(std::string("JSON error at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
                     rapidjson::GetParseError_En(doc.GetParseError()));

@@ -63,6 +63,7 @@ TEST_F(SkeletonBrokenTest, EachBrokenFileGivesAnEmptyNodeAndOneLogLine) {
                                         R"("rotate": {"time": 0})")},
         {"angle as text", fixtureWith(R"("angle": 90)", R"("angle": "ninety")")},
         {"bad key colour", fixtureWith(R"("color": "00ff00ff")", R"("color": "green")")},
+        {"nested a hundred thousand deep", R"({"bones": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
     for (const Case& c : cases) {
         int lines = 0;
