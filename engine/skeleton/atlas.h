@@ -38,7 +38,7 @@ struct AtlasPage {
     std::string format = "RGBA8888";
     std::string minFilter = "Linear", magFilter = "Linear";
     std::string repeat = "none";
-    bool premultiplied = false;
+    bool premultiplied = false;  // read, but pages are always uploaded as straight alpha
 
     // The page's texture from the texture cache, loaded on first use. A picture that cannot be
     // loaded logs once and gives nullptr from then on.
