@@ -24,6 +24,7 @@
 
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
+#include "screens/screen_parts.h"
 
 using namespace twig;
 
@@ -164,10 +165,7 @@ void Level_Base::setUp() {
     Bg->runAction(DelayTime::create(kStartGate));
 
     // 14
-    Sprite* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    addChild(adSpace, 10000);
+    addAdSpace(this);
 }
 
 void Level_Base::createPanel() {

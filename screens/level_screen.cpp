@@ -13,6 +13,7 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 #include "levels/levels.h"
 #include "screens/main_scrren.h"
 
@@ -157,10 +158,7 @@ void Level_Screen::setUp() {
     Bg->runAction(DelayTime::create(kStartGate));
 
     // 14.
-    auto* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    addChild(adSpace, 10000);
+    addAdSpace(this);
 }
 
 void Level_Screen::setToucheOff(float seconds) {

@@ -7,6 +7,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 #include "screens/level_screen.h"
 
 using namespace twig;
@@ -31,26 +32,7 @@ Loading_Screen* Loading_Screen::create() {
 
 void Loading_Screen::setUp() {
     // 1. Same look as the splash screen.
-    auto* bg = Sprite::create("Loading_BG.png");
-    bg->setPosition(layout::viewPoint(568, 320));
-    bg->setScale(layout::uniformScale());
-    addChild(bg, 0);
-
-    auto* title = Sprite::create("Loading_Title.png");
-    title->setAnchorPoint(Vec2(0.5f, 0.0f));
-    title->setPosition(layout::viewPoint(568, 387));
-    addChild(title, 10);
-
-    auto* frame = Sprite::create("Loading_Progress_back.png");
-    frame->setPosition(layout::viewPoint(568, 189));
-    addChild(frame, 10);
-
-    bar_ = ProgressTimer::create(Sprite::create("Loading_Progress.png"));
-    bar_->setPercentage(0);
-    bar_->setMidpoint(Vec2(0, 0.5f));
-    bar_->setBarChangeRate(Vec2(1, 0));
-    bar_->setPosition(layout::viewPoint(568, 189));
-    addChild(bar_, 10);
+    bar_ = addLoadingLook(this);
 
     // 2. The level select takes over the moment the bar is full.
     bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), CallFunc::create([] {
@@ -65,8 +47,5 @@ void Loading_Screen::setUp() {
                                CallFunc::create([] { AdNetwork::getInstance()->showFullAd(); })));
 
     // 5. Hangs just below the bottom edge.
-    auto* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    addChild(adSpace, 10000);
+    addAdSpace(this);
 }

@@ -18,6 +18,7 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 #include "levels/level_random.h"
 #include "screens/loading_screen.h"
 
@@ -203,10 +204,7 @@ void Main_Scrren::setUp() {
     scheduleOnce([this](float) { first_effect(); }, kFirstEffect, "first_effect");
 
     // 14. Hangs just below the bottom edge.
-    auto* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    addChild(adSpace, 10000);
+    addAdSpace(this);
 }
 
 int Main_Scrren::myrandom(int n) {

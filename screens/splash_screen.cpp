@@ -10,6 +10,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 #include "screens/main_scrren.h"
 
 using namespace twig;
@@ -28,35 +29,13 @@ SplashScreen* SplashScreen::create() {
 }
 
 void SplashScreen::setUp() {
-    auto* bg = Sprite::create("Loading_BG.png");
-    bg->setPosition(layout::viewPoint(568, 320));
-    bg->setScale(layout::uniformScale());
-    addChild(bg, 0);
-
-    auto* title = Sprite::create("Loading_Title.png");
-    title->setAnchorPoint(Vec2(0.5f, 0.0f));
-    title->setPosition(layout::viewPoint(568, 387));
-    addChild(title, 10);
-
-    auto* frame = Sprite::create("Loading_Progress_back.png");
-    frame->setPosition(layout::viewPoint(568, 189));
-    addChild(frame, 10);
-
-    bar_ = ProgressTimer::create(Sprite::create("Loading_Progress.png"));
-    bar_->setPercentage(0);
-    bar_->setMidpoint(Vec2(0, 0.5f));
-    bar_->setBarChangeRate(Vec2(1, 0));
-    bar_->setPosition(layout::viewPoint(568, 189));
-    addChild(bar_, 10);
+    bar_ = addLoadingLook(this);
 
     bar_->runAction(ProgressFromTo::create(3.0f, 0, 100));
     scheduleOnce([this](float) { Load_Spine_Data(); }, 0.5f, "Load_Spine_Data");
     scheduleOnce([this](float) { gotoHome(); }, 3.0f, "gotoHome");
 
-    auto* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    addChild(adSpace, 10000);
+    addAdSpace(this);
 }
 
 namespace {
