@@ -149,14 +149,23 @@ void helper_class::blink_hint_2(float delay, float x, float y) {
 // Particle bursts: made and stopped now, so nothing shows until the reset fires; the reset plays
 // the sound and restarts the system, so sound and burst begin together.
 
+twig::ParticleSystem* helper_class::prepareBurst(const char* file, Vec2 position, float scaleX, float scaleY,
+                                               float delay, const char* resetKey, void (helper_class::*reset)()) {
+    ParticleSystem* system = ParticleSystem::create(file);
+    addChild(system, 0);
+    system->setPosition(position);
+    system->setScaleX(scaleX);
+    system->setScaleY(scaleY);
+    system->stopSystem();
+    // A newer burst of the same kind replaces a pending one; the older system stays stopped.
+    unschedule(resetKey);
+    scheduleOnce([this, reset](float) { (this->*reset)(); }, delay, resetKey);
+    return system;
+}
+
 void helper_class::parti_main(Vec2 position, float delay) {
-    parti = ParticleSystem::create(kSparkleBurst);
-    addChild(parti, 0);
-    parti->setPosition(position);
-    parti->setScale(layout::uniformScale());
-    parti->stopSystem();
-    unschedule(kResetParti);
-    scheduleOnce([this](float) { reset_parti(); }, delay, kResetParti);
+    float s = layout::uniformScale();
+    parti = prepareBurst(kSparkleBurst, position, s, s, delay, kResetParti, &helper_class::reset_parti);
 }
 
 void helper_class::reset_parti() {
@@ -165,13 +174,8 @@ void helper_class::reset_parti() {
 }
 
 void helper_class::parti_main_two(Vec2 position, float delay) {
-    partitwo = ParticleSystem::create(kSparkleBurst);
-    addChild(partitwo, 0);
-    partitwo->setPosition(position);
-    partitwo->setScale(layout::uniformScale());
-    partitwo->stopSystem();
-    unschedule(kResetPartiTwo);
-    scheduleOnce([this](float) { reset_partitwo(); }, delay, kResetPartiTwo);
+    float s = layout::uniformScale();
+    partitwo = prepareBurst(kSparkleBurst, position, s, s, delay, kResetPartiTwo, &helper_class::reset_partitwo);
 }
 
 void helper_class::reset_partitwo() {
@@ -180,15 +184,9 @@ void helper_class::reset_partitwo() {
 }
 
 void helper_class::parti_full_main(float delay) {
-    parti_full = ParticleSystem::create(kCompleteBurst);
-    addChild(parti_full, 0);
     // Above the top edge of the frame, in the middle of its width.
-    parti_full->setPosition(layout::designPoint(568, 900));
-    parti_full->setScaleX(layout::fx());
-    parti_full->setScaleY(layout::fy());
-    parti_full->stopSystem();
-    unschedule(kResetPartiFull);
-    scheduleOnce([this](float) { reset_parti_full(); }, delay, kResetPartiFull);
+    parti_full = prepareBurst(kCompleteBurst, layout::designPoint(568, 900), layout::fx(), layout::fy(), delay,
+                              kResetPartiFull, &helper_class::reset_parti_full);
 }
 
 void helper_class::reset_parti_full() {

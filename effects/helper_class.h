@@ -47,4 +47,8 @@ public:
 
 protected:
     helper_class() = default;
+
+private:
+    twig::ParticleSystem* prepareBurst(const char* file, twig::Vec2 position, float scaleX, float scaleY, float delay,
+                                       const char* resetKey, void (helper_class::*reset)());
 };
