@@ -85,8 +85,11 @@ TEST_P(FrontLevelSelectPage, OpensOnThePageOfTheRememberedLevelWithCardsPoppingI
         EXPECT_EQ(fullFrame[first + k], frames(0.25 + 0.2 * k + 0.35));
     }
     // The other page stays at scale 0.
-    for (int i = 0; i < 12; ++i)
-        if (i < first || i >= first + 6) EXPECT_EQ(startFrame[i], -1) << "card " << i + 1;
+    for (int i = 0; i < 12; ++i) {
+        if (i < first || i >= first + 6) {
+            EXPECT_EQ(startFrame[i], -1) << "card " << i + 1;
+        }
+    }
     EXPECT_TRUE(onPage(s, page));
 }
 
