@@ -148,6 +148,8 @@ void RatePopup::chooseStars(int k) {
     for (int j = 2; j <= 5; ++j) Star_On[j - 1]->setVisible(j <= k);
     Star_Count = k;
     bool rate = k >= 4;
+    // A jelly still running on the button that goes away would grow it back over the other one.
+    (rate ? Contact_Btn : Rate_Btn)->stopAllActions();
     Rate_Btn->setScale(rate ? 1.0f : 0.0f);
     Contact_Btn->setScale(rate ? 0.0f : 1.0f);
 }

@@ -1,0 +1,85 @@
+// Front-end corners found by playing against the screens: what a child can reach by tapping in an
+// unusual order, and what the skeleton cache does with entries made by a plain map look-up.
+#include <gtest/gtest.h>
+
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "effects/spine_helper.h"
+#include "screens/rate_popup.h"
+#include "tests/scene/front_support.h"
+
+using namespace twig;
+using namespace pw_front_test;
+
+namespace {
+
+const std::string kStore = PW_STORE_LINK;
+
+// --- Rate popup ---------------------------------------------------------------------------------
+
+struct RateStage {
+    GameDriver g{kSmallW, kSmallH};
+    RatePopup* popup = nullptr;
+    RateStage() {
+        readyMenu(g);
+        CommanBridge::getInstance()->showReviewPopUp();
+        g.step();
+        popup = dynamic_cast<RatePopup*>(g.findByName("RatePopup"));
+        // Nothing opens, so the popup stays after a button and its jelly plays out.
+        g.host().setAcceptURL([](const std::string&) { return false; });
+        g.host().clear();
+    }
+    void tap(const Node* n) { tapNode(g, n); }
+    std::vector<std::string> triedURLs() {
+        std::vector<std::string> out;
+        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
+        return out;
+    }
+};
+
+struct SwapCase {
+    const char* name;
+    int first, second;  // stars chosen before and during the jelly
+};
+class FrontRateSwapDuringJelly : public ::testing::TestWithParam<SwapCase> {};
+
+// A button that was tapped and then swapped away while it still squeezes must stay away: the two
+// buttons share one place, and the hidden one is tested first when it is the contact button.
+TEST_P(FrontRateSwapDuringJelly, TheHiddenButtonStaysHiddenAndTheShownOneAnswers) {
+    const SwapCase& c = GetParam();
+    RateStage s;
+    ASSERT_NE(s.popup, nullptr);
+    auto buttonFor = [&](int stars) -> Node* {
+        return stars >= 4 ? static_cast<Node*>(s.popup->Rate_Btn) : static_cast<Node*>(s.popup->Contact_Btn);
+    };
+    Node* tapped = buttonFor(c.first);
+    Node* shown = buttonFor(c.second);
+    s.tap(s.popup->Star_Off[c.first - 1]);
+    s.tap(tapped);
+    ASSERT_EQ(s.triedURLs().size(), c.first >= 4 ? 1u : 2u);  // the mail falls back to the store
+    ASSERT_GT(tapped->getNumberOfRunningActions(), 0u);
+    s.g.step(3);
+    s.tap(s.popup->Star_Off[c.second - 1]);
+    EXPECT_EQ(tapped->getScale(), 0.0f);
+    s.g.advance(0.7);  // well past the jelly
+    EXPECT_EQ(tapped->getScaleX(), 0.0f);
+    EXPECT_EQ(tapped->getScaleY(), 0.0f);
+    EXPECT_EQ(shown->getScale(), 1.0f);
+
+    // The place of the buttons now answers as the button on show, and only as that one.
+    s.g.host().clear();
+    s.tap(shown);
+    std::vector<std::string> tried = s.triedURLs();
+    ASSERT_FALSE(tried.empty());
+    if (c.second >= 4) {
+        EXPECT_EQ(tried, std::vector<std::string>({kStore}));
+    } else {
+        EXPECT_EQ(tried.front().rfind("mailto:", 0), 0u) << tried.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, FrontRateSwapDuringJelly,
+                         ::testing::Values(SwapCase{"ContactThenFive", 2, 5}, SwapCase{"RateThenOne", 4, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
