@@ -10,7 +10,8 @@ namespace {
 // runtime's object pool exists, so it is torn down before that pool.
 struct CacheRelease {
     ~CacheRelease() {
-        for (auto& [key, r] : skeleRendererCache) r->release();
+        for (auto& [key, r] : skeleRendererCache)
+            if (r) r->release();
         skeleRendererCache.clear();
         Ref::drainDeferred();
     }
@@ -31,14 +32,14 @@ void cacheSkeletonRenderer(const std::string& atlasName, SkeletonRenderer* rende
     if (it != skeleRendererCache.end()) {
         SkeletonRenderer* old = it->second;
         it->second = renderer;
-        old->release();
+        if (old) old->release();  // a look-up with [] leaves an empty entry
     } else {
         skeleRendererCache.emplace(atlasName, renderer);
     }
 }
 
 bool loadSkeletonIntoCache(const std::string& atlasName, const std::string& jsonName) {
-    if (skeleRendererCache.count(atlasName)) return false;
+    if (findCachedSkeleton(atlasName)) return false;
     cacheSkeletonRenderer(atlasName, SkeletonRenderer::createWithFile(jsonName, atlasName, 1.0f));
     return true;
 }

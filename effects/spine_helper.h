@@ -16,7 +16,8 @@
 
 // Atlas file name -> renderer. The map holds one reference on every value; insert through
 // cacheSkeletonRenderer so that a value replaced under the same key loses it. Emptied (the
-// references dropped) when the process exits.
+// references dropped) when the process exits. An empty entry, as a look-up with [] of an absent
+// name leaves behind, counts as absent everywhere.
 extern std::map<std::string, twig::SkeletonRenderer*> skeleRendererCache;
 
 // Stores renderer under key, taking a reference on it and dropping the one on the renderer that
