@@ -394,6 +394,9 @@ void Level_Base::onKeyReleased(int keyCode) {
     if (Bg->getNumberOfRunningActions() > 0) return;
     twig::log("Level", "Key with keycode %d released", keyCode);
     if (keyCode == kKeyBack && !isReviewRunning) {
+        // A button pressed just before is still waiting on this layer to lead away; it must not
+        // start a second change in the middle of this fade.
+        stopAllActions();
         Director::getInstance().replaceSceneWithFade(levelLoadingScene(), kBackKeyFade);
     }
 }
