@@ -114,6 +114,7 @@ void Level_Base::setUp() {
     Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchBegan(t.front()); };
     Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchMoved(t.front()); };
     Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouchEnded(t.front()); };
+    Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { onTouchCancelled(); };
     Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
 
@@ -294,6 +295,13 @@ void Level_Base::onTouchMoved(Touch* touch) {
 void Level_Base::onTouchEnded(Touch* touch) {
     if (isReviewRunning || Picked_Slot == 0) return;
     decideDrop(Game_Layer->convertToNodeSpace(touch->getLocation()));
+}
+
+// The system took the touch away (the app went to the background, say): the finger never let
+// go, so nothing is dropped and the picture in hand goes home as a refused one.
+void Level_Base::onTouchCancelled() {
+    if (isReviewRunning || Picked_Slot == 0) return;
+    badDrop();
 }
 
 // --- Drops --------------------------------------------------------------------------------------

@@ -151,6 +151,7 @@ private:
     void onTouchBegan(twig::Touch* touch);
     void onTouchMoved(twig::Touch* touch);
     void onTouchEnded(twig::Touch* touch);
+    void onTouchCancelled();
     void onKeyReleased(int keyCode);
     void completeButtonPressed(int k);
     void closeHint();

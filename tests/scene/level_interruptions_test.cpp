@@ -1,5 +1,5 @@
 // Level 1 when something cuts across the usual flow: the back key while a button is still waiting
-// to lead away.
+// to lead away, and a touch that the system takes away while a picture is in hand.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,5 +70,59 @@ INSTANTIATE_TEST_SUITE_P(
                                             g.tapWorld(GameDriver::worldCenter(l->Complete_Btn[2]));
                                         }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- A touch taken away ---------------------------------------------------------------------------
+
+struct CancelCase {
+    const char* name;
+    int item;
+    Vec2 pictureDesign;  // where the picture is when the touch is taken away
+};
+
+class CancelledTouch : public ::testing::TestWithParam<CancelCase> {};
+
+// The finger did not let go, so nothing is dropped: the picture goes home as a refused one and
+// the level is ready for the next pick.
+TEST_P(CancelledTouch, SendsThePictureInHandBackToItsSlot) {
+    const CancelCase& c = GetParam();
+    GameDriver g;
+    Level_One* level = readyLevelOne(g);
+    arrange(level, 1, c.item);
+    Sprite* slot = level->Panel_Item[1];
+    Sprite* picture = level->Main_Item[1];
+    Vec2 home = slot->getPosition();
+
+    intptr_t id = 0;
+    Vec2 down = g.worldToPixels(slotWorld(g, 1));
+    g.view()->handleTouchesBegin(1, &id, &down.x, &down.y);
+    g.step();
+    ASSERT_EQ(level->Picked_Slot, 2);
+    Vec2 at = g.worldToPixels(fingerFor(g.designToWorld(c.pictureDesign.x, c.pictureDesign.y)));
+    g.view()->handleTouchesMove(1, &id, &at.x, &at.y);
+    g.step();
+    g.view()->handleTouchesCancel(1, &id, &at.x, &at.y);
+    g.step();
+    EXPECT_EQ(level->Picked_Slot, 0);
+    EXPECT_FALSE(level->Touch_Listener->isEnabled()) << "gated as a refused drop";
+
+    g.step(20);  // 0.35 s
+    EXPECT_TRUE(isParked(picture));
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_EQ(slot->getPosition(), home);
+    EXPECT_EQ(level->Placed_Count, 0) << "a cancel is no drop";
+    EXPECT_FALSE(level->Target_Item[size_t(c.item)]->isVisible());
+
+    // The next touch picks a picture up again.
+    g.touchDownWorld(slotWorld(g, 0));
+    g.step();
+    EXPECT_EQ(level->Picked_Slot, 1);
+    g.touchUpWorld(slotWorld(g, 0));
+    g.step();
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, CancelledTouch,
+                         ::testing::Values(CancelCase{"over_the_field", 3, {760, 560}},
+                                           CancelCase{"over_its_own_basket", 3, {341, 327}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
