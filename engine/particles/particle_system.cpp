@@ -75,6 +75,16 @@ Color4F colorVar(const PlistDict& d, const std::string& base) {
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// A blend factor the file names, when GL has it (SRC_ALPHA_SATURATE only as a source); else the
+// fallback, so a stray number never reaches glBlendFunc.
+unsigned blendFactor(const PlistDict& d, const char* key, unsigned fallback, bool source) {
+    float v = num(d, key, float(fallback));
+    if (!(v >= 0 && v <= 0xFFFF)) return fallback;  // converting outside unsigned is undefined
+    unsigned f = unsigned(v);
+    bool known = f <= 1 || (f >= 0x0300 && f <= 0x0307) || (source && f == 0x0308) || (f >= 0x8001 && f <= 0x8004);
+    return known ? f : fallback;
+}
+
 // A soft white dot for systems whose texture cannot be found, so a burst still shows. Each system
 // makes its own (it is tiny), so nothing outlives the GL context.
 Texture2D* makeDotTexture() {
@@ -118,11 +128,11 @@ bool parseParticleFile(const std::string& xml, ParticleConfig& out, std::string*
     readDict(dict, d);
 
     ParticleConfig c;
-    c.emitterType = int(num(d, "emitterType", 0)) == 1 ? ParticleConfig::Radius : ParticleConfig::Gravity;
+    c.emitterType = num(d, "emitterType", 0) == 1 ? ParticleConfig::Radius : ParticleConfig::Gravity;
     c.duration = num(d, "duration", c.duration);
     if (c.duration < 0) c.duration = -1;
     float maxP = num(d, "maxParticles", 0);
-    c.maxParticles = int(std::min(maxP, float(kMaxParticlesPerSystem)));
+    c.maxParticles = maxP > 0 ? int(std::min(maxP, float(kMaxParticlesPerSystem))) : 0;
     c.life = num(d, "particleLifespan", c.life);
     c.lifeVar = num(d, "particleLifespanVariance", 0);
     c.angle = num(d, "angle", 0);
@@ -140,8 +150,8 @@ bool parseParticleFile(const std::string& xml, ParticleConfig& out, std::string*
     c.startColorVar = colorVar(d, "startColor");
     c.endColor = color(d, "finishColor", c.endColor);
     c.endColorVar = colorVar(d, "finishColor");
-    c.blendSrc = unsigned(num(d, "blendFuncSource", float(c.blendSrc)));
-    c.blendDst = unsigned(num(d, "blendFuncDestination", float(c.blendDst)));
+    c.blendSrc = blendFactor(d, "blendFuncSource", c.blendSrc, true);
+    c.blendDst = blendFactor(d, "blendFuncDestination", c.blendDst, false);
     if (auto it = d.find("textureFileName"); it != d.end()) c.textureFile = it->second;
     c.gravity = {num(d, "gravityx", 0), num(d, "gravityy", 0)};
     c.speed = num(d, "speed", 0);
