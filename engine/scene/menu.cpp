@@ -73,13 +73,21 @@ MenuItemSprite* Menu::itemAt(Vec2 world) const {
     return nullptr;
 }
 
+Menu::~Menu() { track(nullptr); }
+
+void Menu::track(MenuItemSprite* item) {
+    if (item) item->retain();
+    if (tracked_) tracked_->release();
+    tracked_ = item;
+}
+
 void Menu::onEnter() {
     Node::onEnter();
     if (listener_) return;
     listener_ = EventListenerTouchAllAtOnce::create();
     listener_->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
         if (!enabled_ || !isVisibleInTree() || touches.empty()) return;
-        tracked_ = itemAt(touches[0]->getLocation());
+        track(itemAt(touches[0]->getLocation()));
         if (tracked_) tracked_->selected();
     };
     listener_->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event*) {
@@ -90,13 +98,14 @@ void Menu::onEnter() {
     listener_->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
         if (!tracked_ || touches.empty()) return;
         MenuItemSprite* item = tracked_;
-        tracked_ = nullptr;
+        track(nullptr);  // still alive: deletion waits for the end of the frame
         item->unselected();
+        // itemAt only finds items still in this menu: one taken away while pressed does nothing.
         if (itemAt(touches[0]->getLocation()) == item) item->activate();
     };
     listener_->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) {
         if (tracked_) tracked_->unselected();
-        tracked_ = nullptr;
+        track(nullptr);
     };
     Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
 }
@@ -104,7 +113,7 @@ void Menu::onEnter() {
 void Menu::cleanup() {
     Node::cleanup();  // removes the listener
     listener_ = nullptr;
-    tracked_ = nullptr;
+    track(nullptr);
 }
 
 }  // namespace twig

@@ -47,7 +47,11 @@ public:
 
 protected:
     Menu() = default;
+    ~Menu() override;
     MenuItemSprite* itemAt(Vec2 world) const;
+    // The item under the finger. Held (retained) so that an item removed while pressed cannot
+    // leave a dangling pointer behind; released when the touch ends.
+    void track(MenuItemSprite* item);
     EventListenerTouchAllAtOnce* listener_ = nullptr;
     MenuItemSprite* tracked_ = nullptr;
     bool enabled_ = true;
