@@ -54,18 +54,21 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChild(child, localZOrder);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
+    // An onExit or cleanup of the game's may have added or removed children meanwhile (even this
+    // one): look the child up again rather than trusting an index taken before.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
     child->parent_ = nullptr;
-    children_.erase(children_.begin() + long(index));
+    children_.erase(it);
     child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, size_t(it - children_.begin()), cleanup);
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) return;
+    detachChild(child, cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -81,7 +84,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildren() {
-    while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, true);
+    while (!children_.empty()) detachChild(children_.back(), true);
 }
 
 Node* Node::getChildByTag(int tag) const {

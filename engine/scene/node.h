@@ -157,7 +157,7 @@ protected:
     std::string name_;
 
 private:
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 };
 
 }  // namespace twig

@@ -83,4 +83,57 @@ TEST(RuntimeOwnership, AButtonStillThereIsPressedAsBefore) {
     EXPECT_EQ(pressed, 1) << "a tap beside it";
 }
 
+// A node of the game's whose onExit takes a sibling with it (a picture that drops its shadow).
+struct Leaving : Node {
+    static Leaving* make(Node* partner) {
+        auto* n = new Leaving();
+        n->autorelease();
+        n->partner_ = partner;
+        return n;
+    }
+    void onExit() override {
+        Node::onExit();
+        if (partner_) partner_->removeFromParent();
+        partner_ = nullptr;
+    }
+    Node* partner_ = nullptr;
+};
+
+TEST(RuntimeOwnership, AnOnExitThatRemovesASiblingRemovesExactlyThoseTwo) {
+    struct Case {
+        const char* remove;  // "self": the node itself; "all": every child
+        int partnerIndex;    // the sibling it takes along, before or after it
+    };
+    for (Case c : {Case{"self", 0}, Case{"self", 4}, Case{"all", 0}, Case{"all", 4}}) {
+        SCOPED_TRACE(std::string(c.remove) + " partner " + std::to_string(c.partnerIndex));
+        Stage s;
+        std::vector<Node*> kids;
+        for (int i = 0; i < 5; ++i) {
+            Node* n = Node::create();
+            n->setName("n" + std::to_string(i));
+            kids.push_back(n);
+        }
+        Leaving* leaving = Leaving::make(kids[size_t(c.partnerIndex)]);
+        leaving->setName("leaving");
+        for (int i = 0; i < 5; ++i) {
+            if (i == 2) s.layer->addChild(leaving);
+            s.layer->addChild(kids[size_t(i)]);
+        }
+        if (std::string(c.remove) == "self")
+            leaving->removeFromParent();
+        else
+            s.layer->removeAllChildren();
+        std::vector<std::string> left;
+        for (Node* n : s.layer->getChildren()) left.push_back(n->getName());
+        std::vector<std::string> want;
+        if (std::string(c.remove) == "self")
+            for (int i = 0; i < 5; ++i)
+                if (i != c.partnerIndex) want.push_back("n" + std::to_string(i));
+        EXPECT_EQ(left, want);
+        EXPECT_EQ(leaving->getParent(), nullptr);
+        EXPECT_EQ(kids[size_t(c.partnerIndex)]->getParent(), nullptr);
+        s.g.step(3);  // the removed ones are deleted at the end of the frame, the rest still draw
+    }
+}
+
 }  // namespace
