@@ -34,9 +34,18 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 Vec2 GLView::viewToGL(Vec2 px) const { return Vec2(px.x / scaleX_, design_.height - px.y / scaleY_); }
 Vec2 GLView::glToView(Vec2 pt) const { return Vec2(pt.x * scaleX_, (design_.height - pt.y) * scaleY_); }
 
+// An id given twice in one call counts once (the first): a second Touch for the same finger
+// would free the one already handed out.
+static bool seenBefore(const intptr_t ids[], int i) {
+    for (int k = 0; k < i; ++k)
+        if (ids[k] == ids[i]) return true;
+    return false;
+}
+
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
+        if (seenBefore(ids, i)) continue;
         Vec2 px(xs[i], ys[i]);
         auto& slot = liveTouches()[ids[i]];
         slot = std::make_unique<Touch>(ids[i], px, viewToGL(px));
@@ -50,6 +59,7 @@ static void moveOrEnd(GLView* view, EventDispatcher::TouchPhase phase, int num, 
     std::vector<Touch*> touches;
     auto& live = liveTouches();
     for (int i = 0; i < num; ++i) {
+        if (seenBefore(ids, i)) continue;
         auto it = live.find(ids[i]);
         if (it == live.end()) continue;  // began before the listener could see it
         Vec2 px(xs[i], ys[i]);

@@ -136,4 +136,30 @@ TEST(RuntimeOwnership, AnOnExitThatRemovesASiblingRemovesExactlyThoseTwo) {
     }
 }
 
+// Two entries for one finger in one platform call: the finger is one touch, where it first came.
+TEST(RuntimeOwnership, AFingerGivenTwiceInOneCallIsOneTouch) {
+    Stage s;
+    std::vector<std::vector<Vec2>> began, ended;
+    auto* l = EventListenerTouchAllAtOnce::create();
+    auto record = [](std::vector<std::vector<Vec2>>& into) {
+        return [&into](const std::vector<Touch*>& touches, Event*) {
+            std::vector<Vec2> at;
+            for (Touch* t : touches) at.push_back(t->getLocationInView());
+            into.push_back(at);
+        };
+    };
+    l->onTouchesBegan = record(began);
+    l->onTouchesEnded = record(ended);
+    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, s.layer);
+    intptr_t ids[3] = {7, 8, 7};
+    float xs[3] = {100, 200, 300}, ys[3] = {50, 60, 70};
+    s.g.view()->handleTouchesBegin(3, ids, xs, ys);
+    s.g.view()->handleTouchesEnd(3, ids, xs, ys);
+    s.g.step();
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0], (std::vector<Vec2>{Vec2(100, 50), Vec2(200, 60)}));
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], (std::vector<Vec2>{Vec2(100, 50), Vec2(200, 60)}));
+}
+
 }  // namespace
