@@ -13,6 +13,16 @@ float LongdeviceScaleXDiff = 0;
 const twig::Size designResolutionSize{1136, 640};
 
 namespace layout {
+namespace {
+void setBeforeLaunch() {
+    CurscreenSize = {0, 0};
+    deviceResolutionSize = {1136, 640};
+    designResolutionScale = deviceResolutionScale = 0;
+    ViewResolutionSize = {1136, 640};
+    screenSize = {0, 0};
+    GameLayerPositionX = GameLayerPositionY = LongdeviceScaleXDiff = 0;
+}
+}  // namespace
 
 float fx() {
     return screenSize.width / (screenSize.width < screenSize.height ? 640.0f : 1136.0f);
@@ -33,6 +43,10 @@ twig::Vec2 viewPoint(float x, float y) {
 twig::Vec2 gameLayerOffset() { return {GameLayerPositionX * fx(), GameLayerPositionY * fy()}; }
 
 void compute(float W, float H) {
+    // Every launch starts from the values before launch: the steps below keep some of them, and
+    // a second launch in the same process (the host made its activity anew) must not inherit the
+    // offsets of the first screen.
+    setBeforeLaunch();
     CurscreenSize = {W, H};
     deviceResolutionSize = CurscreenSize;
     designResolutionScale = designResolutionSize.width / designResolutionSize.height;
@@ -54,13 +68,6 @@ void compute(float W, float H) {
     }
 }
 
-void resetForTests() {
-    CurscreenSize = {0, 0};
-    deviceResolutionSize = {1136, 640};
-    designResolutionScale = deviceResolutionScale = 0;
-    ViewResolutionSize = {1136, 640};
-    screenSize = {0, 0};
-    GameLayerPositionX = GameLayerPositionY = LongdeviceScaleXDiff = 0;
-}
+void resetForTests() { setBeforeLaunch(); }
 
 }  // namespace layout
