@@ -79,14 +79,17 @@ int main(int argc, char** argv) {
     const float dt = 1.0f / 60;
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
+    bool shotWritten = false;
     while (!view->windowShouldClose() && !desktopQuitRequested()) {
         view->pollEvents();
-        director.mainLoop(dt);
-        ++frame;
+        // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
-            director.captureScreen(opt.screenshot, [](bool ok, const std::string& path) {
+            director.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
+                shotWritten = ok;
                 std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(), ok ? "written" : "failed");
             });
+        director.mainLoop(dt);
+        ++frame;
         if (opt.frames > 0 && frame >= opt.frames) break;
         if (!opt.headless) {
             // Real time for a window: one fixed step per 1/60 s.
@@ -104,5 +107,9 @@ int main(int argc, char** argv) {
     director.setOpenGLView(nullptr);
     if (window) window->release();
     Ref::drainDeferred();
+    if (!opt.screenshot.empty() && opt.frames > 0 && !shotWritten) {
+        std::fprintf(stderr, "pebblewick: no screenshot was written to %s\n", opt.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -1,0 +1,97 @@
+// The pebblewick program itself, run as a user runs it: options, the data folder and the
+// screenshot of the last frame.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratchDir(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("pebblewick-program-" + std::to_string(getpid())) / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+// Runs the program with these arguments and returns its exit status (-1 when it did not exit).
+int run(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {PW_DESKTOP_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("EGL_PLATFORM", "surfaceless", 1);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Width and height from a PNG's header; (0, 0) when the file is not a PNG.
+std::pair<int, int> pngSize(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+struct ShotCase {
+    int frames;
+    const char* size;
+    int w, h;
+};
+
+class DesktopProgramShot : public ::testing::TestWithParam<ShotCase> {};
+
+TEST_P(DesktopProgramShot, WritesTheLastFrameAtTheEmulatedSizeAndKeepsTheStoreInTheDataDir) {
+    const ShotCase& c = GetParam();
+    fs::path dir = scratchDir("shot" + std::to_string(c.frames));
+    fs::path shot = dir / "shot.png";
+    std::vector<std::string> args = {"--headless", "--frames", std::to_string(c.frames), "--screenshot",
+                                     shot.string(), "--data-dir", (dir / "data").string()};
+    if (c.size) args.insert(args.end(), {"--size", c.size});
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(pngSize(shot), std::make_pair(c.w, c.h));
+    EXPECT_TRUE(fs::exists(dir / "data" / "settings.sqlite"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopProgramShot,
+                         ::testing::Values(ShotCase{1, nullptr, 1136, 640}, ShotCase{2, nullptr, 1136, 640},
+                                           ShotCase{20, "2340x1080", 2340, 1080}),
+                         [](const auto& info) { return "Frames" + std::to_string(info.param.frames); });
+
+TEST(DesktopProgram, AScreenshotThatCannotBeWrittenIsAFailure) {
+    fs::path dir = scratchDir("unwritable");
+    fs::path shot = dir / "no-such-folder" / "shot.png";
+    EXPECT_NE(run({"--headless", "--frames", "2", "--screenshot", shot.string(), "--data-dir", (dir / "data").string()}), 0);
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST(DesktopProgram, BadOptionsStopWithAUsageError) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "10x10"}, {"--size", "wide"}, {"--size"},   {"--frames", "0"},
+        {"--level", "13"},   {"--level", "2a"},  {"--bogus"},
+    };
+    for (auto& args : bad) {
+        std::string shown;
+        for (auto& a : args) shown += a + " ";
+        EXPECT_EQ(run(args), 2) << shown;
+    }
+}
+
+}  // namespace
