@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A screenshot named on the command line is where the user stands, not in the data folder
+    // (the capture puts relative names there).
+    if (!opt.screenshot.empty()) {
+        std::error_code ec;
+        fs::path abs = fs::absolute(opt.screenshot, ec);
+        if (!ec) opt.screenshot = abs.string();
+    }
+
     FileUtils::getInstance().setSearchPaths({findResources(argv[0])});
     FileUtils::getInstance().setWritablePath(opt.dataDir);
 

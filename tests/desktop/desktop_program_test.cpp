@@ -21,12 +21,14 @@ fs::path scratchDir(const std::string& name) {
     return d;
 }
 
-// Runs the program with these arguments and returns its exit status (-1 when it did not exit).
-int run(const std::vector<std::string>& args) {
+// Runs the program with these arguments (in folder `cwd` when given) and returns its exit status
+// (-1 when it did not exit).
+int run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
     std::vector<std::string> all = {PW_DESKTOP_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     pid_t pid = fork();
     if (pid == 0) {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("EGL_PLATFORM", "surfaceless", 1);
         std::vector<char*> argv;
@@ -74,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DesktopProgramShot,
                          ::testing::Values(ShotCase{1, nullptr, 1136, 640}, ShotCase{2, nullptr, 1136, 640},
                                            ShotCase{20, "2340x1080", 2340, 1080}),
                          [](const auto& info) { return "Frames" + std::to_string(info.param.frames); });
+
+TEST(DesktopProgram, AScreenshotNamedWithoutAFolderLandsWhereTheProgramRuns) {
+    fs::path dir = scratchDir("relative");
+    fs::create_directories(dir / "here");
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--screenshot", "shot.png", "--data-dir", (dir / "data").string()},
+                  dir / "here"),
+              0);
+    EXPECT_EQ(pngSize(dir / "here" / "shot.png"), std::make_pair(1136, 640));
+    EXPECT_FALSE(fs::exists(dir / "data" / "shot.png"));
+}
 
 TEST(DesktopProgram, AScreenshotThatCannotBeWrittenIsAFailure) {
     fs::path dir = scratchDir("unwritable");
