@@ -245,6 +245,11 @@ void Level_Screen::onTouchBegan(Touch* touch) {
 void Level_Screen::onKeyReleased(int keyCode) {
     if (Bg->getNumberOfRunningActions() > 0) return;
     twig::log("Level_Screen", "Key with keycode %d released", keyCode);
-    if (keyCode == kKeyBack && !isReviewRunning)
+    if (keyCode == kKeyBack && !isReviewRunning) {
+        // A home or card press just before still waits to lead away; it must not start a second
+        // change in the middle of this fade.
+        stopAllActions();
+        unschedule("Navigate_Main");
         Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), kBackFade);
+    }
 }

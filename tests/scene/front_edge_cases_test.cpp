@@ -2,9 +2,13 @@
 // unusual order, and what the skeleton cache does with entries made by a plain map look-up.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "effects/spine_helper.h"
+#include "engine/audio/audio_engine.h"
 #include "screens/rate_popup.h"
 #include "tests/scene/front_support.h"
 
@@ -81,5 +85,45 @@ TEST_P(FrontRateSwapDuringJelly, TheHiddenButtonStaysHiddenAndTheShownOneAnswers
 INSTANTIATE_TEST_SUITE_P(Swaps, FrontRateSwapDuringJelly,
                          ::testing::Values(SwapCase{"ContactThenFive", 2, 5}, SwapCase{"RateThenOne", 4, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Level select: the back key while a press still waits to lead away -------------------------
+
+struct WaitingPressCase {
+    const char* name;
+    // Presses something that leads away a little later (home after 0.5 s, card 1 after 0.7 s).
+    std::function<const Node*(Level_Screen*)> pressed;
+};
+class FrontLevelSelectBackAfterPress : public ::testing::TestWithParam<WaitingPressCase> {};
+
+// The back key fades to the main menu; the press just before must not start a second change in
+// the middle of that fade, build a second menu or start the music twice.
+TEST_P(FrontLevelSelectBackAfterPress, OneChangeToTheMainMenuWithItsFullFade) {
+    GameDriver g(kSmallW, kSmallH);
+    Level_Screen* s = readyLevelSelect(g);
+    Scene* selectScene = g.scene();
+    tapNode(g, GetParam().pressed(s));
+    g.step(25);  // the back key comes before either press leads away, its fade lasts beyond
+    g.clearSounds();
+    g.pressBack();
+    ASSERT_TRUE(Director::getInstance().isInTransition());
+
+    std::vector<Scene*> scenes{selectScene};
+    int fadeEnd = 0;  // frame of the fade (pressBack ran its first) on which it is over
+    for (int f = 2; f <= 90; ++f) {
+        g.step();
+        if (!fadeEnd && !Director::getInstance().isInTransition()) fadeEnd = f;
+        if (g.scene() != scenes.back()) scenes.push_back(g.scene());
+    }
+    EXPECT_EQ(scenes.size(), 2u) << "the level select, then one scene after it";
+    EXPECT_EQ(fadeEnd, 30) << "the back key's 0.5 s fade runs to its end";
+    EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
+    EXPECT_EQ(g.soundsOf(AudioEvent::PlayMusic, "bg_sound.mp3").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FrontLevelSelectBackAfterPress,
+    ::testing::Values(WaitingPressCase{"HomeButton", [](Level_Screen* s) -> const Node* { return s->Home_Btn; }},
+                      WaitingPressCase{"OpenCard", [](Level_Screen* s) -> const Node* { return s->Card[0]; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
