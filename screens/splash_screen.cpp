@@ -29,6 +29,10 @@ SplashScreen* SplashScreen::create() {
 }
 
 void SplashScreen::setUp() {
+    // A launch runs one splash, which fills the list once. The host may launch the game again in
+    // the same process; that splash starts from an empty list, so the menu never counts a game twice.
+    More_App_Link.clear();
+
     bar_ = addLoadingLook(this);
 
     bar_->runAction(ProgressFromTo::create(3.0f, 0, 100));

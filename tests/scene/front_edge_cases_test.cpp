@@ -2,14 +2,18 @@
 // unusual order, and what the skeleton cache does with entries made by a plain map look-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "app/comman_bridge.h"
+#include "app/game_application.h"
 #include "app/globals.h"
 #include "effects/spine_helper.h"
+#include "engine/scene/sprite.h"
 #include "engine/audio/audio_engine.h"
 #include "screens/rate_popup.h"
+#include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
 
 using namespace twig;
@@ -125,5 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaitingPressCase{"HomeButton", [](Level_Screen* s) -> const Node* { return s->Home_Btn; }},
                       WaitingPressCase{"OpenCard", [](Level_Screen* s) -> const Node* { return s->Card[0]; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- A second launch in the same process --------------------------------------------------------
+
+// The host may make its activity anew while the library stays loaded: the launch runs again, with
+// a new splash. The menu after it still cycles through the nine games, each with its picture.
+TEST(FrontLaunchAgain, TheMenuAfterASecondLaunchShowsTheNineGamesOnce) {
+    GameDriver g(kSmallW, kSmallH);
+    ASSERT_NE(waitForMenu(g), nullptr);
+    ASSERT_EQ(More_App_Link.size(), 9u);
+
+    pebblewick_main()->applicationDidFinishLaunching();
+    g.step();
+    ASSERT_NE(g.findLayer<SplashScreen>(), nullptr);
+    Main_Scrren* menu = waitForMenu(g);
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> links = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
+                                            PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
+                                            PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
+    EXPECT_EQ(More_App_Link, links);
+    std::vector<int> sorted = menu->Icon_Order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Every picture of a whole round exists.
+    for (size_t i = 0; i < menu->Icon_Order.size(); ++i) {
+        if (i > 0) menu->Icon_Change_Method();
+        EXPECT_GT(menu->More_App_Icon->getContentSize().width, 0) << menu->More_App_Icon->getFileName();
+    }
+}
 
 }  // namespace
