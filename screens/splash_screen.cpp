@@ -32,6 +32,8 @@ void SplashScreen::setUp() {
     // A launch runs one splash, which fills the list once. The host may launch the game again in
     // the same process; that splash starts from an empty list, so the menu never counts a game twice.
     More_App_Link.clear();
+    // No rate popup is up as a launch begins; one left by an earlier launch went with its scene.
+    isReviewRunning = false;
 
     bar_ = addLoadingLook(this);
 

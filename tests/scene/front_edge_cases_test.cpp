@@ -158,4 +158,28 @@ TEST(FrontLaunchAgain, TheMenuAfterASecondLaunchShowsTheNineGamesOnce) {
     }
 }
 
+// A rate popup that was up when the activity went away goes with its scene; the menu of the new
+// launch must not stay blocked behind it.
+TEST(FrontLaunchAgain, ARatePopupLeftByTheFirstLaunchDoesNotBlockTheNextMenu) {
+    GameDriver g(kSmallW, kSmallH);
+    readyMenu(g);
+    CommanBridge::getInstance()->showReviewPopUp();
+    g.step();
+    ASSERT_NE(g.findByName("RatePopup"), nullptr);
+    ASSERT_TRUE(isReviewRunning);
+
+    pebblewick_main()->applicationDidFinishLaunching();
+    g.step();
+    ASSERT_NE(g.findLayer<SplashScreen>(), nullptr);
+    Main_Scrren* menu = readyMenu(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(g.findByName("RatePopup"), nullptr);
+    const bool before = isMusicOn;
+    tapNode(g, menu->Music_Btn);
+    EXPECT_NE(isMusicOn, before);
+    g.host().clear();
+    g.pressBack();
+    EXPECT_EQ(g.host().count("showExitPop"), 1);
+}
+
 }  // namespace
