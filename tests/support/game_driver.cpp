@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/layout.h"
+#include "effects/pixel_collision.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
@@ -86,6 +87,8 @@ void GameDriver::shutdown() {
     director.reset();
     pebblewick_shutdown();
     if (hostBridge() == host_.get()) setHostBridge(nullptr);
+    // Its render target has the size of this screen; the next boot may have another.
+    PixelCollision::destroyInstance();
     director.setOpenGLView(nullptr);
     safeRelease(view_);
     Ref::drainDeferred();

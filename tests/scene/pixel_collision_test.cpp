@@ -1,0 +1,577 @@
+// The pixel-precise collision test on the running game, drawn with real GL: pictures made here
+// pixel by pixel, put in layers the way levels put them, dropped by touches where that applies.
+#include "effects/pixel_collision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/layout.h"
+#include "engine/base/file_utils.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/touch.h"
+#include "engine/render/gl.h"
+#include "engine/render/program.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "tests/support/game_driver.h"
+
+using namespace twig;
+using pw_test::GameDriver;
+
+namespace {
+
+// x to the right, y down from the top row (the order createWithRGBA takes).
+using Painter = std::function<Color4B(int x, int y)>;
+
+Texture2D* makeTexture(int w, int h, const Painter& paint) {
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color4B c = paint(x, y);
+            unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    return Texture2D::createWithRGBA(px.data(), w, h);
+}
+
+constexpr Color4B kClear{0, 0, 0, 0};
+constexpr Color4B kWhite{255, 255, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+
+Texture2D* square(int side, Color4B c = kWhite) {
+    return makeTexture(side, side, [c](int, int) { return c; });
+}
+
+// A disc filling its square picture, with a hard edge; the corners are transparent.
+Texture2D* disc(int side, Color4B c = kWhite) {
+    return makeTexture(side, side, [side, c](int x, int y) {
+        float r = side / 2.0f, dx = x + 0.5f - r, dy = y + 0.5f - r;
+        return dx * dx + dy * dy <= (r - 1) * (r - 1) ? c : kClear;
+    });
+}
+
+Texture2D* bar(int w, int h) {
+    return makeTexture(w, h, [](int, int) { return kWhite; });
+}
+
+PixelCollision* pc() { return PixelCollision::getInstance(); }
+Renderer& renderer() { return Director::getInstance().getRenderer(); }
+
+// A scene with one layer at `offset`, running in the driver.
+Layer* runLayer(GameDriver& g, Vec2 offset = Vec2()) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    layer->setPosition(offset);
+    scene->addChild(layer);
+    Director::getInstance().replaceScene(scene);
+    g.step();
+    EXPECT_EQ(g.scene(), scene);
+    return layer;
+}
+
+Sprite* put(Node* parent, Texture2D* texture, Vec2 position) {
+    Sprite* s = Sprite::createWithTexture(texture);
+    s->setPosition(position);
+    parent->addChild(s);
+    return s;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(PixelCollision, BoxesApartAnswerFalseAndDrawNothing) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    Sprite* a = put(layer, square(40), Vec2(200, 200));
+    Sprite* b = put(layer, square(40), Vec2(260, 200));  // 20 points of air between them
+    for (bool pixelPerfect : {true, false}) {
+        SCOPED_TRACE(pixelPerfect);
+        renderer().resetStats();
+        EXPECT_FALSE(pc()->collidesWithSprite(a, b, pixelPerfect));
+        EXPECT_EQ(renderer().getDrawCalls(), 0);
+        EXPECT_EQ(renderer().getQuadCount(), 0);
+    }
+    // The box test alone draws nothing even when the boxes meet; the pixel test draws both.
+    b->setPosition(220, 200);
+    renderer().resetStats();
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b, false));
+    EXPECT_EQ(renderer().getQuadCount(), 0);
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+    EXPECT_EQ(renderer().getQuadCount(), 2);
+    EXPECT_EQ(renderer().getDrawCalls(), 2);
+}
+
+TEST(PixelCollision, ShapesAndBoxesTable) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    struct Case {
+        const char* name;
+        std::function<Texture2D*()> first, second;
+        Vec2 p1, p2;
+        float rotation1, scale1;
+        bool boxes, pixels;
+    };
+    const auto clearSquare = [] { return square(60, kClear); };
+    const Case cases[] = {
+        {"opaque squares overlapping", [] { return square(60); }, [] { return square(60); },
+         {300, 300}, {330, 330}, 0, 1, true, true},
+        {"transparent pictures: boxes meet, nothing visible", clearSquare, clearSquare,
+         {300, 300}, {330, 330}, 0, 1, true, false},
+        {"opaque over transparent", [] { return square(60); }, clearSquare,
+         {300, 300}, {320, 300}, 0, 1, true, false},
+        {"touching along an edge", [] { return square(60); }, [] { return square(60); },
+         {300, 300}, {360, 300}, 0, 1, true, false},
+        {"touching at a corner", [] { return square(60); }, [] { return square(60); },
+         {300, 300}, {360, 360}, 0, 1, true, false},
+        {"discs: box corners overlap, shapes apart", [] { return disc(100); },
+         [] { return disc(100); }, {300, 300}, {380, 380}, 0, 1, true, false},
+        {"discs near enough to meet", [] { return disc(100); }, [] { return disc(100); },
+         {300, 300}, {360, 360}, 0, 1, true, true},
+        {"bar turned 45 degrees misses a square in its box corner", [] { return bar(200, 10); },
+         [] { return square(20); }, {400, 300}, {460, 360}, 45, 1, true, false},
+        {"bar turned 45 degrees crosses a square on its diagonal", [] { return bar(200, 10); },
+         [] { return square(20); }, {400, 300}, {440, 260}, 45, 1, true, true},
+        {"scaled-up picture reaches its neighbour", [] { return square(20); },
+         [] { return square(20); }, {300, 300}, {330, 300}, 0, 2.5f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* a = put(layer, c.first(), c.p1);
+        a->setRotation(c.rotation1);
+        a->setScale(c.scale1);
+        Sprite* b = put(layer, c.second(), c.p2);
+        EXPECT_EQ(pc()->collidesWithSprite(a, b, false), c.boxes);
+        EXPECT_EQ(pc()->collidesWithSprite(a, b, true), c.pixels);
+        EXPECT_EQ(pc()->collidesWithSprite(a, b), c.pixels);
+        // Either order gives the same answer.
+        EXPECT_EQ(pc()->collidesWithSprite(b, a), c.pixels);
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST(PixelCollision, OpaquePartsMeetWhateverTheirColours) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    struct Pair {
+        const char* name;
+        Color4B c1, c2;
+    };
+    const Pair pairs[] = {
+        {"black on black", kBlack, kBlack},  {"black on white", kBlack, kWhite},
+        {"blue on red", kBlue, kRed},        {"red on red", kRed, kRed},
+        {"green on blue", kGreen, kBlue},    {"white on white", kWhite, kWhite},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.name);
+        Sprite* a = put(layer, disc(80, p.c1), Vec2(400, 300));
+        Sprite* b = put(layer, disc(80, p.c2), Vec2(440, 300));
+        EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+        b->setPosition(480, 300);  // the discs now only touch their boxes' edges
+        EXPECT_FALSE(pc()->collidesWithSprite(a, b));
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST(PixelCollision, FaintOverlapsCountFromAccumulatedAlpha51) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    // Additive blending with the source alpha as factor: each picture adds alpha * alpha / 255.
+    const auto accumulated = [](int a1, int a2) { return int(std::lround((a1 * a1 + a2 * a2) / 255.0)); };
+    struct Case {
+        const char* name;
+        int alpha1, alpha2;
+        int peak2;  // alpha of one texel of the second picture inside the overlap; 0: none
+        int strongest;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a faint blue over a barely red", 1, 113, 0, 50, false},
+        {"one pixel reaches 51", 1, 113, 114, 51, true},
+        {"two half-faint pictures add up to 50", 80, 80, 0, 50, false},
+        {"two faint pictures add up to 51", 90, 70, 0, 51, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(accumulated(c.alpha1, std::max(c.alpha2, c.peak2)), c.strongest);
+        Texture2D* t1 = makeTexture(20, 20, [&](int, int) { return Color4B{255, 255, 255, uint8_t(c.alpha1)}; });
+        // Texel (4, 15) from the top-left lands on pixel (204, 204), inside the overlap.
+        Texture2D* t2 = makeTexture(20, 20, [&](int x, int y) {
+            int a = (c.peak2 && x == 4 && y == 15) ? c.peak2 : c.alpha2;
+            return Color4B{255, 255, 255, uint8_t(a)};
+        });
+        Sprite* a = put(layer, t1, Vec2(200, 200));  // covers 190..210
+        Sprite* b = put(layer, t2, Vec2(210, 210));  // covers 200..220
+        EXPECT_EQ(pc()->collidesWithSprite(a, b), c.expected);
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST(PixelCollision, ParentOffsetFromTheOriginGivesTheSameAnswers) {
+    // A long phone: the game layer sits to the right of the world origin.
+    GameDriver g(2340, 1080);
+    const Vec2 offset = layout::gameLayerOffset();
+    ASSERT_GT(offset.x, 100);
+    const Size win = Director::getInstance().getWinSize();
+    ASSERT_NE(pc()->getRenderTarget(), nullptr);
+    EXPECT_EQ(pc()->getRenderTarget()->getWidth(), int(win.width));
+    EXPECT_EQ(pc()->getRenderTarget()->getHeight(), int(win.height));
+
+    Scene* scene = Scene::create();
+    Layer* atOrigin = Layer::create();
+    Layer* gameLayer = Layer::create();
+    gameLayer->setPosition(offset);
+    Node* nested = Node::create();  // a panel inside the game layer, offset again
+    nested->setPosition(37.5f, 20.25f);
+    gameLayer->addChild(nested);
+    scene->addChild(atOrigin);
+    scene->addChild(gameLayer);
+    Director::getInstance().replaceScene(scene);
+    g.step();
+
+    struct Case {
+        const char* name;
+        std::function<Texture2D*()> first, second;
+        Vec2 p1, p2;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"squares overlapping", [] { return square(60); }, [] { return square(60); },
+         {300, 300}, {340, 320}, true},
+        {"discs with overlapping box corners", [] { return disc(100); }, [] { return disc(100); },
+         {500, 300}, {580, 380}, false},
+        {"discs meeting", [] { return disc(100); }, [] { return disc(100); },
+         {500, 300}, {560, 360}, true},
+        {"near the right edge of the frame", [] { return square(40); }, [] { return square(40); },
+         {1100, 100}, {1120, 110}, true},
+        {"apart", [] { return square(40); }, [] { return square(40); }, {100, 100}, {200, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Node* parent : {static_cast<Node*>(atOrigin), static_cast<Node*>(gameLayer), nested}) {
+            Sprite* a = put(parent, c.first(), c.p1);
+            Sprite* b = put(parent, c.second(), c.p2);
+            EXPECT_EQ(pc()->collidesWithSprite(a, b), c.expected);
+            // Each goes back to its place in its parent.
+            EXPECT_EQ(a->getPosition(), c.p1);
+            EXPECT_EQ(b->getPosition(), c.p2);
+            a->removeFromParent();
+            b->removeFromParent();
+        }
+    }
+}
+
+TEST(PixelCollision, ReadRectangleIsClippedToTheTarget) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    const int w = pc()->getRenderTarget()->getWidth(), h = pc()->getRenderTarget()->getHeight();
+    struct Case {
+        const char* name;
+        Vec2 p1, p2;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"overlap wholly left of the screen", {-10, 300}, {-20, 310}, false},
+        {"overlap wholly below the screen", {300, -10}, {310, -20}, false},
+        {"overlap across the left edge", {-10, 300}, {0, 310}, true},
+        {"overlap across the top right corner", {float(w) - 5, float(h) - 5}, {float(w), float(h)}, true},
+        {"overlap wholly right of the screen", {float(w) + 10, 300}, {float(w) + 20, 300}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* a = put(layer, square(40), c.p1);
+        Sprite* b = put(layer, square(40), c.p2);
+        EXPECT_TRUE(pc()->collidesWithSprite(a, b, false));
+        EXPECT_EQ(pc()->collidesWithSprite(a, b), c.expected);
+        const auto* reader = pc()->getPixelReader();
+        const Vec2 at = reader->getReadPoint();
+        const Size size = reader->getReadSize();
+        EXPECT_GE(at.x, 0);
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.x + size.width, float(w));
+        EXPECT_LE(at.y + size.height, float(h));
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST(PixelCollision, TestedSpritesComeOutWithTheStandardProgramAndPremultipliedBlending) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    Program* standard = ProgramCache::getInstance().positionTextureColor();
+    Program* solid = ProgramCache::getInstance().positionColor();
+    const BlendFunc custom[] = {BlendFunc::ADDITIVE, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                BlendFunc{GL_ZERO, GL_ONE}};
+    for (const BlendFunc& blend : custom) {
+        SCOPED_TRACE(blend.src * 65536 + blend.dst);
+        Sprite* a = put(layer, square(40), Vec2(200, 200));
+        Sprite* b = put(layer, square(40), Vec2(230, 200));
+        a->setBlendFunc(blend);
+        b->setBlendFunc(blend);
+        a->setProgram(solid);
+        EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+        for (Sprite* s : {a, b}) {
+            EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+            EXPECT_EQ(s->getProgram(), standard);
+        }
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST(PixelCollision, SmallOverlapAfterALargeOneReusesTheBuffer) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    auto* reader = pc()->getPixelReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->getBufferSize(), 4u);  // one pixel to start with
+
+    // 150 x 150 of solid overlap fills the buffer with red-and-blue pixels.
+    Sprite* a = put(layer, square(200), Vec2(300, 300));
+    Sprite* b = put(layer, square(200), Vec2(350, 350));
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+    const unsigned char* buffer = reader->getPixels();
+    const size_t large = reader->getBufferSize();
+    EXPECT_EQ(large, 150u * 150u * 4u);
+
+    // Then two discs whose box corners overlap by 2.5 x 2.5: 2 x 2 pixels are read and 6
+    // scanned; the two past the read hold zeros, not what the large overlap left there.
+    Sprite* c = put(layer, disc(100), Vec2(700, 300));
+    Sprite* d = put(layer, disc(100), Vec2(797.5f, 397.5f));
+    EXPECT_FALSE(pc()->collidesWithSprite(c, d));
+    EXPECT_EQ(reader->getReadSize(), Size(2.5f, 2.5f));
+
+    // And by 4 x 4 of transparent pixels.
+    d->setPosition(796, 396);
+    EXPECT_FALSE(pc()->collidesWithSprite(c, d));
+    EXPECT_EQ(reader->getPixels(), buffer);
+    EXPECT_EQ(reader->getBufferSize(), large);
+    EXPECT_EQ(reader->getReadSize(), Size(4, 4));
+    // What lies past the small region is still the large overlap, and did not count.
+    const unsigned char* past = buffer + 4 * 4 * 4;
+    EXPECT_NE(past[0], 0);
+    EXPECT_NE(past[2], 0);
+    EXPECT_GT(past[3], 50);
+
+
+    // A larger overlap again grows the buffer.
+    b->setPosition(320, 320);
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+    EXPECT_EQ(reader->getBufferSize(), 180u * 180u * 4u);
+}
+
+TEST(PixelCollision, PointTestAsksForRedAtThePoint) {
+    GameDriver g;
+    Layer* layer = runLayer(g, Vec2(40, 30));
+    // Six patches of 20 x 20: top row red, blue, white; bottom row black, clear, half-clear red.
+    Texture2D* patches = makeTexture(60, 40, [](int x, int y) {
+        const Color4B top[] = {kRed, kBlue, kWhite};
+        const Color4B bottom[] = {kBlack, kClear, Color4B{255, 0, 0, 128}};
+        return (y < 20 ? top : bottom)[x / 20];
+    });
+    Sprite* s = put(layer, patches, Vec2(300, 200));  // covers x 270..330, y 180..220 in the layer
+    s->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    struct Case {
+        const char* name;
+        Vec2 point;  // in the layer
+        bool expected;
+    };
+    const Case cases[] = {
+        {"opaque red", {280, 210}, true},
+        {"opaque blue: no red", {300, 210}, false},
+        {"opaque white", {320, 210}, true},
+        {"opaque black: no red", {280, 190}, false},
+        {"transparent", {300, 190}, false},
+        {"half-transparent red", {320, 190}, true},
+        {"beside the sprite", {350, 210}, false},
+        {"where the red patch is on the screen, not in the layer", {320, 240}, false},
+        {"off the screen", {-100, 210}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pc()->collidesWithPoint(s, c.point), c.expected);
+        EXPECT_EQ(s->getPosition(), Vec2(300, 200));
+        // The point test keeps the sprite's own drawing settings.
+        EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        GLboolean mask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    }
+    // Blue is written again afterwards: the sprite test still sees overlaps.
+    Sprite* a = put(layer, square(40), Vec2(500, 300));
+    Sprite* b = put(layer, square(40), Vec2(520, 300));
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+}
+
+TEST(PixelCollision, ATestLeavesTheSpritesAndTheNextFrameAsTheyWere) {
+    GameDriver g(2340, 1080);
+    const Vec2 offset = layout::gameLayerOffset();
+    Layer* layer = runLayer(g, offset);
+    Sprite* back = put(layer, square(300, Color4B{60, 160, 90, 255}), Vec2(568, 320));
+    Sprite* a = put(layer, disc(120, Color4B{250, 200, 40, 255}), Vec2(500, 320));
+    Sprite* b = put(layer, disc(90, Color4B{0, 120, 250, 230}), Vec2(580, 330));
+    b->setRotation(30);
+    b->setScale(1.25f);
+    const std::string dir = g.dataDir();
+    ASSERT_TRUE(g.screenshot(dir + "/before.png"));
+
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+    EXPECT_TRUE(pc()->collidesWithSprite(back, a));
+    EXPECT_TRUE(pc()->collidesWithPoint(a, Vec2(500, 320)));
+    EXPECT_FALSE(pc()->collidesWithPoint(b, Vec2(580, 330)));  // blue: no red there
+    EXPECT_EQ(a->getPosition(), Vec2(500, 320));
+    EXPECT_EQ(b->getPosition(), Vec2(580, 330));
+    EXPECT_EQ(b->getRotation(), 30);
+    EXPECT_EQ(b->getScale(), 1.25f);
+    EXPECT_EQ(back->getPosition(), Vec2(568, 320));
+    EXPECT_TRUE(layer->isRunning());
+
+    ASSERT_TRUE(g.screenshot(dir + "/after.png"));
+    std::string before, after;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(decodePNG(readFile(dir + "/before.png"), before, w1, h1));
+    ASSERT_TRUE(decodePNG(readFile(dir + "/after.png"), after, w2, h2));
+    EXPECT_EQ(w1, 2340);
+    EXPECT_EQ(h1, 1080);
+    EXPECT_EQ(w2, w1);
+    EXPECT_EQ(h2, h1);
+    EXPECT_TRUE(before == after) << "the frame after the tests differs from the one before";
+    // The frame shows the pictures (not an empty screen that would match anything).
+    const size_t centre = (size_t(h1 / 2) * size_t(w1) + size_t(w1 / 2)) * 4;
+    EXPECT_GT(static_cast<unsigned char>(before[centre + 3]), 0);
+    EXPECT_NE(before.substr(centre, 3), std::string(3, '\0'));
+}
+
+// As the levels use it: a child drags a picture and lets go; the drop is judged when the
+// touch ends, between frames.
+TEST(PixelCollision, JudgesADropWhenTheTouchEnds) {
+    GameDriver g(2340, 1080);
+    Layer* layer = runLayer(g, layout::gameLayerOffset());
+    // A strip like the land between sky and water: opaque only in a band across its middle.
+    Texture2D* stripTexture = makeTexture(400, 300, [](int, int y) { return y >= 130 && y < 170 ? kGreen : kClear; });
+    Sprite* strip = put(layer, stripTexture, Vec2(568, 320));  // band from y 300 to 340
+    Sprite* picture = put(layer, disc(60, kRed), Vec2(150, 100));
+
+    std::vector<bool> verdicts;
+    bool holding = false;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) {
+        holding = picture->getBoundingBox().containsPoint(layer->convertTouchToNodeSpace(t[0]));
+    };
+    listener->onTouchesMoved = [&](const std::vector<Touch*>& t, Event*) {
+        if (holding) picture->setPosition(layer->convertTouchToNodeSpace(t[0]));
+    };
+    listener->onTouchesEnded = [&](const std::vector<Touch*>& t, Event*) {
+        if (!holding) return;
+        holding = false;
+        const Vec2 before = picture->getPosition();
+        verdicts.push_back(PixelCollision::getInstance()->collidesWithSprite(strip, picture));
+        EXPECT_EQ(picture->getPosition(), before);
+    };
+    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
+
+    const auto world = [&](Vec2 p) { return layer->convertToWorldSpace(p); };
+    // Into the strip's box but above the band: allowed.
+    g.dragWorld(world(Vec2(150, 100)), world(Vec2(568, 420)));
+    // Onto the band: refused.
+    g.dragWorld(world(Vec2(568, 420)), world(Vec2(568, 330)));
+    // Below the band, just clear of it.
+    g.dragWorld(world(Vec2(568, 330)), world(Vec2(500, 268)));
+    ASSERT_EQ(verdicts.size(), 3u);
+    EXPECT_FALSE(verdicts[0]);
+    EXPECT_TRUE(verdicts[1]);
+    EXPECT_FALSE(verdicts[2]);
+    EXPECT_NEAR(picture->getPositionX(), 500, 0.01);
+    EXPECT_NEAR(picture->getPositionY(), 268, 0.01);
+    EXPECT_EQ(picture->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+}
+
+TEST(PixelCollision, OneInstanceUntilDestroyed) {
+    GameDriver g;
+    PixelCollision* first = PixelCollision::getInstance();
+    EXPECT_EQ(PixelCollision::getInstance(), first);
+    ASSERT_NE(first->getSolidColorProgram(), nullptr);
+    ASSERT_NE(first->getRenderTarget(), nullptr);
+    ASSERT_NE(first->getPixelReader(), nullptr);
+    EXPECT_EQ(first->getPixelReader()->getParent(), nullptr);
+    PixelCollision::destroyInstance();
+    PixelCollision* second = PixelCollision::getInstance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->getRenderTarget(), nullptr);
+    // getIntersection: the overlap in pixels, content scale 1.
+    Rect r = second->getIntersection(Rect(10, 20, 100, 50), Rect(60, 0, 100, 40));
+    EXPECT_EQ(r.origin, Vec2(60, 20));
+    EXPECT_EQ(r.size, Size(50, 20));
+}
+
+// The shader pair: visible texels become pure red (first sprite) or pure blue (second) with the
+// texture's alpha, whatever the picture's own colour; green never arrives.
+TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlpha) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    const Color4B halfWhite{255, 255, 255, 128};
+    Sprite* a = put(layer, square(20, kGreen), Vec2(100, 100));  // covers 90..110
+    Sprite* b = put(layer, square(20, halfWhite), Vec2(115, 100));  // covers 105..125
+    EXPECT_TRUE(pc()->collidesWithSprite(a, b));
+
+    RenderTarget* target = pc()->getRenderTarget();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->getFramebuffer());
+    const auto pixelAt = [](int x, int y) {
+        unsigned char p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    // Source-alpha additive blending: colour adds alpha, alpha adds alpha * alpha / 255.
+    const int a2 = 128, alpha2 = int(std::lround(a2 * a2 / 255.0));
+    EXPECT_EQ(pixelAt(95, 100), (std::vector<int>{255, 0, 0, 255}));      // first only
+    EXPECT_EQ(pixelAt(120, 100), (std::vector<int>{0, 0, a2, alpha2}));   // second only
+    EXPECT_EQ(pixelAt(107, 100), (std::vector<int>{255, 0, a2, 255}));    // both
+    EXPECT_EQ(pixelAt(140, 100), (std::vector<int>{0, 0, 0, 0}));         // cleared
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
+
+// Without its shader files the test cannot draw: it answers false and leaves the sprites alone,
+// while the box test still works.
+TEST(PixelCollision, WithoutItsShadersEveryPixelTestIsFalse) {
+    GameDriver g;
+    Layer* layer = runLayer(g);
+    const auto paths = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().setSearchPaths({g.dataDir()});
+    PixelCollision::destroyInstance();
+    PixelCollision* broken = PixelCollision::getInstance();
+    FileUtils::getInstance().setSearchPaths(paths);
+    EXPECT_EQ(broken->getSolidColorProgram(), nullptr);
+    EXPECT_TRUE(g.logContains("SolidColorShader.vsh"));
+
+    Sprite* a = put(layer, square(40), Vec2(200, 200));
+    Sprite* b = put(layer, square(40), Vec2(220, 200));
+    b->setBlendFunc(BlendFunc::ADDITIVE);
+    EXPECT_TRUE(broken->collidesWithSprite(a, b, false));
+    EXPECT_FALSE(broken->collidesWithSprite(a, b));
+    EXPECT_EQ(b->getBlendFunc(), BlendFunc::ADDITIVE);
+    EXPECT_EQ(b->getPosition(), Vec2(220, 200));
+
+    // A fresh instance with the files found works again.
+    PixelCollision::destroyInstance();
+    EXPECT_TRUE(PixelCollision::getInstance()->collidesWithSprite(a, b));
+}
