@@ -383,9 +383,8 @@ TEST(PixelCollision, PointTestAsksForRedAtThePoint) {
     Layer* layer = runLayer(g, Vec2(40, 30));
     // Six patches of 20 x 20: top row red, blue, white; bottom row black, clear, half-clear red.
     Texture2D* patches = makeTexture(60, 40, [](int x, int y) {
-        const Color4B top[] = {kRed, kBlue, kWhite};
-        const Color4B bottom[] = {kBlack, kClear, Color4B{255, 0, 0, 128}};
-        return (y < 20 ? top : bottom)[x / 20];
+        const Color4B patch[2][3] = {{kRed, kBlue, kWhite}, {kBlack, kClear, Color4B{255, 0, 0, 128}}};
+        return patch[y < 20 ? 0 : 1][x / 20];
     });
     Sprite* s = put(layer, patches, Vec2(300, 200));  // covers x 270..330, y 180..220 in the layer
     s->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
