@@ -19,6 +19,7 @@
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "engine/store/user_default.h"
 #include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     director.reset();
     uninstallDesktopHost();
     pebblewick_shutdown();
+    UserDefault::destroyInstance();  // folds the store's log back into settings.sqlite
     director.setOpenGLView(nullptr);
     if (window) window->release();
     Ref::drainDeferred();
