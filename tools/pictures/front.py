@@ -418,15 +418,10 @@ def rp_panel():
     w, h = RP_PANEL
     surf, ctx = kit.new(w, h)
     x, y, cw, chh = 12, 10, w - 24, h - 28
-    kit.rounded_rect(ctx, x, y, cw, chh, 40)
-    ctx.set_source_rgb(1, 1, 1)
-    ctx.fill()
-    kit.rounded_rect(ctx, x + 10, y + 10, cw - 20, chh - 20, 32)
-    ctx.set_source(kit.vgrad(y, y + chh, [(0, (1.0, 0.97, 0.86)), (1, (1.0, 0.90, 0.70))]))
-    ctx.fill()
+    inner = kit.framed_card(ctx, x, y, cw, chh, 40, 10, 32, [(0, (1.0, 0.97, 0.86)), (1, (1.0, 0.90, 0.70))])
     # title band across the top
     ctx.save()
-    kit.rounded_rect(ctx, x + 10, y + 10, cw - 20, chh - 20, 32)
+    kit.rounded_rect(ctx, *inner)
     ctx.clip()
     ctx.rectangle(0, 0, w, y + 98)
     ctx.set_source(kit.vgrad(0, y + 98, [(0, kit.shade(kit.PURPLE, 1.3)), (1, kit.PURPLE)]))

@@ -266,6 +266,19 @@ def vgrad(y0, y1, stops):
     return g
 
 
+def framed_card(ctx, x, y, w, h, radius, rim, inner_radius, stops):
+    """A popup panel: a white rounded card, and inside its rim a vertical gradient.
+    Returns the inner rectangle (x, y, w, h, radius) for clipping decorations to it."""
+    rounded_rect(ctx, x, y, w, h, radius)
+    ctx.set_source_rgb(1, 1, 1)
+    ctx.fill()
+    inner = (x + rim, y + rim, w - 2 * rim, h - 2 * rim, inner_radius)
+    rounded_rect(ctx, *inner)
+    ctx.set_source(vgrad(y, y + h, stops))
+    ctx.fill()
+    return inner
+
+
 def fill_stroke(ctx, fill, stroke=None, width=0):
     if isinstance(fill, cairo.Pattern):
         ctx.set_source(fill)

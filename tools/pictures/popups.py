@@ -35,14 +35,9 @@ def hint_popup():
     cw, chh = HINT_CARD
     surf, ctx = kit.new(w, h)
     x, y = (w - cw) / 2, (h - chh) / 2
-    kit.rounded_rect(ctx, x, y, cw, chh, 34)
-    ctx.set_source_rgb(1, 1, 1)
-    ctx.fill()
-    kit.rounded_rect(ctx, x + 8, y + 8, cw - 16, chh - 16, 28)
-    ctx.set_source(kit.vgrad(y, y + chh, [(0, (0.88, 0.96, 1.0)), (1, (0.76, 0.89, 1.0))]))
-    ctx.fill()
+    inner = kit.framed_card(ctx, x, y, cw, chh, 34, 8, 28, [(0, (0.88, 0.96, 1.0)), (1, (0.76, 0.89, 1.0))])
     ctx.save()
-    kit.rounded_rect(ctx, x + 8, y + 8, cw - 16, chh - 16, 28)
+    kit.rounded_rect(ctx, *inner)
     ctx.clip()
     for i in range(9):
         kit.circle(ctx, x + 20 + i * 42, y + chh - 4, 20)
@@ -66,14 +61,9 @@ def done_popup():
     r = kit.rng("Level_Complated_Popup")
     cx = w / 2
     x, y, cw, chh = 50, 70, w - 100, 365
-    kit.rounded_rect(ctx, x, y, cw, chh, 44)
-    ctx.set_source_rgb(1, 1, 1)
-    ctx.fill()
-    kit.rounded_rect(ctx, x + 10, y + 10, cw - 20, chh - 20, 36)
-    ctx.set_source(kit.vgrad(y, y + chh, [(0, (1.0, 0.96, 0.80)), (1, (1.0, 0.84, 0.62))]))
-    ctx.fill()
+    inner = kit.framed_card(ctx, x, y, cw, chh, 44, 10, 36, [(0, (1.0, 0.96, 0.80)), (1, (1.0, 0.84, 0.62))])
     ctx.save()
-    kit.rounded_rect(ctx, x + 10, y + 10, cw - 20, chh - 20, 36)
+    kit.rounded_rect(ctx, *inner)
     ctx.clip()
     # sunburst behind the trophy
     ty = 205
