@@ -75,14 +75,49 @@ Color4F colorVar(const PlistDict& d, const std::string& base) {
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-// A blend factor the file names, when GL has it (SRC_ALPHA_SATURATE only as a source); else the
-// fallback, so a stray number never reaches glBlendFunc.
+// The blend factor numbers a particle file may hold (those of OpenGL ES 2) and ours.
+struct FileBlendFactor {
+    unsigned code;
+    BlendFactor factor;
+};
+constexpr FileBlendFactor kFileBlendFactors[] = {
+    {0, BlendFactor::Zero},
+    {1, BlendFactor::One},
+    {0x0300, BlendFactor::SrcColor},
+    {0x0301, BlendFactor::OneMinusSrcColor},
+    {0x0302, BlendFactor::SrcAlpha},
+    {0x0303, BlendFactor::OneMinusSrcAlpha},
+    {0x0304, BlendFactor::DstAlpha},
+    {0x0305, BlendFactor::OneMinusDstAlpha},
+    {0x0306, BlendFactor::DstColor},
+    {0x0307, BlendFactor::OneMinusDstColor},
+    {0x0308, BlendFactor::SrcAlphaSaturate},
+    {0x8001, BlendFactor::ConstantColor},
+    {0x8002, BlendFactor::OneMinusConstantColor},
+    {0x8003, BlendFactor::ConstantAlpha},
+    {0x8004, BlendFactor::OneMinusConstantAlpha},
+};
+
+const FileBlendFactor* findBlendFactor(unsigned code) {
+    for (const FileBlendFactor& f : kFileBlendFactors)
+        if (f.code == code) return &f;
+    return nullptr;
+}
+
+// A blend factor the file names, when it is one (SrcAlphaSaturate only as a source); else the
+// fallback, so a stray number never reaches the renderer.
 unsigned blendFactor(const PlistDict& d, const char* key, unsigned fallback, bool source) {
     float v = num(d, key, float(fallback));
     if (!(v >= 0 && v <= 0xFFFF)) return fallback;  // converting outside unsigned is undefined
-    unsigned f = unsigned(v);
-    bool known = f <= 1 || (f >= 0x0300 && f <= 0x0307) || (source && f == 0x0308) || (f >= 0x8001 && f <= 0x8004);
-    return known ? f : fallback;
+    const FileBlendFactor* f = findBlendFactor(unsigned(v));
+    if (!f || (!source && f->factor == BlendFactor::SrcAlphaSaturate)) return fallback;
+    return f->code;
+}
+
+// Codes that came through blendFactor() are always found.
+BlendFactor toBlendFactor(unsigned code) {
+    const FileBlendFactor* f = findBlendFactor(code);
+    return f ? f->factor : BlendFactor::One;
 }
 
 // A soft white dot for systems whose texture cannot be found, so a burst still shows. Each system
@@ -238,8 +273,9 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
 
     // Our textures and vertex colours carry premultiplied alpha, so a factor that would multiply
     // the colour by its alpha again becomes ONE; additive stays additive, "over" stays "over".
-    blend_.src = config_.blendSrc == GL_SRC_ALPHA ? GLenum(GL_ONE) : GLenum(config_.blendSrc);
-    blend_.dst = GLenum(config_.blendDst);
+    blend_.src = toBlendFactor(config_.blendSrc);
+    if (blend_.src == BlendFactor::SrcAlpha) blend_.src = BlendFactor::One;
+    blend_.dst = toBlendFactor(config_.blendDst);
 
     resetSystem();
     scheduleUpdate();

@@ -5,19 +5,41 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
 
 namespace twig {
 
-const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-const BlendFunc BlendFunc::ADDITIVE{GL_SRC_ALPHA, GL_ONE};
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+const BlendFunc BlendFunc::ADDITIVE{BlendFactor::SrcAlpha, BlendFactor::One};
 
 static_assert(sizeof(Vertex) == 20, "vertex layout is uploaded as is");
 static_assert(sizeof(Quad) == 4 * sizeof(Vertex));
 
 namespace {
+
+GLenum glFactor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::ConstantColor: return GL_CONSTANT_COLOR;
+        case BlendFactor::OneMinusConstantColor: return GL_ONE_MINUS_CONSTANT_COLOR;
+        case BlendFactor::ConstantAlpha: return GL_CONSTANT_ALPHA;
+        case BlendFactor::OneMinusConstantAlpha: return GL_ONE_MINUS_CONSTANT_ALPHA;
+    }
+    return GL_ONE;
+}
 
 // Clears every channel: a colour mask left by game code must not leave old contents behind.
 void clearAll(Color4F c) {
@@ -148,10 +170,11 @@ void Renderer::flushQuads(const Command& c, const std::vector<Quad>& quads) {
     // The framebuffer holds premultiplied colour. A straight-alpha "over" must still composite
     // alpha as an "over", or a half-transparent sprite would punch a hole in the opaque screen
     // and the captured picture would come out see-through. Other blends apply to alpha as given.
-    if (c.blend.dst == GL_ONE_MINUS_SRC_ALPHA)
-        glBlendFuncSeparate(c.blend.src, c.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const GLenum src = glFactor(c.blend.src), dst = glFactor(c.blend.dst);
+    if (c.blend.dst == BlendFactor::OneMinusSrcAlpha)
+        glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        glBlendFunc(c.blend.src, c.blend.dst);
+        glBlendFunc(src, dst);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 

@@ -1,6 +1,7 @@
 // The per-frame command queue. Nodes add commands while the scene is visited; render() runs them
 // in order. Consecutive sprite quads that share texture, program and blend go out in one draw call.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,12 +16,32 @@ class Texture2D;
 class Program;
 class RenderTarget;
 
+// Blend factors of our own, so that code drawing sprites needs no GL header; the renderer turns
+// them into GL's. SrcAlphaSaturate is a source factor only.
+enum class BlendFactor : uint8_t {
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstAlpha,
+    OneMinusDstAlpha,
+    DstColor,
+    OneMinusDstColor,
+    SrcAlphaSaturate,
+    ConstantColor,
+    OneMinusConstantColor,
+    ConstantAlpha,
+    OneMinusConstantAlpha,
+};
+
 // Colour blend factors. Alpha uses the same factors, except that a blend whose destination
-// factor is ONE_MINUS_SRC_ALPHA composites alpha as (ONE, ONE_MINUS_SRC_ALPHA), which keeps the
+// factor is OneMinusSrcAlpha composites alpha as (One, OneMinusSrcAlpha), which keeps the
 // framebuffer's alpha that of a premultiplied "over".
 struct BlendFunc {
-    GLenum src = GL_ONE;
-    GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     static const BlendFunc ALPHA_PREMULTIPLIED;  // ONE, ONE_MINUS_SRC_ALPHA
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA

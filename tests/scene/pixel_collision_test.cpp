@@ -319,9 +319,9 @@ TEST(PixelCollision, TestedSpritesComeOutWithTheStandardProgramAndPremultipliedB
     Program* standard = ProgramCache::getInstance().positionTextureColor();
     Program* solid = ProgramCache::getInstance().positionColor();
     const BlendFunc custom[] = {BlendFunc::ADDITIVE, BlendFunc::ALPHA_NON_PREMULTIPLIED,
-                                BlendFunc{GL_ZERO, GL_ONE}};
+                                BlendFunc{BlendFactor::Zero, BlendFactor::One}};
     for (const BlendFunc& blend : custom) {
-        SCOPED_TRACE(blend.src * 65536 + blend.dst);
+        SCOPED_TRACE(int(blend.src) * 256 + int(blend.dst));
         Sprite* a = put(layer, square(40), Vec2(200, 200));
         Sprite* b = put(layer, square(40), Vec2(230, 200));
         a->setBlendFunc(blend);

@@ -526,10 +526,12 @@ TEST_F(ParticlesTest, BlendFactorsAreReadForPremultipliedColours) {
         const char* dst;
         BlendFunc want;
     } cases[] = {
-        {"770", "1", BlendFunc{GL_ONE, GL_ONE}},
+        {"770", "1", BlendFunc{BlendFactor::One, BlendFactor::One}},
         {"770", "771", BlendFunc::ALPHA_PREMULTIPLIED},
         {"1", "771", BlendFunc::ALPHA_PREMULTIPLIED},
-        {"1", "1", BlendFunc{GL_ONE, GL_ONE}},
+        {"1", "1", BlendFunc{BlendFactor::One, BlendFactor::One}},
+        {"774", "769", BlendFunc{BlendFactor::DstColor, BlendFactor::OneMinusSrcColor}},
+        {"776", "32772", BlendFunc{BlendFactor::SrcAlphaSaturate, BlendFactor::OneMinusConstantAlpha}},
     };
     for (auto& c : cases) {
         auto* ps = load("blend.plist", plist(burst({{"blendFuncSource", c.src}, {"blendFuncDestination", c.dst}})));

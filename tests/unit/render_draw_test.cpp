@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         // see-through there).
         BlendCase{"StraightAlphaQuadKeepsScreenOpaque", {}, false, {255, 0, 0, 128},
                   BlendFunc::ALPHA_NON_PREMULTIPLIED, {0, 0, 1, 1}, {128, 0, 127, 255}},
+        // Multiplying by the screen: (1, 0.5, 0) times (0.5, 1, 1).
+        BlendCase{"MultiplyByTheScreen", {255, 128, 0, 255}, true, {255, 255, 255, 255},
+                  BlendFunc{BlendFactor::DstColor, BlendFactor::Zero}, {0.5f, 1, 1, 1}, {128, 128, 0, 255}},
         // On a transparent screen the stored (128,0,0,128) reads back as straight red.
         BlendCase{"ReadBackIsStraightAlpha", {255, 0, 0, 128}, true, {255, 255, 255, 255}, kPre,
                   {0, 0, 0, 0}, {255, 0, 0, 128}}),
