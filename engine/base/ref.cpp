@@ -44,9 +44,17 @@ void Ref::drainDeferred() {
         for (Ref* r : dead) {
             r->queued_ = false;
             // Revived in the meantime (re-added to the tree): keep it.
-            if (r->refCount_ == 0 && r->autoreleases_ == 0) delete r;
+            if (r->refCount_ == 0 && r->autoreleases_ == 0) {
+                r->life_.reset();  // weak handles read nullptr while the destructors run
+                delete r;
+            }
         }
     }
+}
+
+std::weak_ptr<void> Ref::lifeToken() const {
+    if (!life_) life_ = std::make_shared<char>(0);
+    return life_;
 }
 
 size_t Ref::pendingCount() {

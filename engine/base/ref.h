@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace twig {
 
@@ -25,6 +26,9 @@ public:
     // Objects waiting for deletion or an autorelease; tests use it to check for leaks.
     static size_t pendingCount();
 
+    // Expires when this object is deleted; what WeakNode watches. Made on first use.
+    std::weak_ptr<void> lifeToken() const;
+
 protected:
     Ref() = default;
     virtual ~Ref();
@@ -33,6 +37,7 @@ private:
     uint32_t refCount_ = 1;
     bool queued_ = false;
     uint32_t autoreleases_ = 0;
+    mutable std::shared_ptr<void> life_;
     friend struct RefPool;
 };
 
