@@ -5,6 +5,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
+#include "app/store_keys.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"
 #include "engine/scene/director.h"
@@ -25,7 +26,6 @@ constexpr const char* kVoidString = "(Ljava/lang/String;)V";
 constexpr const char* kVoid = "()V";
 constexpr const char* kBool = "()Z";
 const char* const kRatePopupName = "RatePopup";
-const char* const kReviewCancelKey = "isReviewCancle";
 
 void callVoid(const char* method, const char* arg = nullptr) {
     if (HostBridge* h = hostBridge()) h->callStaticVoid(method, arg ? kVoidString : kVoid, arg);
@@ -61,7 +61,7 @@ void closeRatePopup() {
 void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
     if (!openURL(mail) && !openURL(PW_STORE_LINK)) return;
     closeRatePopup();
-    bridge->SetIntUserDefault(kReviewCancelKey, 1);
+    bridge->SetIntUserDefault(store_keys::kReviewCancle, 1);
 }
 
 twig::Node* createRatePopup() {
@@ -103,7 +103,7 @@ void CommanBridge::showMoreApps() { openLink(PW_PUBLISHER_LINK); }
 void CommanBridge::shareDone() { isShareRunning = false; }
 
 void CommanBridge::showReviewPopUp() {
-    if (GetIntUserDefault(kReviewCancelKey) != 0) return;
+    if (GetIntUserDefault(store_keys::kReviewCancle) != 0) return;
     if (!isInternetConnected()) return;
     twig::Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return;
@@ -116,7 +116,7 @@ void CommanBridge::showReviewPopUp() {
 void CommanBridge::giveRate() {
     if (!openURL(PW_STORE_LINK)) return;  // popup stays, nothing stored
     closeRatePopup();
-    SetIntUserDefault(kReviewCancelKey, 1);
+    SetIntUserDefault(store_keys::kReviewCancle, 1);
 }
 
 void CommanBridge::contactUs() {

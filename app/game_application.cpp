@@ -1,10 +1,9 @@
 #include "app/game_application.h"
 
-#include <cstdio>
-
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/store_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
@@ -67,27 +66,23 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setContentScaleFactor(1);
 
     // 8. Every launch.
-    bridge->SetFloatUserDefault("AdScaleRatio", 1.0f);
+    bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
     // 9. First launch.
-    if (!bridge->GetBoolUserDefault("isGameLaunchFirstTime")) {
-        bridge->SetBoolUserDefault("isGameLaunchFirstTime", true);
-        bridge->SetBoolUserDefault("isMusicOn", true);
-        bridge->SetBoolUserDefault("isSoundOn", true);
-        bridge->SetIntUserDefault("isReviewCancle", 0);
-        char key[32];
-        for (int n = 1; n <= 12; ++n) {
-            std::snprintf(key, sizeof key, "Is_Level_Open_%d", n);
-            bridge->SetIntUserDefault(key, 0);
-        }
+    if (!bridge->GetBoolUserDefault(store_keys::kGameLaunchFirstTime)) {
+        bridge->SetBoolUserDefault(store_keys::kGameLaunchFirstTime, true);
+        bridge->SetBoolUserDefault(store_keys::kMusicOn, true);
+        bridge->SetBoolUserDefault(store_keys::kSoundOn, true);
+        bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
+        for (int n = 1; n <= 12; ++n) bridge->SetIntUserDefault(store_keys::levelOpen(n), 0);
     }
     // 10. Level 1 is always open.
-    bridge->SetIntUserDefault("Is_Level_Open_1", 1);
+    bridge->SetIntUserDefault(store_keys::levelOpen(1), 1);
     // 11.
-    if (bridge->GetIntUserDefault("isReviewCancle") == 2) bridge->SetIntUserDefault("isReviewCancle", 0);
+    if (bridge->GetIntUserDefault(store_keys::kReviewCancle) == 2) bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
     // 12.
-    isMusicOn = bridge->GetBoolUserDefault("isMusicOn");
+    isMusicOn = bridge->GetBoolUserDefault(store_keys::kMusicOn);
     setMusicStatus(isMusicOn);
-    isSoundOn = bridge->GetBoolUserDefault("isSoundOn");
+    isSoundOn = bridge->GetBoolUserDefault(store_keys::kSoundOn);
     setSoundStatus(isSoundOn);
     // 13.
     director.runWithScene(SplashScreen::createScene());
@@ -110,12 +105,12 @@ void GameApplication::applicationWillEnterForeground() {
 
 void GameApplication::setMusicStatus(bool on) {
     isMusicOn = on;
-    CommanBridge::getInstance()->SetBoolUserDefault("isMusicOn", on);
+    CommanBridge::getInstance()->SetBoolUserDefault(store_keys::kMusicOn, on);
     twig::AudioEngine::getInstance().setBackgroundMusicVolume(on ? bg_sound_volume : 0.0f);
 }
 
 void GameApplication::setSoundStatus(bool on) {
     isSoundOn = on;
-    CommanBridge::getInstance()->SetBoolUserDefault("isSoundOn", on);
+    CommanBridge::getInstance()->SetBoolUserDefault(store_keys::kSoundOn, on);
     twig::AudioEngine::getInstance().setEffectsVolume(on ? effect_sound_volume : 0.001f);
 }

@@ -6,6 +6,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/store_keys.h"
 #include "engine/action/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -45,8 +46,8 @@ void resetviewscale(float bannerHeightPx) {
 void resetviewscale1() {
     onGameThread([] {
         auto* bridge = CommanBridge::getInstance();
-        if (bridge->GetFloatUserDefault("AdScaleRatio") == 1.0f) return;
-        bridge->SetFloatUserDefault("AdScaleRatio", 1.0f);
+        if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == 1.0f) return;
+        bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
         if (twig::Scene* scene = Director::getInstance().getRunningScene())
             scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, 1.0f));
     });

@@ -5,6 +5,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/store_keys.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"
@@ -110,8 +111,7 @@ void Level_Screen::setUp() {
         Size cs = card->getContentSize();
         lock->setPosition(cs.width / 2, cs.height / 2);
         card->addChild(lock);
-        std::snprintf(name, sizeof name, "Is_Level_Open_%d", n);
-        if (bridge->GetIntUserDefault(name) == 1) lock->setVisible(false);
+        if (bridge->GetIntUserDefault(store_keys::levelOpen(n)) == 1) lock->setVisible(false);
         Card[n - 1] = card;
         Lock[n - 1] = lock;
     }
