@@ -35,27 +35,46 @@ int toMixer(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_
 
 struct AudioEngine::Impl {
     bool sdlAudio = false;
-    std::map<std::string, Mix_Music*> music;   // by full path
-    std::map<std::string, Mix_Chunk*> chunks;  // by full path
+    // By resource name. The mixer streams music from memory while it plays, so its bytes are kept
+    // with it; an effect is decoded whole when it loads.
+    struct Music {
+        std::string bytes;
+        Mix_Music* music = nullptr;
+    };
+    std::map<std::string, Music> music;
+    std::map<std::string, Mix_Chunk*> chunks;
     // Per mixer channel: the id of the effect last started on it and its gain. A channel that is
     // no longer playing keeps its old id until it is reused, so a stale id never stops a newer
     // play on the same channel.
     std::vector<unsigned> owner;
     std::vector<float> gain;
 
-    Mix_Music* loadMusic(const std::string& path) {
-        auto it = music.find(path);
-        if (it != music.end()) return it->second;
-        Mix_Music* m = Mix_LoadMUS(path.c_str());
-        if (m) music[path] = m;
-        return m;
+    Mix_Music* loadMusic(const std::string& name) {
+        auto it = music.find(name);
+        if (it != music.end()) return it->second.music;
+        Music m;
+        if (!readSound(name, m.bytes)) return nullptr;
+        m.music = Mix_LoadMUS_RW(SDL_RWFromConstMem(m.bytes.data(), int(m.bytes.size())), 1);
+        if (!m.music) return nullptr;
+        return music.emplace(name, std::move(m)).first->second.music;
     }
-    Mix_Chunk* loadChunk(const std::string& path) {
-        auto it = chunks.find(path);
+    Mix_Chunk* loadChunk(const std::string& name) {
+        auto it = chunks.find(name);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (c) chunks[path] = c;
+        std::string bytes;
+        if (!readSound(name, bytes)) return nullptr;
+        Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        if (c) chunks[name] = c;
         return c;
+    }
+    static bool readSound(const std::string& name, std::string& bytes) {
+        auto data = FileUtils::getInstance().getDataFromFile(name);
+        if (!data) {
+            Mix_SetError("cannot read the file");
+            return false;
+        }
+        bytes = std::move(*data);
+        return true;
     }
     // A channel with nothing playing on it; doubles the channel count when every one is busy.
     int freeChannel() {
@@ -101,8 +120,8 @@ void AudioEngine::end() {
     if (deviceOk_) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
-        for (auto& [path, m] : impl_->music) Mix_FreeMusic(m);
+        for (auto& [name, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
+        for (auto& [name, m] : impl_->music) Mix_FreeMusic(m.music);
         Mix_CloseAudio();
     }
     impl_->chunks.clear();
@@ -132,18 +151,17 @@ int AudioEngine::addListener(std::function<void(const AudioEvent&)> fn) {
 
 void AudioEngine::removeListener(int id) { listeners_.erase(id); }
 
-static std::string findSound(const std::string& file, const char* what) {
-    std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty()) log("twig", "audio: %s \"%s\" not found", what, file.c_str());
-    return path;
+static bool findSound(const std::string& file, const char* what) {
+    bool found = FileUtils::getInstance().isFileExist(file);
+    if (!found) log("twig", "audio: %s \"%s\" not found", what, file.c_str());
+    return found;
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     ensureOpen();
     AudioEvent e = event(AudioEvent::PreloadMusic, file);
-    std::string path = findSound(file, "music");
-    e.ok = !path.empty();
-    if (e.ok && deviceOk_ && !impl_->loadMusic(path)) {
+    e.ok = findSound(file, "music");
+    if (e.ok && deviceOk_ && !impl_->loadMusic(file)) {
         log("twig", "audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
         e.ok = false;
     }
@@ -155,10 +173,9 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     AudioEvent e = event(AudioEvent::PlayMusic, file);
     e.loop = loop;
     e.value = musicVolume_;
-    std::string path = findSound(file, "music");
-    e.ok = !path.empty();
+    e.ok = findSound(file, "music");
     if (e.ok && deviceOk_) {
-        Mix_Music* m = impl_->loadMusic(path);
+        Mix_Music* m = impl_->loadMusic(file);
         if (!m) {
             log("twig", "audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
             e.ok = false;
@@ -194,9 +211,8 @@ int AudioEngine::musicMixerVolume() const { return deviceOk_ ? Mix_VolumeMusic(-
 void AudioEngine::preloadEffect(const std::string& file) {
     ensureOpen();
     AudioEvent e = event(AudioEvent::PreloadEffect, file);
-    std::string path = findSound(file, "effect");
-    e.ok = !path.empty();
-    if (e.ok && deviceOk_ && !impl_->loadChunk(path)) {
+    e.ok = findSound(file, "effect");
+    if (e.ok && deviceOk_ && !impl_->loadChunk(file)) {
         log("twig", "audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
         e.ok = false;
     }
@@ -211,10 +227,9 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     e.loop = loop;
     e.pan = pan;
     e.pitch = pitch;
-    std::string path = findSound(file, "effect");
-    e.ok = !path.empty();
+    e.ok = findSound(file, "effect");
     if (e.ok && deviceOk_) {
-        Mix_Chunk* chunk = impl_->loadChunk(path);
+        Mix_Chunk* chunk = impl_->loadChunk(file);
         int ch = chunk ? impl_->freeChannel() : -1;
         if (!chunk) {
             log("twig", "audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());

@@ -2,38 +2,83 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace twig {
+namespace {
+
+class PlainFile : public ResourceFile {
+public:
+    PlainFile(std::ifstream in, size_t size) : in_(std::move(in)), size_(size) {}
+    size_t size() const override { return size_; }
+    bool readAll(std::string& out) override {
+        out.resize(size_);
+        in_.seekg(0);
+        in_.read(out.data(), std::streamsize(size_));
+        return size_t(in_.gcount()) == size_;
+    }
+
+private:
+    std::ifstream in_;
+    size_t size_;
+};
+
+bool climbsOut(const std::string& name) {
+    for (const auto& part : fs::path(name))
+        if (part == "..") return true;
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<ResourceFile> openPlainFile(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) return nullptr;
+    auto size = fs::file_size(path, ec);
+    if (ec) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    return std::make_unique<PlainFile>(std::move(in), size_t(size));
+}
+
+std::unique_ptr<ResourceFile> FolderSource::open(const std::string& name) const {
+    if (name.empty() || name.front() == '/' || climbsOut(name)) return nullptr;
+    for (const auto& dir : folders_)
+        if (auto f = openPlainFile((fs::path(dir) / name).string())) return f;
+    return nullptr;
+}
 
 FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
     return instance;
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
+void FileUtils::setResourceSource(std::shared_ptr<const ResourceSource> source) {
+    source_ = std::move(source);
+    ++generation_;
+}
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return {};
-    std::error_code ec;
-    if (name.front() == '/') return fs::is_regular_file(name, ec) ? name : std::string();
-    for (const auto& dir : searchPaths_) {
-        fs::path p = fs::path(dir) / name;
-        if (fs::is_regular_file(p, ec)) return p.string();
-    }
-    return {};
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    setResourceSource(std::make_shared<FolderSource>(std::move(paths)));
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    auto* folders = dynamic_cast<const FolderSource*>(source_.get());
+    return folders ? folders->folders() : std::vector<std::string>{};
+}
+
+std::unique_ptr<ResourceFile> FileUtils::openFile(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    if (name.front() == '/') return openPlainFile(name);
+    return source_ ? source_->open(name) : nullptr;
 }
 
 std::optional<std::string> FileUtils::getDataFromFile(const std::string& name) const {
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto file = openFile(name);
+    std::string data;
+    if (!file || !file->readAll(data)) return std::nullopt;
+    return data;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
@@ -41,6 +86,11 @@ void FileUtils::setWritablePath(const std::string& dir) {
     if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
     std::error_code ec;
     fs::create_directories(writablePath_, ec);
+}
+
+std::string resourceFolderOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 }  // namespace twig

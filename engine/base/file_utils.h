@@ -1,8 +1,13 @@
-// Where resources are found and where the game may write.
+// Where resources are found and where the game may write. Every read of a resource goes through
+// here, so one source (folders on the desktop, packaged assets on a phone) serves the whole game.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/base/resource_files.h"
 
 namespace twig {
 
@@ -10,12 +15,20 @@ class FileUtils {
 public:
     static FileUtils& getInstance();
 
+    // The source of relative names. Folders are the usual one; the phone's assets are another.
+    void setResourceSource(std::shared_ptr<const ResourceSource> source);
+    const std::shared_ptr<const ResourceSource>& getResourceSource() const { return source_; }
+    // Counts the changes of source: caches keyed by name stay valid while it stays the same.
+    uint64_t getSourceGeneration() const { return generation_; }
+    // Shorthand for a FolderSource over these folders.
     void setSearchPaths(std::vector<std::string> paths);
-    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    // Absolute path of a resource found on the search path, or empty when it is nowhere.
-    // Absolute names are returned as they are when the file exists.
-    std::string fullPathForFilename(const std::string& name) const;
-    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    // The folders of a FolderSource; empty for any other source.
+    std::vector<std::string> getSearchPaths() const;
+
+    // Relative names come from the resource source; absolute ones (files the game wrote, test
+    // fixtures) straight from the file system. nullptr when there is no such file.
+    std::unique_ptr<ResourceFile> openFile(const std::string& name) const;
+    bool isFileExist(const std::string& name) const { return openFile(name) != nullptr; }
     std::optional<std::string> getDataFromFile(const std::string& name) const;
     std::optional<std::string> getStringFromFile(const std::string& name) const {
         return getDataFromFile(name);
@@ -26,8 +39,13 @@ public:
     const std::string& getWritablePath() const { return writablePath_; }
 
 private:
-    std::vector<std::string> searchPaths_;
+    std::shared_ptr<const ResourceSource> source_;
+    uint64_t generation_ = 0;
     std::string writablePath_;
 };
+
+// The folder part of a resource name, with its '/' ("skeletons/" for "skeletons/owl.atlas"),
+// or "" for a bare name; files named inside a resource are looked up beside it.
+std::string resourceFolderOf(const std::string& name);
 
 }  // namespace twig

@@ -217,8 +217,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
     ps->autorelease();
     ps->file_ = plistFile;
-    std::string path = FileUtils::getInstance().fullPathForFilename(plistFile);
-    auto data = path.empty() ? std::nullopt : FileUtils::getInstance().getDataFromFile(path);
+    auto data = FileUtils::getInstance().getDataFromFile(plistFile);
     if (!data) {
         log("twig", "particle file not found: %s", plistFile.c_str());
         return ps;
@@ -230,8 +229,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         ps->config_ = config;
         return ps;
     }
-    auto slash = path.find_last_of('/');
-    ps->setup(config, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    ps->setup(config, resourceFolderOf(plistFile));
     return ps;
 }
 

@@ -35,16 +35,20 @@ GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
 }
 
 struct FontKey {
-    std::string path;
+    uint64_t source;  // a name means another file once the resource source changes
+    std::string name;
     int size;
     bool operator<(const FontKey& o) const {
-        return size != o.size ? size < o.size : path < o.path;
+        if (source != o.source) return source < o.source;
+        return size != o.size ? size < o.size : name < o.name;
     }
 };
 
-// Labels ask for the same few fonts over and over; opening a face each time is slow. Closed at
-// exit so leak checkers see a clean process.
+// Labels ask for the same few fonts over and over; opening a face each time is slow. The font
+// renderer reads a face from its bytes as long as it is open, so they are kept beside it. Closed
+// at exit so leak checkers see a clean process.
 struct FontCache {
+    std::map<FontKey, std::string> bytes;
     std::map<FontKey, TTF_Font*> fonts;
     ~FontCache() {
         for (auto& [key, font] : fonts) TTF_CloseFont(font);
@@ -52,12 +56,25 @@ struct FontCache {
     }
 };
 
-TTF_Font* openFont(const std::string& path, int size) {
+// nullptr with found == false when there is no such file.
+TTF_Font* openFont(const std::string& name, int size, bool& found) {
     static FontCache cache;
-    FontKey key{path, size};
+    auto& files = FileUtils::getInstance();
+    FontKey key{files.getSourceGeneration(), name, size};
+    found = true;
     auto it = cache.fonts.find(key);
     if (it != cache.fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    FontKey fileKey{key.source, name, 0};
+    auto b = cache.bytes.find(fileKey);
+    if (b == cache.bytes.end()) {
+        auto data = files.getDataFromFile(name);
+        if (!data) {
+            found = false;
+            return nullptr;
+        }
+        b = cache.bytes.emplace(fileKey, std::move(*data)).first;
+    }
+    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(b->second.data(), int(b->second.size())), 1, size);
     if (font) cache.fonts[key] = font;
     return font;
 }
@@ -104,13 +121,13 @@ Texture2D* Texture2D::createWithText(const std::string& text, const std::string&
         log("twig", "cannot start the font renderer: %s", TTF_GetError());
         return nullptr;
     }
-    std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
-    if (path.empty()) {
+    int size = fontSize < 1 ? 1 : int(fontSize + 0.5f);
+    bool found = false;
+    TTF_Font* font = openFont(fontFile, size, found);
+    if (!found) {
         log("twig", "font not found: %s", fontFile.c_str());
         return nullptr;
     }
-    int size = fontSize < 1 ? 1 : int(fontSize + 0.5f);
-    TTF_Font* font = openFont(path, size);
     if (!font) {
         log("twig", "cannot open font %s: %s", fontFile.c_str(), TTF_GetError());
         return nullptr;

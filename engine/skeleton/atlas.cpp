@@ -59,17 +59,17 @@ Texture2D* AtlasPage::texture() {
 
 Atlas* Atlas::createFromFile(const std::string& atlasFile, std::string* error) {
     auto& fu = FileUtils::getInstance();
-    std::string full = fu.fullPathForFilename(atlasFile);
-    if (full.empty()) {
+    auto file = fu.openFile(atlasFile);
+    if (!file) {
         if (error) *error = "atlas file not found: " + atlasFile;
         return nullptr;
     }
-    auto text = fu.getDataFromFile(full);
-    if (!text) {
-        if (error) *error = "cannot read atlas file " + full;
+    std::string text;
+    if (!file->readAll(text)) {
+        if (error) *error = "cannot read atlas file " + atlasFile;
         return nullptr;
     }
-    return createFromText(*text, fs::path(full).parent_path().string(), error);
+    return createFromText(text, resourceFolderOf(atlasFile), error);
 }
 
 Atlas* Atlas::createFromText(const std::string& text, const std::string& dir, std::string* error) {
@@ -131,9 +131,8 @@ bool Atlas::parse(const std::string& text, const std::string& dir, std::string* 
             if (blockStart) {
                 auto p = std::make_unique<AtlasPage>();
                 p->name = line;
-                std::error_code ec;
-                fs::path beside = fs::path(dir) / line;
-                p->path = (!dir.empty() && fs::is_regular_file(beside, ec)) ? beside.string() : line;
+                std::string beside = (fs::path(dir) / line).string();
+                p->path = (!dir.empty() && FileUtils::getInstance().isFileExist(beside)) ? beside : line;
                 page = p.get();
                 pages_.push_back(std::move(p));
                 blockStart = false;

@@ -40,7 +40,7 @@ TEST_F(SkeletonAtlas, PagesAndRegionsAsWritten) {
     ASSERT_EQ(atlas->getPages().size(), 1u);
     const AtlasPage& page = *atlas->getPages()[0];
     EXPECT_EQ(page.name, "fixture.png");
-    EXPECT_EQ(page.path, files.dir.file("fixture.png"));  // found beside the atlas
+    EXPECT_EQ(page.path, "fixture.png");  // the resource beside the atlas, read through the file layer
     EXPECT_EQ(page.width, 64);
     EXPECT_EQ(page.height, 32);
     EXPECT_EQ(page.format, "RGBA8888");
