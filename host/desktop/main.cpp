@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "app/game_application.h"
+#include "app/game_runtime.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "engine/store/user_default.h"
 #include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
@@ -55,11 +55,8 @@ int main(int argc, char** argv) {
         if (!ec) opt.screenshot = abs.string();
     }
 
-    FileUtils::getInstance().setSearchPaths({findResources(argv[0])});
-    FileUtils::getInstance().setWritablePath(opt.dataDir);
-
-    GameApplication* app = pebblewick_main();
-    app->initGLContextAttrs();
+    GameApplication* app =
+        startGame({std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
 
     auto& director = Director::getInstance();
     GLView* view = nullptr;
@@ -70,7 +67,6 @@ int main(int argc, char** argv) {
         window = WindowGLView::create("Pebblewick", Size(float(opt.width), float(opt.height)));
         view = window;
         if (window) {
-            window->retain();  // create() hands back an autoreleased view
             window->onBackground = [app] { app->applicationDidEnterBackground(); };
             window->onForeground = [app] { app->applicationWillEnterForeground(); };
         }
@@ -79,10 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
         return 1;
     }
-    director.setOpenGLView(view);
-
     installDesktopHost(opt, window);
-    app->applicationDidFinishLaunching();
+    launchGame(view);
     if (opt.level > 0) openLevelForDevelopment(opt.level);
 
     const float dt = 1.0f / 60;
@@ -110,13 +104,8 @@ int main(int argc, char** argv) {
                 next = now;  // fell far behind (a debugger, a busy machine): do not race to catch up
         }
     }
-    director.reset();
+    stopGame();  // also folds the store's log back into settings.sqlite
     uninstallDesktopHost();
-    pebblewick_shutdown();
-    UserDefault::destroyInstance();  // folds the store's log back into settings.sqlite
-    director.setOpenGLView(nullptr);
-    if (window) window->release();
-    Ref::drainDeferred();
     if (!opt.screenshot.empty() && opt.frames > 0 && !shotWritten) {
         std::fprintf(stderr, "pebblewick: no screenshot was written to %s\n", opt.screenshot.c_str());
         return 1;

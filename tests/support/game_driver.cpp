@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "app/game_application.h"
+#include "app/game_runtime.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/layout.h"
-#include "effects/pixel_collision.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
@@ -64,35 +64,25 @@ void GameDriver::boot(int w, int h) {
     director.reset();
     resetGlobalsForTests();
     layout::resetForTests();
-    FileUtils::getInstance().setSearchPaths({PW_TEST_RESOURCES});
-    FileUtils::getInstance().setWritablePath(dataDir_);
     UserDefault::destroyInstance();
 
+    startGame({std::make_shared<FolderSource>(std::vector<std::string>{PW_TEST_RESOURCES}), dataDir_});
+    // Held here too: a test may hand the director another view for a while.
     view_ = retained(createHeadlessGLView("pebblewick-test", Size(float(w), float(h))));
     if (!view_) {
         std::fprintf(stderr, "GameDriver: no headless GL view\n");
         std::abort();
     }
-    director.setOpenGLView(view_);
     director.setRasterizing(false);
     setHostBridge(host_.get());
     bootTime_ = director.getTotalTime();
-    GameApplication* app = pebblewick_main();
-    app->initGLContextAttrs();
-    app->applicationDidFinishLaunching();
+    launchGame(view_);
 }
 
 void GameDriver::shutdown() {
-    auto& director = Director::getInstance();
-    director.reset();
-    pebblewick_shutdown();
+    safeRelease(view_);  // deleted once the director lets go of it as well
+    stopGame();
     if (hostBridge() == host_.get()) setHostBridge(nullptr);
-    // Its render target has the size of this screen; the next boot may have another.
-    PixelCollision::destroyInstance();
-    director.setOpenGLView(nullptr);
-    safeRelease(view_);
-    Ref::drainDeferred();
-    UserDefault::destroyInstance();
     AudioEngine::getInstance().removeListener(audioListener_);
     removeLogSink(logSink_);
     setLogToStderr(true);
