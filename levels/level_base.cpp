@@ -1,8 +1,6 @@
 #include "levels/level_base.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "app/comman_bridge.h"
@@ -15,58 +13,25 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/particles/particle_system.h"
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
-#include "levels/level_random.h"
+#include "levels/level_parts.h"
+#include "app/game_random.h"
 #include "levels/levels.h"
-
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
 #include "screens/screen_parts.h"
 
 using namespace twig;
+using namespace level_parts;
 
-namespace {
-
-constexpr float kStartGate = 1.0f;
-constexpr float kButtonDelay = 0.5f;
-constexpr float kButtonFade = 0.25f;
-constexpr float kBackKeyFade = 0.5f;
-constexpr float kFlyIn = 0.5f;
-constexpr float kTargetShown = 0.49f;
-constexpr float kRefillDelay = 0.5f;
-constexpr float kPraiseDelay = 0.5f;
-constexpr float kGoodDropGate = 0.51f;
-constexpr float kFlyBack = 0.35f;
-constexpr float kSlotShownAgain = 0.34f;
-constexpr float kHintCloseDelay = 0.35f;
-constexpr float kPromptDelay = 0.5f;
-constexpr float kPraiseCooldown = 2.1f;
-constexpr float kCompletionDelay = 1.0f;
-
-std::string formatted(const char* format, int n) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
-}
-
-Sprite* addSprite(Node* parent, const std::string& file, Vec2 pos, int z = 0) {
+Sprite* level_parts::addSprite(Node* parent, const std::string& file, Vec2 pos, int z) {
     Sprite* s = Sprite::create(file);
     s->setPosition(pos);
     parent->addChild(s, z);
     return s;
 }
-
-// Keeps the level layer alive until the capture has called back (or was dropped).
-struct KeepAlive {
-    explicit KeepAlive(Ref* r) : ref(r) { ref->retain(); }
-    ~KeepAlive() { ref->release(); }
-    Ref* ref;
-};
-
-}  // namespace
 
 Scene* levelLoadingScene() {
     return Loading_Screen::createScene();
@@ -76,25 +41,16 @@ Scene* levelMainMenuScene() {
     return Main_Scrren::createScene();
 }
 
-Level_Base::Level_Base(LevelInfo info) : info_(std::move(info)) {
-    Item_Count = info_.itemCount;
-    Slot_Count = info_.slotCount;
-}
+Level_Base::Level_Base(int number) : number_(number) {}
 
 std::string Level_Base::itemFile(const std::string& format, int item) const {
     return formatted(format.c_str(), item);
 }
 
-int Level_Base::categoryTag(int item) const {
-    int tag = 0;
-    for (size_t k = 0; k < info_.categoryFirstItem.size(); ++k)
-        if (item >= info_.categoryFirstItem[k]) tag = int(k + 1) * 10;
-    return tag;
-}
-
-std::string Level_Base::unlockKey() const {
-    int next = info_.number < 12 ? info_.number + 1 : 12;
-    return formatted("Is_Level_Open_%d", next);
+Sprite* Level_Base::piece(const std::string& name) const {
+    for (const auto& [n, sprite] : pieces_)
+        if (n == name) return sprite;
+    return nullptr;
 }
 
 Vec2 Level_Base::parkPosition() {
@@ -103,11 +59,18 @@ Vec2 Level_Base::parkPosition() {
     return {x, y};
 }
 
+Vec2 Level_Base::dragPoint(Vec2 P) const { return {P.x, P.y + kDragOffset * layout::fy()}; }
+
 // --- Set-up -------------------------------------------------------------------------------------
 
-void Level_Base::setUp() {
+bool Level_Base::init() {
+    content_ = LevelContent::load(number_);
+    if (!content_) return false;
+    Item_Count = content_->itemCount();
+    Slot_Count = int(content_->slots.size());
+
     // 1
-    Which_Phase = info_.number;
+    Which_Phase = number_;
 
     // 2
     Touch_Listener = EventListenerTouchAllAtOnce::create();
@@ -125,15 +88,17 @@ void Level_Base::setUp() {
     Helper_Layer->Hint_main();
 
     // 4
-    Bg = Sprite::create(formatted("Level_%d_Bg.png", info_.number));
+    Bg = Sprite::create(content_->backgroundFile);
     Bg->setPosition(layout::viewPoint(568, 320));
     Bg->setScale(layout::uniformScale());
     addChild(Bg, 0);
+    if (content_->backgroundHidden) Bg->setVisible(false);
 
     // 5
     Game_Layer = Layer::create();
     addChild(Game_Layer, 0);
     Game_Layer->setPosition(layout::gameLayerOffset());
+    buildPieces(true);
     createField();
 
     // 6
@@ -146,7 +111,6 @@ void Level_Base::setUp() {
     // 9
     Target_Item.assign(size_t(Item_Count) + 1, nullptr);
     createContent();
-    if (!Cooldown_Node) Cooldown_Node = Panel;
 
     // 10
     Setting_Btn = Sprite::create("Setting_2.png");
@@ -160,33 +124,84 @@ void Level_Base::setUp() {
     Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
 
     // 12
-    Create_Hint();
+    if (!skipsHint()) Create_Hint();
 
     // 13: while Bg runs this, touches and the back key are ignored.
     Bg->runAction(DelayTime::create(kStartGate));
 
     // 14
     addAdSpace(this);
+    return true;
+}
+
+void Level_Base::buildPieces(bool early) {
+    for (const LevelPiece& p : content_->pieces) {
+        if (p.early != early) continue;
+        Node* parent = p.parent.empty() ? static_cast<Node*>(Game_Layer) : piece(p.parent);
+        Sprite* s = Sprite::create(p.file);
+        if (p.anchor) s->setAnchorPoint(*p.anchor);
+        s->setPosition(layout::designPoint(p.pos.x, p.pos.y));
+        if (p.tag >= 0) s->setTag(p.tag);
+        if (p.hidden) s->setVisible(false);
+        // An early piece may name a later one as its parent only by mistake; the reader refuses it.
+        (parent ? parent : Game_Layer)->addChild(s, p.z);
+        pieces_.emplace_back(p.name, s);
+    }
 }
 
 void Level_Base::createPanel() {
-    if (!info_.panelFile.empty()) {
-        Panel = addSprite(Game_Layer, info_.panelFile, layout::designPoint(info_.panelPos.x, info_.panelPos.y),
-                          info_.panelZ);
-    }
+    const LevelContent& c = *content_;
+    if (!c.panelFile.empty())
+        Panel = addSprite(Game_Layer, c.panelFile, layout::designPoint(c.panelPos.x, c.panelPos.y), c.panelZ);
     Slot_Pos.clear();
-    for (Vec2 p : info_.slotPos) Slot_Pos.push_back(layout::designPoint(p.x, p.y));
+    for (Vec2 p : c.slots) Slot_Pos.push_back(layout::designPoint(p.x, p.y));
 
     Panel_Item.assign(size_t(Item_Count), nullptr);
     Main_Item.assign(size_t(Item_Count), nullptr);
     for (int i = 0; i < Item_Count; ++i) {
         int item = Item_Order[size_t(i)];
-        Panel_Item[size_t(i)] = addSprite(Game_Layer, itemFile(info_.panelItemFormat, item), parkPosition(),
-                                          info_.panelItemZ);
-        Main_Item[size_t(i)] = addSprite(Game_Layer, itemFile(info_.mainItemFormat, item), parkPosition(), kDragZ);
+        Panel_Item[size_t(i)] = addSprite(Game_Layer, itemFile(c.panelItemFormat, item), parkPosition(), c.panelItemZ);
+        Main_Item[size_t(i)] = addSprite(Game_Layer, itemFile(c.dragFormat, item), parkPosition(), kDragZ);
         Panel_Item[size_t(i)]->setTag(categoryTag(item));
-        if (i < Slot_Count && size_t(i) < Slot_Pos.size()) Panel_Item[size_t(i)]->setPosition(Slot_Pos[size_t(i)]);
+        if (i < Slot_Count) Panel_Item[size_t(i)]->setPosition(Slot_Pos[size_t(i)]);
     }
+}
+
+void Level_Base::createContent() {
+    const LevelContent& c = *content_;
+    buildPieces(false);
+    for (const LevelBin& bin : c.bins) Bins.push_back({piece(bin.area), piece(bin.tagOf)->getTag()});
+
+    // Each target is a hidden child of its category's bin piece (or of the game layer), added in
+    // item order so that of two overlapping targets the higher number is drawn on top.
+    if (!c.targetFormat.empty()) {
+        for (int n = 1; n <= Item_Count; ++n) {
+            const LevelCategory* cat = c.categoryOf(n);
+            size_t k = size_t(cat - c.categories.data());
+            Node* parent = c.targetParents.empty() ? static_cast<Node*>(Game_Layer) : piece(c.targetParents[k]);
+            Sprite* target = Sprite::create(itemFile(c.targetFormat, n));
+            target->setPosition(layout::designPoint(c.targetPos[size_t(n)].x, c.targetPos[size_t(n)].y));
+            if (cat->targetScale != 1.0f) target->setScale(cat->targetScale);
+            target->setVisible(false);
+            parent->addChild(target, c.targetZ);
+            Target_Item[size_t(n)] = target;
+        }
+    }
+    Cooldown_Node = c.cooldownNode == "panel" ? static_cast<Node*>(Panel) : piece(c.cooldownNode);
+    Completion_Node = piece(c.completionNode);
+}
+
+void Level_Base::swapIntoSlot(int slot, int item) {
+    size_t s = size_t(slot), j = s;
+    for (size_t i = 0; i < Item_Order.size(); ++i)
+        if (Item_Order[i] == item) j = i;
+    if (j == s || s >= Item_Order.size()) return;
+    std::swap(Item_Order[s], Item_Order[j]);
+    Vec2 ps = Panel_Item[s]->getPosition(), pj = Panel_Item[j]->getPosition();
+    std::swap(Panel_Item[s], Panel_Item[j]);
+    std::swap(Main_Item[s], Main_Item[j]);
+    Panel_Item[s]->setPosition(ps);
+    Panel_Item[j]->setPosition(pj);
 }
 
 // --- Item order ---------------------------------------------------------------------------------
@@ -204,7 +219,7 @@ void Level_Base::Rendom_generated() {
     Item_Order.insert(Item_Order.end(), list.begin(), list.end());
 }
 
-int Level_Base::myrandom(int n) { return std::rand() % n; }
+int Level_Base::myrandom(int n) { return pw::randomBelow(n); }
 
 // --- Touch gate ---------------------------------------------------------------------------------
 
@@ -220,49 +235,19 @@ void Level_Base::setTouche(float dt) {
 
 // --- Touches ------------------------------------------------------------------------------------
 
-void Level_Base::pressButton(Node* button) {
-    Helper_Layer->Tap_sound();
-    Helper_Layer->Scale_in_out_once(button);
-}
-
-void Level_Base::leaveAfterButton(std::function<Scene*()> make) {
-    stopAllActions();
-    runAction(Sequence::create(DelayTime::create(kButtonDelay), CallFunc::create([make = std::move(make)] {
-        if (Scene* next = make()) Director::getInstance().replaceSceneWithFade(next, kButtonFade);
-    })));
-}
-
 void Level_Base::onTouchBegan(Touch* touch) {
     Vec2 G = touch->getLocation();
-    Vec2 P = Game_Layer->convertToNodeSpace(G);
-    Vec2 L = convertToNodeSpace(G);
-
     if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
+    if (touchPopups(G)) return;
 
-    if (getChildByTag(kCompleteTag)) {
-        Vec2 C = Complete_Layer->convertToNodeSpace(G);
-        for (int k = 0; k < 4; ++k)
-            if (Complete_Btn[k] && Complete_Btn[k]->getBoundingBox().containsPoint(C)) {
-                completeButtonPressed(k + 1);
-                break;
-            }
-        return;
-    }
-
-    if (getChildByTag(kHintTag)) {
-        Vec2 H = Hint_Layer->convertToNodeSpace(G);
-        if (Hint_Close->getBoundingBox().containsPoint(H)) closeHint();
-        return;
-    }
-
-    if (Setting_Btn->getBoundingBox().containsPoint(L)) {
+    if (Setting_Btn->getBoundingBox().containsPoint(convertToNodeSpace(G))) {
         pressButton(Setting_Btn);
         setToucheOff(kButtonDelay);
         leaveAfterButton(levelLoadingScene);
         return;
     }
 
-    pickUp(P);
+    pickUp(Game_Layer->convertToNodeSpace(G));
 }
 
 void Level_Base::pickUp(Vec2 P) {
@@ -276,8 +261,8 @@ void Level_Base::pickUp(Vec2 P) {
         Picked_Item = Item_Order[i];
         Home_Pos = item->getPosition();
         item->setVisible(false);
-        Main_Item[i]->setPosition(P.x, P.y + kDragOffset * layout::fy());
-        if (info_.resetScaleOnPickUp) Main_Item[i]->setScale(1.0f);
+        Main_Item[i]->setPosition(dragPoint(P));
+        if (content_->pickupScale) Main_Item[i]->setScale(*content_->pickupScale);
         return;
     }
 }
@@ -286,10 +271,14 @@ Sprite* Level_Base::pickedDragPicture() const {
     return Picked_Slot > 0 ? Main_Item[size_t(Picked_Slot - 1)] : nullptr;
 }
 
+Sprite* Level_Base::pickedSourcePicture() const {
+    return Picked_Slot > 0 ? Panel_Item[size_t(Picked_Slot - 1)] : nullptr;
+}
+
 void Level_Base::onTouchMoved(Touch* touch) {
     if (isReviewRunning || Picked_Slot == 0) return;
     Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
-    if (Sprite* drag = pickedDragPicture()) drag->setPosition(P.x, P.y + kDragOffset * layout::fy());
+    if (Sprite* drag = pickedDragPicture()) drag->setPosition(dragPoint(P));
 }
 
 void Level_Base::onTouchEnded(Touch* touch) {
@@ -308,25 +297,63 @@ void Level_Base::onTouchCancelled() {
 
 int Level_Base::acceptingBin() const {
     Sprite* drag = pickedDragPicture();
-    if (!drag) return -1;
+    Sprite* source = pickedSourcePicture();
+    if (!drag || !source) return -1;
     Rect box = drag->getBoundingBox();
-    int tag = Panel_Item[size_t(Picked_Slot - 1)]->getTag();
     for (size_t b = 0; b < Bins.size(); ++b)
-        if (Bins[b].tag == tag && box.intersectsRect(Bins[b].area->getBoundingBox())) return int(b);
+        if (Bins[b].tag == source->getTag() && box.intersectsRect(Bins[b].area->getBoundingBox())) return int(b);
     return -1;
 }
 
-void Level_Base::decideDrop(Vec2) {
-    int bin = acceptingBin();
-    if (bin >= 0)
-        goodDrop(bin);
-    else
+void Level_Base::decideDrop(Vec2 P) {
+    if (content_->drop == DropStyle::FlyToTarget) {
+        int bin = acceptingBin();
+        if (bin >= 0)
+            goodDrop(bin);
+        else
+            badDrop();
+        return;
+    }
+    int bin = judgeDrop(P);
+    if (bin < 0) {
         badDrop();
+        return;
+    }
+    Sprite* drag = pickedDragPicture();
+    Sprite* source = pickedSourcePicture();
+    Drop_Point = dragPoint(P);
+    Create_Objects(Picked_Item);
+    drag->setPosition(parkPosition());
+    source->setPosition(parkPosition());
+    Picked_Slot = 0;
 }
 
-Vec2 Level_Base::landingPoint(const Bin& bin, int) const { return bin.area->getPosition(); }
+Vec2 Level_Base::landingPoint(const Bin& bin, int item) const {
+    if (content_->ruleString("landing") == "target" && Target_Item[size_t(item)]) {
+        Node* target = Target_Item[size_t(item)];
+        return Game_Layer->convertToNodeSpace(target->getParent()->convertToWorldSpace(target->getPosition()));
+    }
+    Vec2 b = bin.area->getPosition();
+    return {b.x, b.y + content_->ruleFloat("landing_lift", 0) * layout::fy()};
+}
+
+std::optional<float> Level_Base::landingScale(int item) const {
+    if (content_->landingScale) return content_->landingScale;
+    if (content_->ruleString("landing") == "target") return content_->categoryOf(item)->targetScale;
+    return std::nullopt;
+}
 
 Vec2 Level_Base::sparklePoint(const Bin& bin) const { return bin.area->getPosition(); }
+
+namespace {
+
+Action* moveWithScale(float t, Vec2 to, std::optional<float> scale) {
+    auto* move = MoveTo::create(t, to);
+    if (!scale) return move;
+    return Spawn::create(move, ScaleTo::create(t, *scale));
+}
+
+}  // namespace
 
 void Level_Base::goodDrop(int binIndex) {
     const Bin& bin = Bins[size_t(binIndex)];
@@ -335,41 +362,69 @@ void Level_Base::goodDrop(int binIndex) {
     Sprite* drag = pickedDragPicture();
 
     drag->stopAllActions();
-    auto* fly = MoveTo::create(kFlyIn, landingPoint(bin, item));
-    float scale = landingScale(item);
-    Action* flight = scale >= 0 ? static_cast<Action*>(Spawn::create(fly, ScaleTo::create(kFlyIn, scale)))
-                                : static_cast<Action*>(fly);
-    drag->runAction(Sequence::create(flight, Place::create(parkPosition())));
+    drag->runAction(
+        Sequence::create(moveWithScale(kFlyIn, landingPoint(bin, item), landingScale(item)), Place::create(parkPosition())));
 
     if (Node* target = Target_Item[size_t(item)]) {
         target->stopAllActions();
         target->runAction(Sequence::create(DelayTime::create(kTargetShown), Show::create()));
     }
 
-    scheduleOnce([this, slot](float) { Panel_Images(slot); }, kRefillDelay, formatted("Panel_Images_%d", slot));
-    if (pw::randomInt(1, 3) == 1) scheduleOnce([this](float) { Appri_Sound(); }, kPraiseDelay, "Appri_Sound");
+    Advance how;
+    how.refillDelay = kRefillDelay;
+    how.praiseDelay = kPraiseDelay;
+    advance(slot, how);
     Helper_Layer->parti_main(sparklePoint(bin), 0.5f);
 
     Picked_Item = 0;
     Picked_Slot = 0;
     setToucheOff(kGoodDropGate);
+}
 
-    if (++Placed_Count == Item_Count) completeLevel();
+void Level_Base::Create_Objects(int item) {
+    Vec2 at = placedPoint(item);
+    Placed_Item = Sprite::create(itemFile(content_->dragFormat, item));
+    Placed_Item->setTag(Placed_Count + 1);
+    if (std::optional<float> scale = placedScale(item)) Placed_Item->setScale(*scale);
+    Placed_Item->setPosition(at);
+    Game_Layer->addChild(Placed_Item, kPlacedZ);
+    Helper_Layer->parti_main(at, 0);
+
+    Advance how;
+    how.praiseEveryDrop = true;
+    how.completionGate = kCompletionGate;
+    advance(Picked_Slot, how);
+}
+
+void Level_Base::advance(int slot, const Advance& how) {
+    if (how.refillDelay > 0)
+        scheduleOnce([this, slot](float) { Panel_Images(slot); }, how.refillDelay, formatted("Panel_Images_%d", slot));
+    else if (how.refillDelay == 0)
+        Panel_Images(slot);
+
+    if (how.praiseEveryDrop || pw::randomInt(1, 3) == 1) {
+        if (how.praiseDelay > 0)
+            scheduleOnce([this](float) { Appri_Sound(); }, how.praiseDelay, "Appri_Sound");
+        else
+            Appri_Sound();
+    }
+
+    if (++Placed_Count == Item_Count) {
+        if (how.completionGate > 0) setToucheOff(how.completionGate);
+        completeLevel();
+    }
 }
 
 void Level_Base::badDrop() {
     Sprite* drag = pickedDragPicture();
-    Sprite* slotPicture = Panel_Item[size_t(Picked_Slot - 1)];
+    Sprite* source = pickedSourcePicture();
 
     drag->stopAllActions();
-    auto* back = MoveTo::create(kFlyBack, Home_Pos);
-    float scale = returnScale();
-    Action* flight = scale >= 0 ? static_cast<Action*>(Spawn::create(back, ScaleTo::create(kFlyBack, scale)))
-                                : static_cast<Action*>(back);
-    drag->runAction(Sequence::create(flight, Place::create(parkPosition())));
+    drag->runAction(Sequence::create(moveWithScale(kFlyBack, Home_Pos, content_->returnScale),
+                                     Place::create(parkPosition())));
 
-    slotPicture->stopAllActions();
-    slotPicture->runAction(Sequence::create(DelayTime::create(kSlotShownAgain), Show::create()));
+    source->stopAllActions();
+    source->runAction(Sequence::create(DelayTime::create(kSlotShownAgain), Show::create()));
 
     setToucheOff(kFlyBack);
     Picked_Slot = 0;
@@ -384,6 +439,16 @@ void Level_Base::Panel_Images(int slot) {
     used->setPosition(parkPosition());
 }
 
+// --- Praise and completion ----------------------------------------------------------------------
+
+void Level_Base::Appri_Sound() {
+    if (!Cooldown_Node || Cooldown_Node->getNumberOfRunningActions() > 0) return;
+    AudioEngine::getInstance().stopEffect(Appri_Sound_Id);
+    int n = pw::randomInt(1, 12);
+    Appri_Sound_Id = CommanBridge::getInstance()->playSEffect(formatted("Appri_Sound_%d.mp3", n).c_str());
+    Cooldown_Node->runAction(DelayTime::create(kPraiseCooldown));
+}
+
 void Level_Base::completeLevel() {
     Helper_Layer->parti_full_main(1.0f);
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
@@ -394,7 +459,7 @@ void Level_Base::completeLevel() {
     })));
 }
 
-Scene* Level_Base::replayScene() { return createLevelScene(info_.number); }
+Scene* Level_Base::replayScene() { return createLevelScene(number_); }
 
 // --- Back key -----------------------------------------------------------------------------------
 
@@ -407,95 +472,4 @@ void Level_Base::onKeyReleased(int keyCode) {
         stopAllActions();
         Director::getInstance().replaceSceneWithFade(levelLoadingScene(), kBackKeyFade);
     }
-}
-
-// --- Hint popup ---------------------------------------------------------------------------------
-
-void Level_Base::Create_Hint() {
-    stopAllActions();
-    runAction(Sequence::create(DelayTime::create(kPromptDelay), CallFunc::create([this] {
-        Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
-    })));
-
-    Hint_Layer = Layer::create();
-    addChild(Hint_Layer, kHintZ, kHintTag);
-    Hint_Layer->setPosition(layout::gameLayerOffset());
-    Vec2 centre = layout::designPoint(568, 320);
-    addSprite(Hint_Layer, "Black_Bg.png", centre);
-    addSprite(Hint_Layer, "Common_Hint_Popup.png", centre);
-    addSprite(Hint_Layer, formatted("Common_Hint_%d.png", Which_Phase), centre);
-    Hint_Close = addSprite(Hint_Layer, "Setting_Close.png", layout::designPoint(739, 441));
-}
-
-void Level_Base::closeHint() {
-    pressButton(Hint_Close);
-    setToucheOff(kHintCloseDelay);
-    AudioEngine::getInstance().stopEffect(Start_Vocal_Id);
-    Hint_Layer->stopAllActions();
-    Hint_Layer->runAction(Sequence::create(DelayTime::create(kHintCloseDelay), RemoveSelf::create()));
-}
-
-// --- Praise -------------------------------------------------------------------------------------
-
-void Level_Base::Appri_Sound() {
-    if (!Cooldown_Node || Cooldown_Node->getNumberOfRunningActions() > 0) return;
-    AudioEngine::getInstance().stopEffect(Appri_Sound_Id);
-    int n = pw::randomInt(1, 12);
-    Appri_Sound_Id = CommanBridge::getInstance()->playSEffect(formatted("Appri_Sound_%d.mp3", n).c_str());
-    Cooldown_Node->runAction(DelayTime::create(kPraiseCooldown));
-}
-
-// --- Level-complete popup -----------------------------------------------------------------------
-
-void Level_Base::Create_Level_Complated() {
-    Setting_Btn->setPosition(parkPosition());
-
-    Complete_Layer = Layer::create();
-    addChild(Complete_Layer, kCompleteZ, kCompleteTag);
-    Complete_Layer->setPosition(layout::gameLayerOffset());
-    Vec2 centre = layout::designPoint(568, 320);
-    addSprite(Complete_Layer, "Black_Bg.png", centre);
-    addSprite(Complete_Layer, "Level_Complated_Popup.png", centre);
-    const float xs[4] = {378, 508, 639, 760};
-    for (int k = 0; k < 4; ++k)
-        Complete_Btn[k] = addSprite(Complete_Layer, formatted("Level_Complated_Btn_%d.png", k + 1),
-                                    layout::designPoint(xs[k], 243));
-}
-
-void Level_Base::completeButtonPressed(int k) {
-    pressButton(Complete_Btn[k - 1]);
-    setToucheOff(kButtonDelay);
-    switch (k) {
-        case 1: leaveAfterButton(levelMainMenuScene); break;
-        case 2: leaveAfterButton(levelLoadingScene); break;
-        case 3: leaveAfterButton([this] { return replayScene(); }); break;
-        default: sharePicture(); break;
-    }
-}
-
-// --- Picture sharing ----------------------------------------------------------------------------
-
-void Level_Base::sharePicture() {
-    // The picture shows the finished field only: no popup, no confetti.
-    Complete_Layer->setVisible(false);
-    if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(false);
-    CommanBridge::getInstance()->showLoadingBar();
-    // The banner squeeze would show in the picture.
-    if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(1.0f);
-    auto keep = std::make_shared<KeepAlive>(this);
-    Director::getInstance().captureScreen("Saved_Image.png", [this, keep](bool ok, const std::string& file) {
-        afterCaptured(ok, file);
-    });
-    isShareRunning = true;
-}
-
-void Level_Base::afterCaptured(bool succeeded, const std::string& file) {
-    if (succeeded) {
-        CommanBridge::getInstance()->openShareSheet(file.c_str());
-        float ratio = CommanBridge::getInstance()->GetFloatUserDefault("AdScaleRatio");
-        if (ratio < 1)
-            if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(ratio);
-    }
-    Complete_Layer->setVisible(true);
-    if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(true);
 }

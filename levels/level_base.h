@@ -2,16 +2,21 @@
 // bins, the drag of one picture at a time, the touch gate, the settings button, the back key, the
 // hint and level-complete popups, praise, unlocking and picture sharing.
 //
-// A level is this class plus its own table (LevelInfo) and a few hooks: the field pieces and bins
-// it builds, where a good drop lands, how it scales, and how a drop is judged.
+// A level is its content file ("level_N.json", read into LevelContent) plus a few hooks: how a drop
+// is judged and where a good picture goes. Two drop styles share one advance step:
+//  - FlyToTarget: the picture flies into the accepting bin and its hidden target shows there;
+//  - StayWhereDropped: Create_Objects places a new picture where the child let go.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/types.h"
 #include "engine/scene/scene.h"
+#include "levels/level_content.h"
 
 namespace twig {
 class EventListenerTouchAllAtOnce;
@@ -21,23 +26,6 @@ class Touch;
 
 class helper_class;
 
-// What a level fills in of the shared skeleton. Positions are design points of the game layer.
-struct LevelInfo {
-    int number = 1;          // Which_Phase, and the %d of "Level_%d_Bg.png"
-    int itemCount = 0;       // Item_Count
-    int slotCount = 5;       // Slot_Count
-    // First item number of each category, in category order; category k has tag 10 * k.
-    std::vector<int> categoryFirstItem;
-    std::string panelFile;         // empty: no panel strip
-    twig::Vec2 panelPos;
-    int panelZ = 0;
-    std::string panelItemFormat;   // printf format with the item number
-    std::string mainItemFormat;    // the drag picture
-    int panelItemZ = 0;
-    std::vector<twig::Vec2> slotPos;  // Slot_Pos
-    bool resetScaleOnPickUp = false;  // the drops of the level shrink the drag picture
-};
-
 class Level_Base : public twig::Layer {
 public:
     static constexpr int kHintTag = 6470;
@@ -46,6 +34,7 @@ public:
     static constexpr int kCompleteZ = 999;
     static constexpr int kHelperZ = 1001;
     static constexpr int kDragZ = 20;
+    static constexpr int kPlacedZ = 2;
     static constexpr float kDragOffset = 60;
 
     // A place where pictures belong: the node whose box is tested and the category tag it takes.
@@ -81,22 +70,26 @@ public:
     twig::Layer* Complete_Layer = nullptr;
     twig::Sprite* Complete_Btn[4] = {};
 
-    // Level content, filled by createContent(): bins in test order, the hidden target picture of
-    // each item (index = item number, [0] unused), and the nodes of the praise cooldown and the
-    // completion delay.
+    // Level content: bins in test order, the hidden target picture of each item (index = item
+    // number, [0] unused, empty in levels that place pictures where they are dropped), the newest
+    // placed picture, and the nodes of the praise cooldown and the completion delay.
     std::vector<Bin> Bins;
     std::vector<twig::Node*> Target_Item;
+    twig::Sprite* Placed_Item = nullptr;
     twig::Node* Cooldown_Node = nullptr;
     twig::Node* Completion_Node = nullptr;
 
     // Item order: srand(time), the unseeded shuffle, then the rand() pass.
     void Rendom_generated();
+    // rand() mod n; 0 for n < 1, which has no valid draw.
     int myrandom(int n);
     // Brings the next waiting picture into the slot (1-based) of a good drop and parks the used one.
     void Panel_Images(int slot);
     // Touch gate: closed for t seconds; setTouche is its scheduled opener.
     void setToucheOff(float t);
     void setTouche(float dt);
+    // Places a good picture where it was let go and advances the level (StayWhereDropped).
+    virtual void Create_Objects(int item);
     void Create_Hint();
     void Create_Level_Complated();
     void Appri_Sound();
@@ -104,55 +97,90 @@ public:
 
     // A point outside every screen where out-of-use pictures wait.
     static twig::Vec2 parkPosition();
-    const LevelInfo& info() const { return info_; }
+    const LevelContent& content() const { return *content_; }
+    // A piece of the field by its name in the content file, or nullptr.
+    twig::Sprite* piece(const std::string& name) const;
     // Category tag of an item: 10, 20, 30 ... in category order.
-    virtual int categoryTag(int item) const;
+    int categoryTag(int item) const { return content_->categoryTag(item); }
     // The key this level writes with 1 when it is finished.
-    std::string unlockKey() const;
+    const std::string& unlockKey() const { return content_->unlockKey; }
+
+    // Puts item `item` into panel position `slot` (0-based) by swapping it with the picture there,
+    // so that a test or a demo can drop a chosen picture.
+    void swapIntoSlot(int slot, int item);
+
+    // Reads the content file and builds the level (set-up steps 1 to 14); false, with a log line,
+    // when the file is missing or broken. createLevelLayer calls it.
+    virtual bool init();
 
 protected:
-    explicit Level_Base(LevelInfo info);
-    // Set-up steps 1 to 14, in order, with the hooks below.
-    void setUp();
+    explicit Level_Base(int number);
+
+    // How the level moves on after a good drop.
+    struct Advance {
+        float refillDelay = 0;     // seconds until the slot is refilled; 0: at once; < 0: never
+        bool praiseEveryDrop = false;  // else one chance in three
+        float praiseDelay = 0;     // 0: at once
+        float completionGate = 0;  // touch gate closed at the last drop (0: left open)
+    };
+    // The step every good drop shares: refill, praise, count, and completion at the last one.
+    void advance(int slot, const Advance& how);
 
     // Hooks ----------------------------------------------------------------------------------
-    // Pieces of the field that lie under the panel (right after the game layer is made).
+    // Pieces of the field made right after the game layer (after the "early" pieces).
     virtual void createField() {}
-    // Steps 7 and 8: the panel strip, its slots and the pictures.
+    // The panel strip, its slots and the pictures (set-up steps 7 and 8).
     virtual void createPanel();
-    // Step 9: bins with their tags, targets, Cooldown_Node and Completion_Node.
-    virtual void createContent() = 0;
-    // Where the drag picture flies on a good drop, and the scale it reaches on the way (negative:
-    // unchanged).
+    // Bins with their tags, targets, Cooldown_Node and Completion_Node (step 9); levels that add
+    // nodes of their own call this first.
+    virtual void createContent();
+    // True where the level opens without its hint popup.
+    virtual bool skipsHint() const { return false; }
+    // Where the drag picture flies on a good drop, and the scale it reaches on the way.
     virtual twig::Vec2 landingPoint(const Bin& bin, int item) const;
-    virtual float landingScale(int item) const { return -1; }
-    // The scale a refused picture reaches on its way back (negative: unchanged).
-    virtual float returnScale() const { return -1; }
+    virtual std::optional<float> landingScale(int item) const;
     // Where the sparkle of a good drop bursts.
     virtual twig::Vec2 sparklePoint(const Bin& bin) const;
     // Touch began on the field: picks up a panel picture under P (game-layer point).
     virtual void pickUp(twig::Vec2 P);
-    // The drag picture in hand.
+    // The drag picture in hand, and the picture it was taken from.
     virtual twig::Sprite* pickedDragPicture() const;
-    // Touch ended with a picture in hand: judges the drop.
+    virtual twig::Sprite* pickedSourcePicture() const;
+    // Touch ended with a picture in hand: judges the drop by the level's style.
     virtual void decideDrop(twig::Vec2 P);
+    // StayWhereDropped: the accepting bin for a release with the finger at P, or -1.
+    virtual int judgeDrop(twig::Vec2 P) { return acceptingBin(); }
+    // StayWhereDropped: where and at what scale a placed picture goes.
+    virtual twig::Vec2 placedPoint(int item) const { return Drop_Point; }
+    virtual std::optional<float> placedScale(int item) const { return std::nullopt; }
     virtual void goodDrop(int binIndex);
     virtual void badDrop();
     // The completion step: celebration, unlock, popup one second later.
     virtual void completeLevel();
+    // The replay button was pressed; runs before the scene is replaced.
+    virtual void onReplay() {}
     // A new scene of the same level (the replay button).
     virtual twig::Scene* replayScene();
 
-    // First bin in order that takes the picture in hand, or -1.
+    // First bin in order whose tag matches the picture in hand and whose box meets the drag
+    // picture's box, or -1.
     int acceptingBin() const;
     std::string itemFile(const std::string& format, int item) const;
 
+    // The picture in hand sits here, 60 points above the finger at P.
+    twig::Vec2 dragPoint(twig::Vec2 P) const;
+    // Where the last picture was let go (the drag picture's place), for Create_Objects.
+    twig::Vec2 Drop_Point;
+
 private:
+    void buildPieces(bool early);
     void onTouchBegan(twig::Touch* touch);
     void onTouchMoved(twig::Touch* touch);
     void onTouchEnded(twig::Touch* touch);
     void onTouchCancelled();
     void onKeyReleased(int keyCode);
+    // Popups and sharing (level_popups.cpp)
+    bool touchPopups(twig::Vec2 G);
     void completeButtonPressed(int k);
     void closeHint();
     void sharePicture();
@@ -160,9 +188,33 @@ private:
     // Runs on the level layer: wait for the button's 0.5 s, then fade to the scene made then.
     void leaveAfterButton(std::function<twig::Scene*()> make);
 
-    LevelInfo info_;
+    int number_;
+    std::shared_ptr<const LevelContent> content_;
+    std::vector<std::pair<std::string, twig::Sprite*>> pieces_;
 };
 
-// The scenes the level buttons lead to (nullptr while that screen is not in the build).
+// Makes a level layer, or nullptr when its content file is missing or broken.
+template <class L>
+L* createLevelLayer() {
+    L* level = new L();
+    if (!level->init()) {
+        level->release();
+        return nullptr;
+    }
+    level->autorelease();
+    return level;
+}
+
+// A scene with a new level layer in it, or nullptr (see createLevelLayer).
+template <class L>
+twig::Scene* createLevelSceneOf() {
+    L* level = createLevelLayer<L>();
+    if (!level) return nullptr;
+    twig::Scene* scene = twig::Scene::create();
+    scene->addChild(level);
+    return scene;
+}
+
+// The scenes the level buttons lead to.
 twig::Scene* levelLoadingScene();
 twig::Scene* levelMainMenuScene();

@@ -19,7 +19,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
-#include "levels/level_random.h"
+#include "app/game_random.h"
 #include "screens/loading_screen.h"
 
 using namespace twig;
@@ -207,11 +207,7 @@ void Main_Scrren::setUp() {
     addAdSpace(this);
 }
 
-int Main_Scrren::myrandom(int n) {
-    if (n == 0) return std::rand();
-    if (n == -1) return 0;
-    return std::rand() % n;
-}
+int Main_Scrren::myrandom(int n) { return pw::randomBelow(n); }
 
 void Main_Scrren::Rendom_generated() {
     std::srand(unsigned(wallClockSeconds()));

@@ -17,12 +17,18 @@ import sys
 import tempfile
 import unittest
 
+import glob
+import json
+
 import numpy as np
 from PIL import Image
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GENERATOR = os.path.join(ROOT, "tools", "pictures", "make_pictures.py")
 CONTENT = os.path.join(ROOT, "resources", "content")
+sys.path.insert(0, os.path.join(ROOT, "tools", "pictures"))
+sys.dont_write_bytecode = True
+import content as level_content  # noqa: E402
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 PICTURES = None
 
@@ -38,26 +44,38 @@ EXPECTED = (
      "RP_Star_On.png", "RP_Contect.png", "RP_Rate.png", "hand_indigation.png",
      "particle_hint.png", "Particle_Sparkle.png", "Particle_Confetti.png", "Setting_2.png",
      "Black_Bg.png", "Common_Hint_Popup.png", "Setting_Close.png",
-     "Level_Complated_Popup.png", "Level_1_Bg.png", "Level_1_Panel.png"]
+     "Level_Complated_Popup.png"]
     + ["More_App_Icon_%d.png" % k for k in range(0, 10)]
     + ["Level_Main_%d.png" % n for n in range(1, 13)]
     + ["Common_Hint_%d.png" % n for n in range(1, 13)]
     + ["Level_Complated_Btn_%d.png" % k for k in range(1, 5)]
-    + ["Level_1_Panel_Item_%d.png" % n for n in range(1, 25)]
-    + ["Level_1_Main_Item_%d.png" % n for n in range(1, 25)]
-    + ["Level_1_Basket_%d_%s.png" % (k, part) for k in (1, 2, 3) for part in ("Back", "Up")]
 )
 
-LEVEL_1_TARGETS = {
-    1: (78, 165), 2: (147, 171), 3: (195, 177), 4: (246, 173), 5: (69, 127), 6: (138, 130),
-    7: (194, 128), 8: (247, 135), 9: (78, 169), 10: (68, 142), 11: (133, 180),
-    12: (133, 136), 13: (199, 173), 14: (187, 137), 15: (239, 179), 16: (237, 135),
-    17: (100, 177), 18: (92, 112), 19: (243, 166), 20: (185, 161), 21: (84, 125),
-    22: (145, 148), 23: (206, 145), 24: (225, 128),
-}
-BASKETS = {1: (341, 327), 2: (717, 327), 3: (499, 120)}
-PANEL_POS = (1039, 310)
-SLOTS = [(1040, 521), (1040, 422), (1040, 311), (1040, 204), (1040, 95)]
+
+def level_pictures(lv):
+    """Every picture a level's content file makes the game load."""
+    names = {lv.data["background"]["file"]}
+    panel = lv.panel()
+    if panel.get("file"):
+        names.add(panel["file"])
+    patterns = [panel.get("item"), lv.data.get("drag", {}).get("file"),
+                lv.data.get("targets", {}).get("file")]
+    for pattern in filter(None, patterns):
+        names.update(pattern % n for n in range(1, lv.item_count() + 1))
+    names.update(p["file"] for p in lv.pieces())
+    return names
+
+
+LEVELS = {lv.number: lv for lv in (level_content.Level(json.load(open(f, encoding="utf-8")))
+                                   for f in sorted(glob.glob(os.path.join(CONTENT, "level_*.json"))))}
+EXPECTED = sorted(set(EXPECTED).union(*(level_pictures(lv) for lv in LEVELS.values())))
+
+# Level 1's layout, as its content file gives it
+L1 = LEVELS[1]
+LEVEL_1_TARGETS = {n: L1.target(n)[0] for n in range(1, L1.item_count() + 1)}
+BASKETS = {k: tuple(L1.piece("basket_%d" % k)["pos"]) for k in (1, 2, 3)}
+PANEL_POS = L1.panel_pos()
+SLOTS = L1.slots()
 CARD_PLACES = [(307, 411), (568, 411), (831, 411), (307, 210), (568, 210), (831, 210)]
 DONE_BUTTONS = [(378, 243), (508, 243), (639, 243), (760, 243)]
 
@@ -445,18 +463,26 @@ class Generator(unittest.TestCase):
                         self.assertEqual(fa.read(), fb.read())
 
     def _content_copy(self, tmp, edit):
+        """A copy of the content folder with level 1's file changed by edit(data)."""
         folder = os.path.join(tmp, "content")
         shutil.copytree(CONTENT, folder)
-        path = os.path.join(folder, "level_1.tsv")
+        path = os.path.join(folder, "level_1.json")
         with open(path, encoding="utf-8") as f:
-            text = f.read()
+            data = json.load(f)
+        edit(data)
         with open(path, "w", encoding="utf-8") as f:
-            f.write(edit(text))
+            json.dump(data, f, ensure_ascii=False)
         return folder
+
+    @staticmethod
+    def _item(n, **changes):
+        def edit(data):
+            data["items"][n - 1].update(changes)
+        return edit
 
     def test_the_content_table_decides_the_picture(self):
         with tempfile.TemporaryDirectory() as tmp:
-            folder = self._content_copy(tmp, lambda t: t.replace("\t🍎\tapple", "\t🌶️\tchilli"))
+            folder = self._content_copy(tmp, self._item(1, picture="🌶️", name="chilli"))
             out_a, out_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
             self.assertEqual(self.run_gen(out_a, only=["Level_1_Main_Item_1.png"]).returncode, 0)
             self.assertEqual(self.run_gen(out_b, folder, ["Level_1_Main_Item_1.png"]).returncode,
@@ -466,13 +492,18 @@ class Generator(unittest.TestCase):
             self.assertGreater(np.abs(a.astype(int) - b.astype(int)).mean(), 5)
 
     def test_bad_tables_are_refused_with_a_message(self):
+        def drop_last(data):
+            data["items"].pop()
+
+        def no_colour(data):
+            data["categories"][2]["colour"] = "plaid"
+
         cases = {
-            "item in the wrong category": lambda t: t.replace("9\t2\tyellow", "9\t1\tred"),
-            "item missing": lambda t: "\n".join(l for l in t.split("\n")
-                                                 if not l.startswith("24\t")),
-            "unknown drawing": lambda t: t.replace("draw:school_bus", "draw:rocket"),
-            "picture the emoji font lacks": lambda t: t.replace("\t🍋\t", "\tQ\t"),
-            "colour that is not the basket's": lambda t: t.replace("17\t3\tgreen", "17\t3\tblue"),
+            "item in the wrong category": self._item(9, category=1),
+            "item missing": drop_last,
+            "unknown drawing": self._item(16, picture="draw:rocket"),
+            "picture the emoji font lacks": self._item(10, picture="Q"),
+            "basket of no colour": no_colour,
         }
         for what, edit in cases.items():
             with self.subTest(case=what), tempfile.TemporaryDirectory() as tmp:

@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "levels/level_content.h"
 #include "levels/level_one.h"
 #include "tests/support/game_driver.h"
 
@@ -17,9 +18,6 @@ using namespace twig;
 using pw_test::GameDriver;
 
 namespace {
-
-const Vec2 kSlots[5] = {{1040, 521}, {1040, 422}, {1040, 311}, {1040, 204}, {1040, 95}};
-const Vec2 kBaskets[3] = {{341, 327}, {717, 327}, {499, 120}};
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -40,12 +38,21 @@ std::vector<Sprite*> shownWithPrefix(Node* root, const char* prefix) {
 struct Bot {
     GameDriver& g;
     int attempts = 0, refused = 0;
+    // Where the slots and the baskets are, from the level's content file: what a child sees.
+    std::vector<Vec2> slots, baskets;
+
+    explicit Bot(GameDriver& driver) : g(driver) {
+        auto content = LevelContent::load(1);
+        if (!content) return;
+        slots = content->slots;
+        for (const LevelBin& bin : content->bins) baskets.push_back(content->piece(bin.area)->pos);
+    }
 
     Vec2 world(Vec2 design) const { return g.designToWorld(design.x, design.y); }
 
     // The panel picture a child sees in a slot, or "" when the slot is empty.
     std::string pictureInSlot(int slot) const {
-        Vec2 at = world(kSlots[slot]);
+        Vec2 at = world(slots[slot]);
         for (Sprite* s : shownWithPrefix(g.scene(), "Level_1_Panel_Item_")) {
             Rect box = s->getBoundingBox();
             Vec2 p = s->getParent()->convertToNodeSpace(at);
@@ -71,8 +78,8 @@ struct Bot {
 
     // Drags the slot's picture so that it is let go over the basket's middle.
     void dragToBasket(int slot, int basket) {
-        Vec2 b = world(kBaskets[basket]);
-        g.dragWorld(world(kSlots[slot]), Vec2(b.x, b.y - 60), 6);
+        Vec2 b = world(baskets[basket]);
+        g.dragWorld(world(slots[slot]), Vec2(b.x, b.y - 60), 6);
         ++attempts;
     }
 

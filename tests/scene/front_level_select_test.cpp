@@ -10,6 +10,7 @@
 #include "engine/particles/particle_system.h"
 #include "levels/level_one.h"
 #include "tests/scene/front_support.h"
+#include "tests/support/content_override.h"
 
 using namespace twig;
 using namespace pw_front_test;
@@ -260,17 +261,20 @@ INSTANTIATE_TEST_SUITE_P(LastLevel, FrontLevelSelectAfterLevel,
                                            FinishedCase{10, 2}, FinishedCase{12, 2}),
                          [](const auto& info) { return "Phase" + std::to_string(info.param.whichPhase); });
 
-// Card 2 is open but level 2 is not in the game yet: the press is taken, nothing else changes.
-TEST(FrontLevelSelect, AnOpenCardWithoutItsLevelChangesNothing) {
+// Card 1 is open but its level's content file is damaged: the press is taken, the level does not
+// open and the level select stays, answering again after the gate.
+TEST(FrontLevelSelect, AnOpenCardWhoseLevelCannotBeReadChangesNothing) {
     GameDriver g(kSmallW, kSmallH);
-    openLevel(2);
+    pw_test::ResourceOverride files;
+    files.write("level_1.json", "{\"level\": 1, \"items\": [");
     Level_Screen* s = readyLevelSelect(g);
-    tapNode(g, s->Card[1]);
-    EXPECT_EQ(Which_Phase, 2);
+    tapNode(g, s->Card[0]);
+    EXPECT_EQ(Which_Phase, 1);
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     g.advance(1.0);
     EXPECT_FALSE(Director::getInstance().isInTransition());
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
+    EXPECT_TRUE(g.logContains("Level content level_1.json: not JSON"));
     // Touches come back after the gate.
     tapNode(g, s->Next_Btn);
     EXPECT_EQ(s->Next_Btn->getOpacity(), 150);

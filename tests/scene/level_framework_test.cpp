@@ -9,7 +9,7 @@
 #include "engine/scene/director.h"
 #include "engine/platform/gl_view.h"
 #include "levels/level_one.h"
-#include "levels/level_random.h"
+#include "app/game_random.h"
 #include "tests/scene/level_support.h"
 
 #include "screens/loading_screen.h"
@@ -210,7 +210,7 @@ TEST_P(BadDrop, PictureFliesBackShrinkingAndTheSlotPictureReturns) {
     EXPECT_TRUE(slot->isVisible());
     EXPECT_EQ(slot->getPosition(), home);
     EXPECT_EQ(level->Placed_Count, 0);
-    for (int n = 1; n <= Level_One::kItems; ++n) EXPECT_FALSE(level->Target_Item[size_t(n)]->isVisible());
+    for (int n = 1; n <= level->Item_Count; ++n) EXPECT_FALSE(level->Target_Item[size_t(n)]->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,19 +288,21 @@ TEST(LevelOrder, IsAPermutationThatRepeatsOnlyForTheSameSecondInAFreshRun) {
     EXPECT_NE(orderAt(g, 1'800'000'000, false), a) << "within one run the first pass moves on";
 }
 
-TEST(LevelOrder, SecondPassIsTheRandPassOverTheUnseededShuffle) {
+// The second pass draws 23 values of rand() after srand(time): the C generator is left exactly
+// 23 draws on from the seed, and the first pass's place in its run still changes the order.
+TEST(LevelOrder, SecondPassDrawsFromRandSeededWithTheTime) {
     GameDriver g;
     FixedClock clock(1'700'000'123);
     pw::resetShuffleEngineForTests();
     Level_One* level = startLevelOne(g);
-
-    std::vector<int32_t> list;
-    for (int k = 1; k <= 24; ++k) list.push_back(k);
-    pw::resetShuffleEngineForTests();
-    pw::shuffleWithoutGenerator(list);
+    int next = std::rand();
     std::srand(1'700'000'123u);
-    for (size_t p = 0; p + 1 < list.size(); ++p) std::swap(list[p], list[p + size_t(std::rand() % int(list.size() - p))]);
-    EXPECT_EQ(level->Item_Order, list);
+    for (int k = 0; k < 23; ++k) std::rand();
+    EXPECT_EQ(next, std::rand());
+
+    auto first = level->Item_Order;
+    Level_One* again = startLevelOne(g);  // same second, the unseeded shuffle one step on
+    EXPECT_NE(again->Item_Order, first);
 }
 
 TEST(LevelOrder, FirstFivePicturesFillTheSlotsAndTheRestWaitParked) {
@@ -341,8 +343,13 @@ TEST(LevelKeys, BackKeyLogsEveryKeyAndOnlyTheBackKeyLeaves) {
     g.releaseKey(42);
     EXPECT_TRUE(g.logContains("Key with keycode 42 released"));
     EXPECT_FALSE(Director::getInstance().isInTransition());
+    g.advance(1.0);
+    EXPECT_NE(g.findLayer<Level_One>(), nullptr) << "another key does not leave";
     g.pressBack();
     EXPECT_TRUE(g.logContains("Key with keycode 6 released"));
+    g.advance(0.6);
+    EXPECT_EQ(g.findLayer<Level_One>(), nullptr);
+    EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr);
 }
 
 struct LeaveCase {

@@ -13,6 +13,15 @@ using namespace pw_level_test;
 
 namespace {
 
+// Where each placed picture sits in its basket (the basket back's own points), from the level's
+// table: the expected values the content file must give.
+constexpr Vec2 kTargets[25] = {
+    {},
+    {78, 165}, {147, 171}, {195, 177}, {246, 173}, {69, 127}, {138, 130}, {194, 128}, {247, 135},
+    {78, 169}, {68, 142}, {133, 180}, {133, 136}, {199, 173}, {187, 137}, {239, 179}, {237, 135},
+    {100, 177}, {92, 112}, {243, 166}, {185, 161}, {84, 125}, {145, 148}, {206, 145}, {225, 128},
+};
+
 struct BasketCase {
     const char* name;
     int item;
@@ -41,7 +50,7 @@ TEST_P(BasketRule, FirstBasketInOrderOfThePicturesColourTakesIt) {
         return;
     }
     EXPECT_EQ(level->Placed_Count, 1);
-    Vec2 b = Level_One::basketPosition(c.basket);
+    Vec2 b = kLevelOneBaskets[c.basket];
     EXPECT_EQ(target->getParent(), level->Basket_Back[c.basket]);
     // The sparkle bursts on the basket that took it.
     ASSERT_NE(level->Helper_Layer->parti, nullptr);
@@ -57,7 +66,7 @@ TEST_P(BasketRule, FirstBasketInOrderOfThePicturesColourTakesIt) {
     EXPECT_TRUE(target->isVisible());
     EXPECT_TRUE(GameDriver::isShown(target));
     EXPECT_TRUE(isParked(picture));
-    EXPECT_EQ(target->getPosition(), Level_One::targetPosition(c.item));
+    EXPECT_EQ(target->getPosition(), kTargets[c.item]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,8 +99,8 @@ TEST(Level1Content, BasketsAndTargetsAreLaidOutAsTheTableSays) {
         std::snprintf(up, sizeof up, "Level_1_Basket_%d_Up.png", k + 1);
         EXPECT_EQ(level->Basket_Back[k]->getFileName(), back);
         EXPECT_EQ(level->Basket_Up[k]->getFileName(), up);
-        EXPECT_EQ(level->Basket_Back[k]->getPosition(), Level_One::basketPosition(k));
-        EXPECT_EQ(level->Basket_Up[k]->getPosition(), Level_One::basketPosition(k));
+        EXPECT_EQ(level->Basket_Back[k]->getPosition(), kLevelOneBaskets[k]);
+        EXPECT_EQ(level->Basket_Up[k]->getPosition(), kLevelOneBaskets[k]);
         EXPECT_EQ(level->Basket_Back[k]->getTag(), 10 * (k + 1));
         EXPECT_EQ(level->Basket_Back[k]->getLocalZOrder(), 0);
         EXPECT_EQ(level->Basket_Up[k]->getLocalZOrder(), 2);
@@ -108,7 +117,7 @@ TEST(Level1Content, BasketsAndTargetsAreLaidOutAsTheTableSays) {
     EXPECT_EQ(Which_Phase, 1);
     // Every target lies inside its basket's picture.
     for (int n = 1; n <= 24; ++n) {
-        Vec2 p = Level_One::targetPosition(n);
+        Vec2 p = kTargets[n];
         Size s = level->Basket_Back[(n - 1) / 8]->getContentSize();
         EXPECT_TRUE(p.x > 0 && p.y > 0 && p.x < s.width && p.y < s.height) << "item " << n;
     }
@@ -157,7 +166,7 @@ TEST(Level1Refill, SlotsTakeTheNextPictureUntilNoneIsLeft) {
         // Every placed picture is where the table puts it.
         Node* target = level->Target_Item[size_t(item)];
         EXPECT_TRUE(target->isVisible());
-        EXPECT_EQ(target->getPosition(), Level_One::targetPosition(item));
+        EXPECT_EQ(target->getPosition(), kTargets[item]);
         g.step(2);
     }
     for (int n = 1; n <= 24; ++n) EXPECT_TRUE(level->Target_Item[size_t(n)]->isVisible());

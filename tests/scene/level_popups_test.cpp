@@ -16,7 +16,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "levels/level_one.h"
-#include "levels/level_random.h"
+#include "app/game_random.h"
 #include "tests/scene/level_support.h"
 
 #include "screens/loading_screen.h"

@@ -13,7 +13,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
-#include "levels/level_random.h"
+#include "app/game_random.h"
 #include "tests/support/game_driver.h"
 
 namespace pw_level_test {
@@ -41,7 +41,9 @@ inline twig::Vec2 slotWorld(GameDriver& g, int slot) {
     static const twig::Vec2 slots[5] = {{1040, 521}, {1040, 422}, {1040, 311}, {1040, 204}, {1040, 95}};
     return designWorld(g, slots[slot]);
 }
-inline twig::Vec2 basketWorld(GameDriver& g, int k) { return designWorld(g, Level_One::basketPosition(k)); }
+// Where Level 1's baskets stand (design points), as the level's table gives them.
+constexpr twig::Vec2 kLevelOneBaskets[3] = {{341, 327}, {717, 327}, {499, 120}};
+inline twig::Vec2 basketWorld(GameDriver& g, int k) { return designWorld(g, kLevelOneBaskets[k]); }
 
 // Taps the hint's close button after the start-up gate and waits for the popup to go.
 inline void closeHint(GameDriver& g, Level_Base* level) {
@@ -67,18 +69,7 @@ inline twig::Vec2 fingerFor(twig::Vec2 picture) { return {picture.x, picture.y -
 
 // Puts item `item` into the slot `slot` (0 to 4) by swapping its place in the order with the
 // picture there, so a test can drop a chosen item.
-inline void arrange(Level_Base* level, int slot, int item) {
-    size_t s = size_t(slot), j = s;
-    for (size_t i = 0; i < level->Item_Order.size(); ++i)
-        if (level->Item_Order[i] == item) j = i;
-    if (j == s) return;
-    std::swap(level->Item_Order[s], level->Item_Order[j]);
-    twig::Vec2 ps = level->Panel_Item[s]->getPosition(), pj = level->Panel_Item[j]->getPosition();
-    std::swap(level->Panel_Item[s], level->Panel_Item[j]);
-    std::swap(level->Main_Item[s], level->Main_Item[j]);
-    level->Panel_Item[s]->setPosition(ps);
-    level->Panel_Item[j]->setPosition(pj);
-}
+inline void arrange(Level_Base* level, int slot, int item) { level->swapIntoSlot(slot, item); }
 
 // Index in the order of the picture that sits in slot `slot` now, or -1.
 inline int pictureInSlot(GameDriver& g, Level_Base* level, int slot) {

@@ -3,17 +3,13 @@ import math
 
 import kit
 import basket
+import content as level_content
 import objects
 import scenery as sc
 
 PANEL_ITEM = 88     # fits a slot of the strip
 MAIN_ITEM = 76      # the dragged picture, also the picture placed in a basket
 PANEL_W, PANEL_H = 132, 572
-PANEL_POS = (1039, 310)
-SLOT_X = 1040
-SLOT_YS = (521, 422, 311, 204, 95)
-BASKET_POS = ((341, 327), (717, 327), (499, 120))
-BASKET_COLOURS = ("red", "yellow", "green")
 # soft wall and floor colours, well away from red, yellow and green
 WALL = (0.70, 0.84, 1.0)
 FLOOR = (0.93, 0.88, 0.98)
@@ -82,13 +78,13 @@ def background():
     return surf
 
 
-def slot_centres():
+def slot_centres(lv):
     """Slot centres in the strip's picture coordinates."""
-    px, py = PANEL_POS
-    return [(PANEL_W / 2 + (SLOT_X - px), PANEL_H / 2 - (y - py)) for y in SLOT_YS]
+    px, py = lv.panel_pos()
+    return [(PANEL_W / 2 + (x - px), PANEL_H / 2 - (y - py)) for x, y in lv.slots()]
 
 
-def panel():
+def panel(lv):
     surf, ctx = kit.new(PANEL_W, PANEL_H)
     m = 6
     kit.rounded_rect(ctx, m, m, PANEL_W - 2 * m, PANEL_H - 2 * m - 4, 44)
@@ -97,7 +93,7 @@ def panel():
     kit.rounded_rect(ctx, m + 8, m + 8, PANEL_W - 2 * m - 16, PANEL_H - 2 * m - 20, 36)
     ctx.set_source(kit.vgrad(0, PANEL_H, [(0, (0.66, 0.56, 0.96)), (1, (0.52, 0.40, 0.88))]))
     ctx.fill()
-    for cx, cy in slot_centres():
+    for cx, cy in slot_centres(lv):
         kit.circle(ctx, cx, cy + 2, 47)
         ctx.set_source_rgba(0.25, 0.15, 0.50, 0.35)
         ctx.fill()
@@ -107,59 +103,46 @@ def panel():
     return kit.surf_with_shadow(surf, blur=4, offset=(0, 4), opacity=0.35)
 
 
-def item_picture(row, size):
+def item_picture(row, colour, size):
     art = objects.art(row["picture"])
-    if row["colour"] == "green":
+    if colour == "green":
         art = kit.nudge_greens(art)
     return kit.sticker(art, size, border=max(3, size // 20))
 
 
-def basket_picture(k, part):
-    colour = kit.NAMED_COLOURS[BASKET_COLOURS[k - 1]]
-    return basket.picture(colour, part)
-
-
-CATEGORY_ITEMS = {1: range(1, 9), 2: range(9, 17), 3: range(17, 25)}
-
-
-def check_table(rows):
-    """The game fixes the item numbers of each category; a table that does not
-    match would put pictures in the wrong basket, so refuse it."""
-    items = {}
-    for row in rows:
-        try:
-            n, cat = int(row["item"]), int(row["category"])
-        except (KeyError, TypeError, ValueError):
-            raise kit.PictureError("level_1.tsv: bad row %r" % (row,))
-        if n in items:
-            raise kit.PictureError("level_1.tsv: item %d listed twice" % n)
-        if cat not in CATEGORY_ITEMS or n not in CATEGORY_ITEMS[cat]:
-            raise kit.PictureError("level_1.tsv: item %d cannot be in category %s" % (n, cat))
-        if BASKET_COLOURS[cat - 1] != row.get("colour"):
-            raise kit.PictureError("level_1.tsv: item %d of category %d must be %s"
-                             % (n, cat, BASKET_COLOURS[cat - 1]))
-        pic = row.get("picture") or ""
+def check(lv):
+    """Each basket takes one colour; a category without a basket colour would
+    draw a basket nobody can tell apart, so refuse it."""
+    cats = lv.categories()
+    if len(cats) != 3:
+        lv.fail("level 1 has three baskets, so three categories")
+    for k, cat in enumerate(cats, 1):
+        if cat.get("colour") not in kit.NAMED_COLOURS:
+            lv.fail("category %d has no basket colour" % k)
+    for row in lv.items():
+        pic = row["picture"]
         if pic.startswith("draw:") and pic[5:] not in objects.DRAWN:
-            raise kit.PictureError("level_1.tsv: item %d: no drawing called %r" % (n, pic[5:]))
-        if not pic:
-            raise kit.PictureError("level_1.tsv: item %d has no picture" % n)
-        items[n] = row
-    missing = sorted(set(range(1, 25)) - set(items))
-    if missing:
-        raise kit.PictureError("level_1.tsv: items missing: %s" % missing)
-    return [items[n] for n in range(1, 25)]
+            lv.fail("item %d: no drawing called %r" % (row["item"], pic[5:]))
+    return lv.items()
 
 
 def pictures(content):
     if "level_1" not in content:
-        raise kit.PictureError("content table level_1.tsv not found")
-    rows = check_table(content["level_1"])
-    out = {"Level_1_Bg.png": background, "Level_1_Panel.png": panel}
+        raise kit.PictureError("content file level_1.json not found")
+    try:
+        lv = level_content.Level(content["level_1"])
+        rows = check(lv)
+    except level_content.ContentError as e:
+        raise kit.PictureError(str(e))
+    colours = [cat["colour"] for cat in lv.categories()]
+    out = {lv.data["background"]["file"]: background, lv.panel()["file"]: lambda: panel(lv)}
     for row in rows:
         n = int(row["item"])
-        out["Level_1_Panel_Item_%d.png" % n] = (lambda r=row: item_picture(r, PANEL_ITEM))
-        out["Level_1_Main_Item_%d.png" % n] = (lambda r=row: item_picture(r, MAIN_ITEM))
-    for k in (1, 2, 3):
-        out["Level_1_Basket_%d_Back.png" % k] = (lambda k=k: basket_picture(k, "back"))
-        out["Level_1_Basket_%d_Up.png" % k] = (lambda k=k: basket_picture(k, "front"))
+        colour = colours[row["category"] - 1]
+        out[lv.panel()["item"] % n] = (lambda r=row, c=colour: item_picture(r, c, PANEL_ITEM))
+        out[lv.data["drag"]["file"] % n] = (lambda r=row, c=colour: item_picture(r, c, MAIN_ITEM))
+    for k, colour in enumerate(colours, 1):
+        back, front = lv.piece("basket_%d" % k), lv.piece("basket_%d_front" % k)
+        out[back["file"]] = (lambda c=colour: basket.picture(kit.NAMED_COLOURS[c], "back"))
+        out[front["file"]] = (lambda c=colour: basket.picture(kit.NAMED_COLOURS[c], "front"))
     return out

@@ -8,20 +8,18 @@ Writes sheet.png (every picture on a checkerboard) and one mock-up per
 screen at 1136 x 640, composed at the places the game uses.
 """
 import argparse
+import glob
+import json
 import os
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content as level_content  # noqa: E402
+
 W, H = 1136, 640
-# where each placed item of level 1 sits inside its basket (lower-left origin)
-LEVEL_1_TARGETS = {
-    1: (78, 165), 2: (147, 171), 3: (195, 177), 4: (246, 173), 5: (69, 127), 6: (138, 130),
-    7: (194, 128), 8: (247, 135), 9: (78, 169), 10: (68, 142), 11: (133, 180),
-    12: (133, 136), 13: (199, 173), 14: (187, 137), 15: (239, 179), 16: (237, 135),
-    17: (100, 177), 18: (92, 112), 19: (243, 166), 20: (185, 161), 21: (84, 125),
-    22: (145, 148), 23: (206, 145), 24: (225, 128),
-}
 
 
 class Screen:
@@ -79,26 +77,57 @@ def sheet(pics, out):
     img.convert("RGB").save(os.path.join(out, "sheet.png"))
 
 
-def level_1(pics, out, placed=range(1, 25)):
+def level(pics, out, lv):
+    """A level as it opens, laid out from its content file: the field, the panel
+    with its first pictures, and (where the level has them) every target shown,
+    as at the end of the level."""
     s = Screen(pics)
-    s.put("Level_1_Bg.png", W / 2, H / 2)
-    s.put("Level_1_Panel.png", 1039, 310)
-    baskets = [(341, 327), (717, 327), (499, 120)]
-    for k, (x, y) in enumerate(baskets, 1):
-        back = s.pic("Level_1_Basket_%d_Back.png" % k)
-        for n in range(8 * k - 7, 8 * k + 1):
-            if n in placed:
-                tx, ty = LEVEL_1_TARGETS[n]
-                s.put("Level_1_Main_Item_%d.png" % n, tx, ty, base=back)
-        s.put(back, x, y)
-    for k, (x, y) in enumerate(baskets, 1):
-        s.put("Level_1_Basket_%d_Up.png" % k, x, y)
-    for i, y in enumerate((521, 422, 311, 204, 95)):
-        s.put("Level_1_Panel_Item_%d.png" % (3 + i * 5), 1040, y)
-    s.put("Level_1_Main_Item_14.png", 880, 470)
-    s.put("hand_indigation.png", 880, 470, anchor=(0.1, 0.9))
+    bg = lv.data["background"]
+    if not bg.get("hidden"):
+        s.put(bg["file"], W / 2, H / 2)
+    panel = lv.panel()
+    # what the game layer holds, in the order it is made: (z, order, draw)
+    layer, order = [], 0
+
+    def add(z, draw):
+        nonlocal order
+        layer.append((z, order, draw))
+        order += 1
+
+    children = {}   # piece name -> pictures drawn onto it, in its own space
+    if "targets" in lv.data:
+        t = lv.data["targets"]
+        for n in range(1, lv.item_count() + 1):
+            (tx, ty), parent = lv.target(n)
+            children.setdefault(parent, []).append((t["file"] % n, tx, ty))
+
+    def piece_draw(p):
+        def draw():
+            img = s.pic(p["file"])
+            for name, x, y in children.get(p["name"], []):
+                s.put(name, x, y, base=img)
+            if not p.get("hidden"):
+                s.put(img, *p["pos"], anchor=tuple(p.get("anchor", (0.5, 0.5))))
+        return draw
+
+    pieces = [p for p in lv.pieces() if not p.get("parent")]
+    for p in pieces:
+        if p.get("early"):
+            add(p.get("z", 0), piece_draw(p))
+    if panel.get("file"):
+        add(panel.get("z", 0), lambda: s.put(panel["file"], *lv.panel_pos()))
+    for i, (x, y) in enumerate(lv.slots()):
+        n = 1 + (i * 7) % lv.item_count()
+        add(panel.get("item_z", 0), lambda n=n, x=x, y=y: s.put(panel["item"] % n, x, y))
+    for p in pieces:
+        if not p.get("early"):
+            add(p.get("z", 0), piece_draw(p))
+    for name, x, y in children.get(None, []):
+        add(lv.data["targets"].get("z", 0), lambda name=name, x=x, y=y: s.put(name, x, y))
+    for _, _, draw in sorted(layer, key=lambda e: (e[0], e[1])):
+        draw()
     s.put("Setting_2.png", 56, 592)
-    s.save(os.path.join(out, "mock_level_1.png"))
+    s.save(os.path.join(out, "mock_level_%d.png" % lv.number))
 
 
 def loading(pics, out):
@@ -184,7 +213,9 @@ def main(argv=None):
     args = ap.parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
     sheet(args.pictures, args.out)
-    level_1(args.pictures, args.out)
+    for path in sorted(glob.glob(os.path.join(level_content.CONTENT_DIR, "level_*.json"))):
+        with open(path, encoding="utf-8") as f:
+            level(args.pictures, args.out, level_content.Level(json.load(f)))
     loading(args.pictures, args.out)
     menu(args.pictures, args.out)
     level_select(args.pictures, args.out)

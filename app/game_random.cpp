@@ -1,7 +1,8 @@
-#include "levels/level_random.h"
+#include "app/game_random.h"
 
 #include <sys/random.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace pw {
@@ -29,6 +30,12 @@ std::mt19937& sharedRandomEngine() {
 }
 
 int randomInt(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(sharedRandomEngine()); }
+
+int randomBelow(int n) {
+    if (n == 0) return std::rand();
+    if (n < 0) return 0;
+    return std::rand() % n;
+}
 
 uint32_t arc4random() {
     uint32_t v = 0;

@@ -1,4 +1,4 @@
-// The random sources of the levels. Each one mirrors what the phone build draws from, so the
+// The random sources of the game. Each one mirrors what the phone build draws from, so the
 // orders and chances behave the same: an unseeded shuffle engine, the C library's rand() after
 // srand(time), a shared Mersenne Twister for chances, and fresh 32-bit values for park spots.
 #pragma once
@@ -19,6 +19,10 @@ void shuffleWithoutGenerator(std::vector<int32_t>& list);
 std::mt19937& sharedRandomEngine();
 // Uniform integer in [lo, hi] from sharedRandomEngine().
 int randomInt(int lo, int hi);
+
+// The second pass of the shuffles: rand() mod n for n > 0; the raw rand() for 0 and 0 for a
+// negative n, which have no range to draw from.
+int randomBelow(int n);
 
 // A fresh, unpredictable 32-bit value (getrandom), like the platform's arc4random.
 uint32_t arc4random();

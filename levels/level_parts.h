@@ -1,0 +1,42 @@
+// What the level framework's own files share: the timings of a level and two small helpers.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "engine/base/types.h"
+
+namespace twig {
+class Node;
+class Sprite;
+}  // namespace twig
+
+namespace level_parts {
+
+constexpr float kStartGate = 1.0f;
+constexpr float kButtonDelay = 0.5f;
+constexpr float kButtonFade = 0.25f;
+constexpr float kBackKeyFade = 0.5f;
+constexpr float kFlyIn = 0.5f;
+constexpr float kTargetShown = 0.49f;
+constexpr float kRefillDelay = 0.5f;
+constexpr float kPraiseDelay = 0.5f;
+constexpr float kGoodDropGate = 0.51f;
+constexpr float kFlyBack = 0.35f;
+constexpr float kSlotShownAgain = 0.34f;
+constexpr float kHintCloseDelay = 0.35f;
+constexpr float kPromptDelay = 0.5f;
+constexpr float kPraiseCooldown = 2.1f;
+constexpr float kCompletionDelay = 1.0f;
+constexpr float kCompletionGate = 1.0f;
+
+// printf with one number: "Level_%d_Bg.png" and the like.
+inline std::string formatted(const char* format, int n) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, n);
+    return buf;
+}
+
+// A sprite of `file` at pos, added to parent at z.
+twig::Sprite* addSprite(twig::Node* parent, const std::string& file, twig::Vec2 pos, int z = 0);
+
+}  // namespace level_parts

@@ -1,0 +1,143 @@
+// The popups of every level (the hint at the start, the level-complete popup with its four
+// buttons) and the picture of the finished field that the host offers for sharing.
+#include <memory>
+
+#include "app/comman_bridge.h"
+#include "app/globals.h"
+#include "app/layout.h"
+#include "effects/helper_class.h"
+#include "engine/action/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/particles/particle_system.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "levels/level_base.h"
+#include "levels/level_parts.h"
+
+using namespace twig;
+using namespace level_parts;
+
+namespace {
+
+// Keeps the level layer alive until the capture has called back (or was dropped).
+struct KeepAlive {
+    explicit KeepAlive(Ref* r) : ref(r) { ref->retain(); }
+    ~KeepAlive() { ref->release(); }
+    Ref* ref;
+};
+
+}  // namespace
+
+void Level_Base::pressButton(Node* button) {
+    Helper_Layer->Tap_sound();
+    Helper_Layer->Scale_in_out_once(button);
+}
+
+void Level_Base::leaveAfterButton(std::function<Scene*()> make) {
+    stopAllActions();
+    runAction(Sequence::create(DelayTime::create(kButtonDelay), CallFunc::create([make = std::move(make)] {
+        if (Scene* next = make()) Director::getInstance().replaceSceneWithFade(next, kButtonFade);
+    })));
+}
+
+// While a popup is open only its buttons answer; true when one is open.
+bool Level_Base::touchPopups(Vec2 G) {
+    if (getChildByTag(kCompleteTag)) {
+        Vec2 C = Complete_Layer->convertToNodeSpace(G);
+        for (int k = 0; k < 4; ++k)
+            if (Complete_Btn[k] && Complete_Btn[k]->getBoundingBox().containsPoint(C)) {
+                completeButtonPressed(k + 1);
+                break;
+            }
+        return true;
+    }
+    if (getChildByTag(kHintTag)) {
+        if (Hint_Close->getBoundingBox().containsPoint(Hint_Layer->convertToNodeSpace(G))) closeHint();
+        return true;
+    }
+    return false;
+}
+
+// --- Hint popup ---------------------------------------------------------------------------------
+
+void Level_Base::Create_Hint() {
+    stopAllActions();
+    runAction(Sequence::create(DelayTime::create(kPromptDelay), CallFunc::create([this] {
+        Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
+    })));
+
+    Hint_Layer = Layer::create();
+    addChild(Hint_Layer, kHintZ, kHintTag);
+    Hint_Layer->setPosition(layout::gameLayerOffset());
+    Vec2 centre = layout::designPoint(568, 320);
+    addSprite(Hint_Layer, "Black_Bg.png", centre);
+    addSprite(Hint_Layer, "Common_Hint_Popup.png", centre);
+    addSprite(Hint_Layer, formatted("Common_Hint_%d.png", Which_Phase), centre);
+    Hint_Close = addSprite(Hint_Layer, "Setting_Close.png", layout::designPoint(739, 441));
+}
+
+void Level_Base::closeHint() {
+    pressButton(Hint_Close);
+    setToucheOff(kHintCloseDelay);
+    AudioEngine::getInstance().stopEffect(Start_Vocal_Id);
+    Hint_Layer->stopAllActions();
+    Hint_Layer->runAction(Sequence::create(DelayTime::create(kHintCloseDelay), RemoveSelf::create()));
+}
+
+// --- Level-complete popup -----------------------------------------------------------------------
+
+void Level_Base::Create_Level_Complated() {
+    Setting_Btn->setPosition(parkPosition());
+
+    Complete_Layer = Layer::create();
+    addChild(Complete_Layer, kCompleteZ, kCompleteTag);
+    Complete_Layer->setPosition(layout::gameLayerOffset());
+    Vec2 centre = layout::designPoint(568, 320);
+    addSprite(Complete_Layer, "Black_Bg.png", centre);
+    addSprite(Complete_Layer, "Level_Complated_Popup.png", centre);
+    const float xs[4] = {378, 508, 639, 760};
+    for (int k = 0; k < 4; ++k)
+        Complete_Btn[k] = addSprite(Complete_Layer, formatted("Level_Complated_Btn_%d.png", k + 1),
+                                    layout::designPoint(xs[k], 243));
+}
+
+void Level_Base::completeButtonPressed(int k) {
+    pressButton(Complete_Btn[k - 1]);
+    setToucheOff(kButtonDelay);
+    switch (k) {
+        case 1: leaveAfterButton(levelMainMenuScene); break;
+        case 2: leaveAfterButton(levelLoadingScene); break;
+        case 3:
+            onReplay();
+            leaveAfterButton([this] { return replayScene(); });
+            break;
+        default: sharePicture(); break;
+    }
+}
+
+// --- Picture sharing ----------------------------------------------------------------------------
+
+void Level_Base::sharePicture() {
+    // The picture shows the finished field only: no popup, no confetti.
+    Complete_Layer->setVisible(false);
+    if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(false);
+    CommanBridge::getInstance()->showLoadingBar();
+    // The banner squeeze would show in the picture.
+    if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(1.0f);
+    auto keep = std::make_shared<KeepAlive>(this);
+    Director::getInstance().captureScreen("Saved_Image.png", [this, keep](bool ok, const std::string& file) {
+        afterCaptured(ok, file);
+    });
+    isShareRunning = true;
+}
+
+void Level_Base::afterCaptured(bool succeeded, const std::string& file) {
+    if (succeeded) {
+        CommanBridge::getInstance()->openShareSheet(file.c_str());
+        float ratio = CommanBridge::getInstance()->GetFloatUserDefault("AdScaleRatio");
+        if (ratio < 1)
+            if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(ratio);
+    }
+    Complete_Layer->setVisible(true);
+    if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(true);
+}
