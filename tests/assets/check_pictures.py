@@ -29,6 +29,7 @@ CONTENT = os.path.join(ROOT, "resources", "content")
 sys.path.insert(0, os.path.join(ROOT, "tools", "pictures"))
 sys.dont_write_bytecode = True
 import content as level_content  # noqa: E402
+import check_level_layouts  # noqa: E402
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 PICTURES = None
 
@@ -68,7 +69,8 @@ def level_pictures(lv):
 
 LEVELS = {lv.number: lv for lv in (level_content.Level(json.load(open(f, encoding="utf-8")))
                                    for f in sorted(glob.glob(os.path.join(CONTENT, "level_*.json"))))}
-EXPECTED = sorted(set(EXPECTED).union(*(level_pictures(lv) for lv in LEVELS.values())))
+EXPECTED = sorted(set(EXPECTED).union(*(level_pictures(lv) for lv in LEVELS.values()),
+                                     check_level_layouts.expected_names()))
 
 # Level 1's layout, as its content file gives it
 L1 = LEVELS[1]

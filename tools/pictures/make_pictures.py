@@ -46,9 +46,10 @@ def registry(content):
     import effects
     import front
     import level1
+    import level2, level7, level11, level12  # noqa: E401
     import popups
     pics = {}
-    for part in (front, effects, popups, level1):
+    for part in (front, effects, popups, level1, level2, level7, level11, level12):
         made = part.pictures(content)
         clash = set(made) & set(pics)
         if clash:

@@ -1,0 +1,88 @@
+"""What the pictures of levels 2, 7, 11 and 12 share: their content file
+(resources/content/level_N.json, read by the game too), the picture stickers of
+their items, the panel strip with its slot hollows, and the frame-to-picture
+arithmetic of pieces placed in the game layer."""
+import kit
+import objects
+
+
+def level(content, n, pictured=True):
+    """Level n's content file and its items in number order, checked against its categories:
+    every item once, each inside the range of the category it names, each with
+    a picture the generator can draw (unless the level draws its items some
+    other way: `pictured` False)."""
+    key = "level_%d" % n
+    if key not in content:
+        raise kit.PictureError("content file %s.json not found" % key)
+    data = content[key]
+    try:
+        cats = data["categories"]
+        ranges = {i + 1: (int(c["first"]), int(c["last"])) for i, c in enumerate(cats)}
+        items = {}
+        for row in data["items"]:
+            num, cat = int(row["item"]), int(row["category"])
+            if num in items:
+                raise kit.PictureError("%s.json: item %d listed twice" % (key, num))
+            lo, hi = ranges.get(cat, (1, 0))
+            if not lo <= num <= hi:
+                raise kit.PictureError("%s.json: item %d cannot be in category %d" % (key, num, cat))
+            items[num] = row
+    except (KeyError, TypeError, ValueError) as e:
+        raise kit.PictureError("%s.json: bad categories or items (%s)" % (key, e))
+    last = max(hi for _, hi in ranges.values())
+    missing = sorted(set(range(1, last + 1)) - set(items))
+    if missing:
+        raise kit.PictureError("%s.json: items missing: %s" % (key, missing))
+    for row in items.values() if pictured else ():
+        check_picture(key, row)
+    return data, [items[k] for k in range(1, last + 1)]
+
+
+def check_picture(key, row):
+    pic = row.get("picture") or ""
+    if not pic:
+        raise kit.PictureError("%s.json: %r has no picture" % (key, row.get("name")))
+    if pic.startswith("draw:") and pic[5:] not in objects.DRAWN:
+        raise kit.PictureError("%s.json: no drawing called %r" % (key, pic[5:]))
+
+
+def sticker(picture, size, canvas=None):
+    """An item in the house style: die-cut white edge and a soft shadow."""
+    return kit.sticker(objects.art(picture), size, border=max(3, size // 20), canvas=canvas)
+
+
+def piece(data, name):
+    for p in data.get("pieces", []):
+        if p.get("name") == name:
+            return p
+    raise kit.PictureError("level_%s.json: no piece %r" % (data.get("level"), name))
+
+
+def local(point, centre, size):
+    """A game-layer point in the picture coordinates (y down) of a picture of
+    `size` centred on `centre`."""
+    return (size[0] / 2 + point[0] - centre[0], size[1] / 2 - (point[1] - centre[1]))
+
+
+def strip(w, h, slots, centre, hollow, colours=((0.66, 0.56, 0.96), (0.52, 0.40, 0.88))):
+    """A candy panel strip with a round hollow under each slot (game-layer points)."""
+    surf, ctx = kit.new(w, h)
+    m = 6
+    r = min(w, h) / 2 - m
+    kit.rounded_rect(ctx, m, m, w - 2 * m, h - 2 * m - 4, r)
+    ctx.set_source_rgb(1, 1, 1)
+    ctx.fill()
+    kit.rounded_rect(ctx, m + 8, m + 8, w - 2 * m - 16, h - 2 * m - 20, r - 8)
+    ctx.set_source(kit.vgrad(0, h, [(0, colours[0]), (1, colours[1])]))
+    ctx.fill()
+    dark = kit.shade(colours[1], 0.5)
+    for s in slots:
+        cx, cy = local(s, centre, (w, h))
+        kit.circle(ctx, cx, cy + 2, hollow + 1)
+        ctx.set_source_rgba(*dark, 0.35)
+        ctx.fill()
+        kit.circle(ctx, cx, cy, hollow)
+        ctx.set_source(kit.vgrad(cy - hollow, cy + hollow,
+                                 [(0, kit.shade(colours[0], 1.7)), (1, kit.shade(colours[0], 1.92))]))
+        ctx.fill()
+    return kit.surf_with_shadow(surf, blur=4, offset=(0, 4), opacity=0.35)
