@@ -100,15 +100,10 @@ def box():
     surf, ctx = kit.new(BOX_W, BOX_H)
     colour = kit.PURPLE
     edge = kit.shade(colour, 0.55)
-    kit.rounded_rect(ctx, 6, 12, BOX_W - 12, BOX_H - 18, 30)
-    ctx.set_source_rgba(0.2, 0.1, 0.3, 0.25)
-    ctx.fill()
-    kit.rounded_rect(ctx, 6, 4, BOX_W - 12, BOX_H - 18, 30)
-    ctx.set_source_rgb(*edge)
-    ctx.fill()
-    kit.rounded_rect(ctx, 11, 9, BOX_W - 22, BOX_H - 28, 26)
-    ctx.set_source(kit.vgrad(9, BOX_H, [(0, kit.shade(colour, 1.3)), (1, colour)]))
-    ctx.fill()
+    levelkit.raised_card(ctx, 6, 4, BOX_W - 12, BOX_H - 18, 30, edge,
+                         kit.vgrad(9, BOX_H, [(0, kit.shade(colour, 1.3)), (1, colour)]),
+                         drop=8, shadow=(0.2, 0.1, 0.3, 0.25))
+    # the tray: a darker sunken edge round a light bed
     kit.rounded_rect(ctx, 40, 26, BOX_W - 80, BOX_H - 62, 22)
     ctx.set_source(kit.vgrad(26, BOX_H - 36, [(0, kit.shade(colour, 0.7)), (1, kit.shade(colour, 0.9))]))
     ctx.fill()
@@ -127,7 +122,5 @@ def pictures(content):
     data, items = levelkit.level(content, 11)
     out = {"Level_11_Bg.png": background, "Level_11_Bg_Up.png": lambda: upper_field(data),
            "Level_11_Box.png": box}
-    for row in items:
-        out["Level_11_Main_Item_%d.png" % row["item"]] = (
-            lambda r=row: levelkit.sticker(r["picture"], ITEM))
+    out.update(levelkit.item_pictures(items, "Level_11_Main_Item_%d.png", ITEM))
     return out

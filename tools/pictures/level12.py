@@ -48,11 +48,7 @@ def background(data):
     colours = [kit.RED, kit.ORANGE, kit.YELLOW, kit.GREEN, kit.TEAL, kit.BLUE, kit.PURPLE]
     for (x, yy), c in zip(slots, colours):
         cx, cy = sc.fx(x), sc.fy(yy)
-        ctx.save()
-        ctx.translate(cx, y + 2)
-        ctx.scale(58, 12)
-        kit.circle(ctx, 0, 0, 1)
-        ctx.restore()
+        levelkit.ellipse(ctx, cx, y + 2, 58, 12)
         ctx.set_source_rgba(*kit.shade(c, 0.6), 0.35)
         ctx.fill()
         kit.circle(ctx, cx, cy, 60)
@@ -75,11 +71,7 @@ def background(data):
         ctx.set_source_rgba(0.45, 0.30, 0.18, 0.22)
         ctx.fill()
     for rx, ry, c in ((430, 210, (0.55, 0.80, 1.0)), (390, 185, (0.99, 0.72, 0.80))):
-        ctx.save()
-        ctx.translate(sc.fx(580), sc.fy(190))
-        ctx.scale(rx, ry * 0.55)
-        kit.circle(ctx, 0, 0, 1)
-        ctx.restore()
+        levelkit.ellipse(ctx, sc.fx(580), sc.fy(190), rx, ry * 0.55)
         ctx.set_source_rgba(*c, 0.75)
         ctx.fill()
     sc.pebbles(ctx, r, (20, floor_y + 30, sc.fx(30), sc.BG_H - 20), 6)
@@ -100,11 +92,7 @@ def box_back(colour):
     surf, ctx = kit.new(BOX_W, BOX_H)
     edge = kit.shade(colour, 0.55)
     # floor shadow, seen below the front wall
-    ctx.save()
-    ctx.translate(BOX_W / 2, BOX_H - 6)
-    ctx.scale(BOX_W * 0.5, 8)
-    kit.circle(ctx, 0, 0, 1)
-    ctx.restore()
+    levelkit.ellipse(ctx, BOX_W / 2, BOX_H - 6, BOX_W * 0.5, 8)
     ctx.set_source_rgba(0.25, 0.12, 0.05, 0.25)
     ctx.fill()
     _opening(ctx)
@@ -168,9 +156,7 @@ def box_front(colour, badge):
 def pictures(content):
     data, items = levelkit.level(content, 12)
     out = {"Level_12_Bg.png": lambda: background(data)}
-    for row in items:
-        out["Level_12_Panel_Item_%d.png" % row["item"]] = (
-            lambda r=row: levelkit.sticker(r["picture"], ITEM))
+    out.update(levelkit.item_pictures(items, "Level_12_Panel_Item_%d.png", ITEM))
     for k, cat in enumerate(data["categories"], 1):
         colour = kit.NAMED_COLOURS[cat["colour"]]
         out["Level_12_Box_%d_Back.png" % k] = (lambda c=colour: box_back(c))

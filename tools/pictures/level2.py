@@ -27,11 +27,7 @@ def background():
     sc.pebbles(ctx, r, (sc.fx(900), sc.fy(170), sc.BG_W - 20, sc.BG_H - 20), 7)
     sc.pebbles(ctx, r, (20, sc.fy(170), sc.fx(160), sc.BG_H - 20), 7)
     # a soft path of light grass under the panel
-    ctx.save()
-    ctx.translate(sc.fx(557), sc.fy(60))
-    ctx.scale(430, 70)
-    kit.circle(ctx, 0, 0, 1)
-    ctx.restore()
+    levelkit.ellipse(ctx, sc.fx(557), sc.fy(60), 430, 70)
     ctx.set_source_rgba(1, 1, 1, 0.25)
     ctx.fill()
     return surf
@@ -70,24 +66,13 @@ def board(data, k):
         ctx.set_line_width(10)
         ctx.set_source_rgb(*wood)
         ctx.stroke()
-    ctx.save()
-    ctx.translate(BOARD_W / 2, BOARD_H - 6)
-    ctx.scale(BOARD_W * 0.42, 7)
-    kit.circle(ctx, 0, 0, 1)
-    ctx.restore()
+    levelkit.ellipse(ctx, BOARD_W / 2, BOARD_H - 6, BOARD_W * 0.42, 7)
     ctx.set_source_rgba(0.10, 0.25, 0.05, 0.22)
     ctx.fill()
     # the face: white rim, a cream board tinted with the shape's colour
-    kit.rounded_rect(ctx, 4, 7, BOARD_W - 8, FACE_H - 8, 30)
-    ctx.set_source_rgba(0.10, 0.05, 0.20, 0.25)
-    ctx.fill()
-    kit.rounded_rect(ctx, 4, 2, BOARD_W - 8, FACE_H - 8, 30)
-    ctx.set_source_rgb(*dark)
-    ctx.fill()
-    kit.rounded_rect(ctx, 12, 10, BOARD_W - 24, FACE_H - 24, 24)
     tint = kit.shade(colour, 1.85)
-    ctx.set_source(kit.vgrad(10, FACE_H, [(0, (1.0, 0.98, 0.92)), (1, tint)]))
-    ctx.fill()
+    levelkit.raised_card(ctx, 4, 2, BOARD_W - 8, FACE_H - 8, 30, dark,
+                         kit.vgrad(10, FACE_H, [(0, (1.0, 0.98, 0.92)), (1, tint)]), rim=8, drop=5)
     # the shape, centred on the drop area so the pinned pictures sit on it
     cx, cy = levelkit.local(drop["pos"], p["pos"], (BOARD_W, BOARD_H))
     shape_path(ctx, cat["shape"], cx, cy + 4, SHAPE_S)
@@ -139,9 +124,7 @@ def pictures(content):
     data, items = levelkit.level(content, 2)
     out = {"Level_2_Bg.png": background, "Level_2_Panel.png": lambda: panel(data),
            "Level_2_Board_Dummy.png": drop_area}
-    for row in items:
-        out["Level_2_Panel_Item_%d.png" % row["item"]] = (
-            lambda r=row: levelkit.sticker(r["picture"], ITEM))
+    out.update(levelkit.item_pictures(items, "Level_2_Panel_Item_%d.png", ITEM))
     for k in (1, 2, 3):
         out["Level_2_Board_%d.png" % k] = (lambda k=k: board(data, k))
     return out

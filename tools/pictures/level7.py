@@ -45,23 +45,13 @@ def board():
     surf, ctx = kit.new(BOARD_W, BOARD_H)
     wood, dark = (0.86, 0.58, 0.32), (0.58, 0.36, 0.18)
     m = 8
-    kit.rounded_rect(ctx, m, m + 6, BOARD_W - 2 * m, BOARD_H - 2 * m - 4, 34)
-    ctx.set_source_rgba(0.10, 0.20, 0.25, 0.25)
-    ctx.fill()
-    kit.rounded_rect(ctx, m, m, BOARD_W - 2 * m, BOARD_H - 2 * m - 4, 34)
-    ctx.set_source_rgb(*dark)
-    ctx.fill()
-    kit.rounded_rect(ctx, m + 4, m + 4, BOARD_W - 2 * m - 8, BOARD_H - 2 * m - 12, 30)
-    ctx.set_source(kit.vgrad(m, BOARD_H, [(0, kit.shade(wood, 1.2)), (1, wood)]))
-    ctx.fill()
+    levelkit.raised_card(ctx, m, m, BOARD_W - 2 * m, BOARD_H - 2 * m - 4, 34, dark,
+                         kit.vgrad(m, BOARD_H, [(0, kit.shade(wood, 1.2)), (1, wood)]),
+                         rim=4, drop=6, shadow=(0.10, 0.20, 0.25, 0.25))
     inner = 26
-    kit.rounded_rect(ctx, inner, inner, BOARD_W - 2 * inner, BOARD_H - 2 * inner - 4, 20)
-    ctx.set_source_rgb(*dark)
-    ctx.fill()
-    kit.rounded_rect(ctx, inner + 3, inner + 3, BOARD_W - 2 * inner - 6, BOARD_H - 2 * inner - 10, 18)
-    ctx.set_source(kit.vgrad(inner, BOARD_H - inner,
-                             [(0, (1.0, 0.99, 0.94)), (1, (1.0, 0.93, 0.80))]))
-    ctx.fill()
+    levelkit.raised_card(ctx, inner, inner, BOARD_W - 2 * inner, BOARD_H - 2 * inner - 4, 20, dark,
+                         kit.vgrad(inner, BOARD_H - inner, [(0, (1.0, 0.99, 0.94)), (1, (1.0, 0.93, 0.80))]),
+                         rim=3, drop=0, shadow=(0, 0, 0, 0))
     kit.gloss(ctx, BOARD_W * 0.35, inner + 24, 70, 14, 0.5)
     for x in (m + 22, BOARD_W - m - 22):
         kit.circle(ctx, x, m + 14, 6)

@@ -51,11 +51,41 @@ def sticker(picture, size, canvas=None):
     return kit.sticker(objects.art(picture), size, border=max(3, size // 20), canvas=canvas)
 
 
+def item_pictures(items, name_format, size):
+    """One sticker per item, named by the item number."""
+    return {name_format % row["item"]: (lambda r=row: sticker(r["picture"], size)) for row in items}
+
+
 def piece(data, name):
     for p in data.get("pieces", []):
         if p.get("name") == name:
             return p
     raise kit.PictureError("level_%s.json: no piece %r" % (data.get("level"), name))
+
+
+def ellipse(ctx, cx, cy, rx, ry):
+    """Adds an ellipse to the path (soft floor shadows, rugs, glows)."""
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(rx, ry)
+    kit.circle(ctx, 0, 0, 1)
+    ctx.restore()
+
+
+def raised_card(ctx, x, y, w, h, r, edge, face, rim=5, drop=6,
+                shadow=(0.10, 0.05, 0.20, 0.25)):
+    """A rounded card with a soft shadow below, an edge colour and, inside the
+    edge, a face (a colour or a cairo pattern). Returns the face rectangle."""
+    kit.rounded_rect(ctx, x, y + drop, w, h, r)
+    ctx.set_source_rgba(*shadow)
+    ctx.fill()
+    kit.rounded_rect(ctx, x, y, w, h, r)
+    ctx.set_source_rgb(*edge)
+    ctx.fill()
+    inner = (x + rim, y + rim, w - 2 * rim, h - 2 * rim)
+    kit.rounded_rect(ctx, *inner, max(2, r - rim))
+    kit.fill_stroke(ctx, face)
+    return inner
 
 
 def local(point, centre, size):
