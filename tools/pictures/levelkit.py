@@ -2,40 +2,26 @@
 (resources/content/level_N.json, read by the game too), the picture stickers of
 their items, the panel strip with its slot hollows, and the frame-to-picture
 arithmetic of pieces placed in the game layer."""
+import content
 import kit
 import objects
 
 
-def level(content, n, pictured=True):
-    """Level n's content file and its items in number order, checked against its categories:
-    every item once, each inside the range of the category it names, each with
-    a picture the generator can draw (unless the level draws its items some
-    other way: `pictured` False)."""
+def level(tables, n, pictured=True):
+    """Level n's content file and its items in number order, checked against
+    its categories, each with a picture the generator can draw (unless the
+    level draws its items some other way: `pictured` False)."""
     key = "level_%d" % n
-    if key not in content:
+    if key not in tables:
         raise kit.PictureError("content file %s.json not found" % key)
-    data = content[key]
     try:
-        cats = data["categories"]
-        ranges = {i + 1: (int(c["first"]), int(c["last"])) for i, c in enumerate(cats)}
-        items = {}
-        for row in data["items"]:
-            num, cat = int(row["item"]), int(row["category"])
-            if num in items:
-                raise kit.PictureError("%s.json: item %d listed twice" % (key, num))
-            lo, hi = ranges.get(cat, (1, 0))
-            if not lo <= num <= hi:
-                raise kit.PictureError("%s.json: item %d cannot be in category %d" % (key, num, cat))
-            items[num] = row
-    except (KeyError, TypeError, ValueError) as e:
-        raise kit.PictureError("%s.json: bad categories or items (%s)" % (key, e))
-    last = max(hi for _, hi in ranges.values())
-    missing = sorted(set(range(1, last + 1)) - set(items))
-    if missing:
-        raise kit.PictureError("%s.json: items missing: %s" % (key, missing))
-    for row in items.values() if pictured else ():
+        lv = content.Level(tables[key])
+        items = lv.items() if pictured else []
+    except content.ContentError as e:
+        raise kit.PictureError(str(e))
+    for row in items:
         check_picture(key, row)
-    return data, [items[k] for k in range(1, last + 1)]
+    return lv.data, items
 
 
 def check_picture(key, row):
@@ -57,10 +43,10 @@ def item_pictures(items, name_format, size):
 
 
 def piece(data, name):
-    for p in data.get("pieces", []):
-        if p.get("name") == name:
-            return p
-    raise kit.PictureError("level_%s.json: no piece %r" % (data.get("level"), name))
+    try:
+        return content.Level(data).piece(name)
+    except content.ContentError as e:
+        raise kit.PictureError(str(e))
 
 
 def ellipse(ctx, cx, cy, rx, ry):
