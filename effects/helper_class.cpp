@@ -28,11 +28,7 @@ const char* const kResetPartiTwo = "reset_partitwo";
 const char* const kResetPartiFull = "reset_parti_full";
 }  // namespace
 
-helper_class* helper_class::create() {
-    auto* h = new helper_class();
-    h->autorelease();
-    return h;
-}
+helper_class* helper_class::create() { return NodeFactory::create<helper_class>(); }
 
 // Button feedback
 

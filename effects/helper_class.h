@@ -1,6 +1,7 @@
 // The effects kit every interactive scene owns once: button click and press pulse, the hint hand,
 // the sparkle burst of a good drop and the celebration burst with its cheer.
 #pragma once
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -46,7 +47,9 @@ public:
     twig::ParticleSystem* parti_full = nullptr;
 
 protected:
+    friend class twig::NodeFactory;
     helper_class() = default;
+    void init() {}
 
 private:
     twig::ParticleSystem* prepareBurst(const char* file, twig::Vec2 position, float scaleX, float scaleY, float delay,

@@ -51,18 +51,11 @@ SkeletonRenderer* findCachedSkeleton(const std::string& atlasName) {
 
 // ---------------------------------------------------------------- Spine_Helper
 
-Scene* Spine_Helper::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+Scene* Spine_Helper::createScene() { return NodeFactory::sceneWith<Spine_Helper>(); }
 
-Spine_Helper* Spine_Helper::create() {
-    auto* layer = new Spine_Helper();
-    layer->autorelease();
-    layer->scheduleUpdate();
-    return layer;
-}
+Spine_Helper* Spine_Helper::create() { return NodeFactory::create<Spine_Helper>(); }
+
+void Spine_Helper::init() { scheduleUpdate(); }
 
 void Spine_Helper::update(float) {}
 

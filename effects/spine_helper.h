@@ -8,6 +8,7 @@
 //
 // The cached renderers are never added to a scene.
 #pragma once
+#include "engine/scene/node_factory.h"
 #include <map>
 #include <string>
 
@@ -58,5 +59,7 @@ public:
     void update(float dt) override;
 
 protected:
+    friend class twig::NodeFactory;
     Spine_Helper() = default;
+    void init();
 };

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref_ptr.h"
 #include "engine/base/types.h"
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 #include "levels/level_content.h"
 
@@ -64,9 +66,9 @@ public:
     unsigned Start_Vocal_Id = 0;
     unsigned Appri_Sound_Id = 0;
 
-    // Popups
-    twig::Layer* Hint_Layer = nullptr;
-    twig::Sprite* Hint_Close = nullptr;
+    // Popups. The hint removes itself when closed; its handles then read nullptr.
+    twig::WeakNode<twig::Layer> Hint_Layer;
+    twig::WeakNode<twig::Sprite> Hint_Close;
     twig::Layer* Complete_Layer = nullptr;
     twig::Sprite* Complete_Btn[4] = {};
 
@@ -109,12 +111,12 @@ public:
     // so that a test or a demo can drop a chosen picture.
     void swapIntoSlot(int slot, int item);
 
-    // Reads the content file and builds the level (set-up steps 1 to 14); false, with a log line,
-    // when the file is missing or broken. createLevelLayer calls it.
-    virtual bool init();
-
 protected:
+    friend class twig::NodeFactory;
     explicit Level_Base(int number);
+    // Reads the content file and builds the level (set-up steps 1 to 14); false, with a log line,
+    // when the file is missing or broken: the level then does not open.
+    virtual bool init();
 
     // How the level moves on after a good drop.
     struct Advance {
@@ -192,28 +194,6 @@ private:
     std::shared_ptr<const LevelContent> content_;
     std::vector<std::pair<std::string, twig::Sprite*>> pieces_;
 };
-
-// Makes a level layer, or nullptr when its content file is missing or broken.
-template <class L>
-L* createLevelLayer() {
-    L* level = new L();
-    if (!level->init()) {
-        level->release();
-        return nullptr;
-    }
-    level->autorelease();
-    return level;
-}
-
-// A scene with a new level layer in it, or nullptr (see createLevelLayer).
-template <class L>
-twig::Scene* createLevelSceneOf() {
-    L* level = createLevelLayer<L>();
-    if (!level) return nullptr;
-    twig::Scene* scene = twig::Scene::create();
-    scene->addChild(level);
-    return scene;
-}
 
 // The scenes the level buttons lead to.
 twig::Scene* levelLoadingScene();

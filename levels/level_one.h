@@ -9,9 +9,9 @@ class Sprite;
 
 class Level_One : public Level_Base {
 public:
-    static twig::Scene* createScene() { return createLevelSceneOf<Level_One>(); }
-    static Level_One* create() { return createLevelLayer<Level_One>(); }
-    Level_One() : Level_Base(1) {}
+    // nullptr when the level's content file is missing or broken.
+    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_One>(); }
+    static Level_One* create() { return twig::NodeFactory::create<Level_One>(); }
 
     // Basket k (0 to 2): its back is the bin and holds the target pictures; its front rim lies
     // over the placed pictures.
@@ -19,5 +19,7 @@ public:
     twig::Sprite* Basket_Up[3] = {};
 
 protected:
+    friend class twig::NodeFactory;
+    Level_One() : Level_Base(1) {}
     void createContent() override;
 };

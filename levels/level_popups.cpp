@@ -1,10 +1,9 @@
 // The popups of every level (the hint at the start, the level-complete popup with its four
 // buttons) and the picture of the finished field that the host offers for sharing.
-#include <memory>
-
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/store_keys.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
@@ -16,17 +15,6 @@
 
 using namespace twig;
 using namespace level_parts;
-
-namespace {
-
-// Keeps the level layer alive until the capture has called back (or was dropped).
-struct KeepAlive {
-    explicit KeepAlive(Ref* r) : ref(r) { ref->retain(); }
-    ~KeepAlive() { ref->release(); }
-    Ref* ref;
-};
-
-}  // namespace
 
 void Level_Base::pressButton(Node* button) {
     Helper_Layer->Tap_sound();
@@ -124,17 +112,18 @@ void Level_Base::sharePicture() {
     CommanBridge::getInstance()->showLoadingBar();
     // The banner squeeze would show in the picture.
     if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(1.0f);
-    auto keep = std::make_shared<KeepAlive>(this);
-    Director::getInstance().captureScreen("Saved_Image.png", [this, keep](bool ok, const std::string& file) {
-        afterCaptured(ok, file);
-    });
+    // The level stays alive until the capture has called back (or was dropped).
+    Director::getInstance().captureScreen("Saved_Image.png",
+                                          [this, keep = RefPtr<Level_Base>(this)](bool ok, const std::string& file) {
+                                              afterCaptured(ok, file);
+                                          });
     isShareRunning = true;
 }
 
 void Level_Base::afterCaptured(bool succeeded, const std::string& file) {
     if (succeeded) {
         CommanBridge::getInstance()->openShareSheet(file.c_str());
-        float ratio = CommanBridge::getInstance()->GetFloatUserDefault("AdScaleRatio");
+        float ratio = CommanBridge::getInstance()->GetFloatUserDefault(store_keys::kAdScaleRatio);
         if (ratio < 1)
             if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(ratio);
     }

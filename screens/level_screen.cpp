@@ -49,20 +49,11 @@ Action* grow(float delay) {
 
 Vec2 Level_Screen::placePosition(int place) { return kPlaces[place]; }
 
-Scene* Level_Screen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+Scene* Level_Screen::createScene() { return NodeFactory::sceneWith<Level_Screen>(); }
 
-Level_Screen* Level_Screen::create() {
-    auto* layer = new Level_Screen();
-    layer->autorelease();
-    layer->setUp();
-    return layer;
-}
+Level_Screen* Level_Screen::create() { return NodeFactory::create<Level_Screen>(); }
 
-void Level_Screen::setUp() {
+void Level_Screen::init() {
     auto* bridge = CommanBridge::getInstance();
     auto& dispatcher = Director::getInstance().getEventDispatcher();
 

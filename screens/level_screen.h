@@ -2,6 +2,7 @@
 // buttons and a home button. An open card starts its level.
 #pragma once
 #include "engine/base/types.h"
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -44,8 +45,9 @@ public:
     static twig::Vec2 placePosition(int place);
 
 private:
+    friend class twig::NodeFactory;
     Level_Screen() = default;
-    void setUp();
+    void init();
     void onTouchBegan(twig::Touch* touch);
     void onKeyReleased(int keyCode);
     void press(twig::Node* button);

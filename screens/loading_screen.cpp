@@ -17,20 +17,11 @@ constexpr float kBarTime = 3.0f;
 constexpr float kAdDelay = 2.3f;
 }  // namespace
 
-Scene* Loading_Screen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+Scene* Loading_Screen::createScene() { return NodeFactory::sceneWith<Loading_Screen>(); }
 
-Loading_Screen* Loading_Screen::create() {
-    auto* layer = new Loading_Screen();
-    layer->autorelease();
-    layer->setUp();
-    return layer;
-}
+Loading_Screen* Loading_Screen::create() { return NodeFactory::create<Loading_Screen>(); }
 
-void Loading_Screen::setUp() {
+void Loading_Screen::init() {
     // 1. Same look as the splash screen.
     bar_ = addLoadingLook(this);
 

@@ -1,6 +1,7 @@
 // A three-second interlude before the level select: the title and a filling bar, a full-screen ad
 // asked for on the way. Entering it also ends the rate popup's block on touches.
 #pragma once
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -15,7 +16,8 @@ public:
     twig::ProgressTimer* getBar() const { return bar_; }
 
 private:
+    friend class twig::NodeFactory;
     Loading_Screen() = default;
-    void setUp();
+    void init();
     twig::ProgressTimer* bar_ = nullptr;
 };

@@ -83,20 +83,11 @@ void runIdleAlternation(Node* character) {
 
 }  // namespace
 
-Scene* Main_Scrren::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+Scene* Main_Scrren::createScene() { return NodeFactory::sceneWith<Main_Scrren>(); }
 
-Main_Scrren* Main_Scrren::create() {
-    auto* layer = new Main_Scrren();
-    layer->autorelease();
-    layer->setUp();
-    return layer;
-}
+Main_Scrren* Main_Scrren::create() { return NodeFactory::create<Main_Scrren>(); }
 
-void Main_Scrren::setUp() {
+void Main_Scrren::init() {
     auto& dispatcher = Director::getInstance().getEventDispatcher();
     const float u = layout::uniformScale();
 

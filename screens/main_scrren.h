@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -47,8 +48,9 @@ public:
     int Icon_Position = 0;
 
 private:
+    friend class twig::NodeFactory;
     Main_Scrren() = default;
-    void setUp();
+    void init();
     void onTouchBegan(twig::Touch* touch);
     void onKeyReleased(int keyCode);
     void pressPulse(twig::Node* node);

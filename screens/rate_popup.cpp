@@ -28,15 +28,7 @@ MenuItemSprite* pictureButton(const char* file) { return MenuItemSprite::create(
 
 }  // namespace
 
-RatePopup* RatePopup::create() {
-    auto* popup = new RatePopup();
-    if (!popup->init()) {
-        delete popup;
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
-}
+RatePopup* RatePopup::create() { return NodeFactory::create<RatePopup>(); }
 
 RatePopup::~RatePopup() { twig::log("RatePopup", "closed"); }
 

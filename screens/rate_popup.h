@@ -3,6 +3,7 @@
 // creates it, names it "RatePopup" and puts it on top of the running scene; while it exists the
 // screens behind ignore touches and the back key.
 #pragma once
+#include "engine/scene/node_factory.h"
 #include <vector>
 
 #include "engine/scene/menu.h"
@@ -42,6 +43,7 @@ public:
     int Star_Count = 0;
 
 protected:
+    friend class twig::NodeFactory;
     RatePopup() = default;
     ~RatePopup() override;
     bool init();

@@ -15,20 +15,11 @@
 
 using namespace twig;
 
-Scene* SplashScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(create());
-    return scene;
-}
+Scene* SplashScreen::createScene() { return NodeFactory::sceneWith<SplashScreen>(); }
 
-SplashScreen* SplashScreen::create() {
-    auto* layer = new SplashScreen();
-    layer->autorelease();
-    layer->setUp();
-    return layer;
-}
+SplashScreen* SplashScreen::create() { return NodeFactory::create<SplashScreen>(); }
 
-void SplashScreen::setUp() {
+void SplashScreen::init() {
     // A launch runs one splash, which fills the list once. The host may launch the game again in
     // the same process; that splash starts from an empty list, so the menu never counts a game twice.
     More_App_Link.clear();

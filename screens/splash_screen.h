@@ -1,6 +1,7 @@
 // The first scene of every launch: title and a filling bar for 3 s while it prepares what later
 // scenes rely on, then the main menu.
 #pragma once
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -16,7 +17,8 @@ public:
     void gotoHome();
 
 private:
+    friend class twig::NodeFactory;
     SplashScreen() = default;
-    void setUp();
+    void init();
     twig::ProgressTimer* bar_ = nullptr;
 };

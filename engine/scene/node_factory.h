@@ -1,0 +1,40 @@
+// The one way layers and other nodes with a set-up step are made: allocate, set up, and hand the
+// creator's reference to the end of the frame, so the caller adds the node to a parent or lets it
+// go. A class makes its constructor and set-up private and names NodeFactory a friend.
+#pragma once
+#include <type_traits>
+
+#include "engine/scene/scene.h"
+
+namespace twig {
+
+class NodeFactory {
+public:
+    // A new T after its init(); a bool init() that returns false gives nullptr instead.
+    template <class T>
+    static T* create() {
+        T* node = new T();
+        if constexpr (std::is_same_v<decltype(node->init()), bool>) {
+            if (!node->init()) {
+                node->release();
+                return nullptr;
+            }
+        } else {
+            node->init();
+        }
+        node->autorelease();
+        return node;
+    }
+
+    // A new scene holding T::create(), or nullptr when that gave nothing.
+    template <class T>
+    static Scene* sceneWith() {
+        T* layer = T::create();
+        if (!layer) return nullptr;
+        Scene* scene = Scene::create();
+        scene->addChild(layer);
+        return scene;
+    }
+};
+
+}  // namespace twig
