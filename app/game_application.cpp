@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
+#include "engine/store/user_default.h"
 #include "screens/splash_screen.h"
 
 using twig::Director;
@@ -67,13 +68,16 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // 8. Every launch.
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
-    // 9. First launch.
+    // 9. First launch. The marker and the defaults land together: a kill between them would
+    // leave a store whose next launch skips the defaults and reads the sound as off for good.
     if (!bridge->GetBoolUserDefault(store_keys::kGameLaunchFirstTime)) {
-        bridge->SetBoolUserDefault(store_keys::kGameLaunchFirstTime, true);
-        bridge->SetBoolUserDefault(store_keys::kMusicOn, true);
-        bridge->SetBoolUserDefault(store_keys::kSoundOn, true);
-        bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
-        for (int n = 1; n <= 12; ++n) bridge->SetIntUserDefault(store_keys::levelOpen(n), 0);
+        twig::UserDefault::getInstance().transaction([bridge] {
+            bridge->SetBoolUserDefault(store_keys::kGameLaunchFirstTime, true);
+            bridge->SetBoolUserDefault(store_keys::kMusicOn, true);
+            bridge->SetBoolUserDefault(store_keys::kSoundOn, true);
+            bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
+            for (int n = 1; n <= 12; ++n) bridge->SetIntUserDefault(store_keys::levelOpen(n), 0);
+        });
     }
     // 10. Level 1 is always open.
     bridge->SetIntUserDefault(store_keys::levelOpen(1), 1);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "engine/base/file_utils.h"
@@ -29,13 +30,18 @@ const char* const kFileName = "settings.sqlite";
 // on disk before the next line of game code runs and survives a kill (even a power cut). flush()
 // then only folds the log back into the main file. Where WAL is refused (no shared memory on the
 // file system) SQLite stays on its rollback journal, which FULL makes just as durable.
-const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)";
+// The table's definition as SQLite keeps it in sqlite_master; anything else is not our store.
+// Created only if missing: another process may be creating it in the same moment.
+#define PW_SETTINGS_COLUMNS "settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)"
+const char* const kTableSql = "CREATE TABLE " PW_SETTINGS_COLUMNS;
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS " PW_SETTINGS_COLUMNS;
 const char* const kGet = "SELECT type, value FROM settings WHERE key = ?1";
 const char* const kPut =
     "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 const char* const kDelete = "DELETE FROM settings WHERE key = ?1";
+// A table scan that trusts no index: the rows of a store whose index is damaged.
+const char* const kScan = "SELECT key, type, value FROM settings NOT INDEXED";
 
 bool isCorruption(int rc) {
     int primary = rc & 0xff;
@@ -103,6 +109,21 @@ int exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// A file URI for a path, with the characters URIs reserve escaped.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            uri += buf;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
 }  // namespace
 
 struct UserDefault::Row {
@@ -110,6 +131,23 @@ struct UserDefault::Row {
     int64_t i = 0;
     double d = 0;
     std::string text;
+
+    static const char* typeName(Kind k) {
+        switch (k) {
+            case Bool: return "bool";
+            case Int: return "int";
+            case Float: return "float";
+            case Text: return "text";
+            case Null: break;
+        }
+        return nullptr;
+    }
+};
+
+// One legible row of a damaged store, as it was stored.
+struct UserDefault::Salvaged {
+    std::string key, type;
+    Row value;
 };
 
 UserDefault& UserDefault::getInstance() {
@@ -138,38 +176,62 @@ void UserDefault::close() {
 
 void UserDefault::open() {
     path_ = FileUtils::getInstance().getWritablePath() + kFileName;
-    persistent_ = false;
+    persistent_ = inMemory_ = false;
+    salvaged_.clear();
 
     std::string why;
-    OpenResult r = tryOpen(true, why);
+    OpenResult r = tryOpen(Access::Write, why);
     if (r == OpenResult::Corrupt) {
         moveAside(why);
         // A file that could not be moved is still in the way; tryOpen then fails again and the
-        // store falls back to memory below.
-        r = tryOpen(true, why);
+        // store reads what it can below.
+        r = tryOpen(Access::Write, why);
         if (r == OpenResult::Corrupt) r = OpenResult::Unavailable;
     }
     if (r == OpenResult::Ok) {
         persistent_ = true;
+        restoreSalvaged(true);
         return;
     }
+    // Not writable here (a read-only folder cannot even make the log's shared-memory file): read
+    // what is there, so the progress on disk still shows, and keep this run's changes in memory.
+    // immutable=1 reads the main file without the lock and shared-memory files.
+    std::string cannotWrite = why;
+    for (Access access : {Access::Read, Access::Immutable}) {
+        if (tryOpen(access, why) == OpenResult::Ok) {
+            keepInMemory(cannotWrite);
+            return;
+        }
+    }
     log("twig", "settings store %s cannot be opened (%s); settings last only for this run",
-        path_.c_str(), why.c_str());
+        path_.c_str(), cannotWrite.c_str());
     std::string file = path_;
     path_ = ":memory:";
-    if (tryOpen(true, why) != OpenResult::Ok)
+    if (tryOpen(Access::Write, why) != OpenResult::Ok)
         log("twig", "settings store: no in-memory store either (%s)", why.c_str());
     path_ = file;
+    inMemory_ = true;
+    restoreSalvaged(true);
 }
 
-UserDefault::OpenResult UserDefault::tryOpen(bool create, std::string& why) {
+UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
     close();
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    int flags = access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    std::string name = path_;
+    if (access == Access::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = fileUri(path_, "immutable=1");
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     auto fail = [&](int code, const std::string& reason) {
         why = reason;
         close();
         return isCorruption(code) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    };
+    // What cannot be trusted is moved aside, but its legible rows are kept first.
+    auto damaged = [&](const std::string& reason) {
+        salvage();
+        return fail(SQLITE_CORRUPT, reason);
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     sqlite3_busy_timeout(db_, 2000);
@@ -177,73 +239,109 @@ UserDefault::OpenResult UserDefault::tryOpen(bool create, std::string& why) {
     // the log into a damaged file or delete it before it can be moved aside with it.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // Look before writing anything: a damaged file is moved aside exactly as it was found.
+    // Look before writing anything: a damaged file is moved aside exactly as it was found. The
+    // full check also compares every index with the table (the table is tiny); a quick check
+    // would pass a key index that leads a look-up to another row.
     sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-    rc = sqlite3_step(st);
-    std::string verdict = rc == SQLITE_ROW ? columnText(st, 0) : "";
+    rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return isCorruption(rc) ? damaged(sqlite3_errmsg(db_)) : fail(rc, sqlite3_errmsg(db_));
+    std::string verdict;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) verdict += (verdict.empty() ? "" : ";") + columnText(st, 0);
     std::string stepError = sqlite3_errmsg(db_);
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) return fail(rc, stepError);
+    if (rc != SQLITE_DONE) return isCorruption(rc) ? damaged(stepError) : fail(rc, stepError);
     if (verdict != "ok") {
-        // The check lists one problem per line; the first few are enough for a log line.
-        for (char& c : verdict)
-            if (c == '\n') c = ';';
         if (verdict.size() > 200) verdict = verdict.substr(0, 200) + "...";
-        return fail(SQLITE_CORRUPT, "damaged: " + verdict);
+        return damaged("damaged: " + verdict);
     }
 
-    // Only our one table (and its key index) may be in the file.
+    // Only our one table, exactly as we define it (a table with the right column names but an
+    // integer key, a CHECK or STRICT would refuse our writes), and its key index.
     bool haveTable = false;
-    rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master", -1, &st, nullptr);
+    std::string problem;
+    rc = sqlite3_prepare_v2(db_, "SELECT type, name, sql FROM sqlite_master", -1, &st, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-    std::string foreign;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string type = columnText(st, 0);
         std::string name = columnText(st, 1);
-        if (type == "table" && name == "settings") haveTable = true;
-        else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && foreign.empty())
-            foreign = type + " " + name;
+        if (type == "table" && name == "settings") {
+            haveTable = true;
+            if (columnText(st, 2) != kTableSql && problem.empty()) problem = "wrong schema of table settings";
+        } else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && problem.empty()) {
+            problem = "not a settings store: holds " + type + " " + name;
+        }
     }
     stepError = sqlite3_errmsg(db_);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(rc, stepError);
-    if (!foreign.empty()) return fail(SQLITE_NOTADB, "not a settings store: holds " + foreign);
-
-    if (haveTable) {
-        const char* expected[] = {"key", "type", "value"};
-        int n = 0;
-        bool match = true;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &st, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string name = columnText(st, 1);
-            int pk = sqlite3_column_int(st, 5);
-            if (n >= 3 || lower(name) != expected[n] || (pk != 0) != (n == 0)) match = false;
-            ++n;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
-        if (!match || n != 3) return fail(SQLITE_NOTADB, "wrong schema of table settings");
-    }
+    if (!problem.empty()) return damaged(problem);
 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    // Best effort: the in-memory store answers "memory" and that is fine.
-    exec(db_, "PRAGMA journal_mode=WAL");
-    exec(db_, "PRAGMA synchronous=FULL");
-    if (!haveTable) {
-        rc = exec(db_, kCreateTable);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    if (access == Access::Write) {
+        // Best effort: the in-memory store answers "memory" and that is fine.
+        exec(db_, "PRAGMA journal_mode=WAL");
+        exec(db_, "PRAGMA synchronous=FULL");
+        if (!haveTable) {
+            rc = exec(db_, kCreateTable);
+            if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+        }
     }
-    if (!prepareStatements()) return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    if (!prepareStatements() && access == Access::Write) return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
     return OpenResult::Ok;
+}
+
+void UserDefault::salvage() {
+    salvaged_.clear();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, kScan, -1, &st, nullptr) != SQLITE_OK) return;
+    // A damaged index may have let a key in twice: the later row is the later write.
+    std::map<std::string, Salvaged> rows;
+    // The scan stops at the first page that cannot be read; the rows before it are sound.
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        int storage = sqlite3_column_type(st, 2);
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL || storage == SQLITE_NULL) continue;
+        Salvaged& r = rows[columnText(st, 0)];
+        r.type = columnText(st, 1);
+        r.value.kind = storage == SQLITE_INTEGER ? Row::Int : storage == SQLITE_FLOAT ? Row::Float : Row::Text;
+        r.value.i = sqlite3_column_int64(st, 2);
+        r.value.d = sqlite3_column_double(st, 2);
+        r.value.text = columnText(st, 2);
+    }
+    sqlite3_finalize(st);
+    for (auto& [key, row] : rows) {
+        row.key = key;
+        salvaged_.push_back(std::move(row));
+    }
+}
+
+void UserDefault::restoreSalvaged(bool tell) {
+    if (salvaged_.empty()) return;
+    std::vector<Salvaged> rows = std::move(salvaged_);
+    salvaged_.clear();
+    transaction([&] {
+        for (const Salvaged& r : rows) apply("write", [&] { return put(r.key, r.type.c_str(), r.value); });
+    });
+    if (tell) log("twig", "settings store %s: kept the %zu values that could still be read", path_.c_str(), rows.size());
 }
 
 bool UserDefault::prepareStatements() {
     return sqlite3_prepare_v2(db_, kGet, -1, &get_, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v2(db_, kPut, -1, &put_, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v2(db_, kDelete, -1, &del_, nullptr) == SQLITE_OK;
+}
+
+void UserDefault::keepInMemory(const std::string& why) {
+    // Row by row rather than page by page: a page copy would carry a header that refuses writes.
+    if (db_) salvage();
+    close();
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        exec(db_, kCreateTable) != SQLITE_OK || !prepareStatements())
+        report("moving to memory", sqlite3_errcode(db_));
+    persistent_ = false;
+    inMemory_ = true;
+    log("twig", "settings store %s cannot be written (%s); progress cannot be saved, this run keeps its changes in memory",
+        path_.c_str(), why.c_str());
+    restoreSalvaged(false);
 }
 
 void UserDefault::moveAside(const std::string& why) {
@@ -310,13 +408,46 @@ bool UserDefault::fetch(const std::string& key, Row& row) {
     return found && row.kind != Row::Null;
 }
 
-void UserDefault::put(const std::string& key, const char* type) {
+int UserDefault::put(const std::string& key, const char* type, const Row& value) {
+    if (!put_) return SQLITE_MISUSE;
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(put_, 2, type, -1, SQLITE_STATIC);
+    sqlite3_bind_text(put_, 2, type, -1, SQLITE_TRANSIENT);
+    switch (value.kind) {
+        case Row::Bool:
+        case Row::Int: sqlite3_bind_int64(put_, 3, value.i); break;
+        case Row::Float: sqlite3_bind_double(put_, 3, value.d); break;
+        case Row::Text:
+            sqlite3_bind_text(put_, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+            break;
+        case Row::Null: sqlite3_bind_null(put_, 3); break;
+    }
     int rc = sqlite3_step(put_);
-    if (rc != SQLITE_DONE) report("write", rc);
     sqlite3_reset(put_);
     sqlite3_clear_bindings(put_);
+    return rc;
+}
+
+void UserDefault::apply(const char* what, const std::function<int()>& change) {
+    if (!db_) return;
+    int rc = change();
+    if (rc == SQLITE_DONE) return;
+    std::string why = sqlite3_errmsg(db_);
+    if (inTransaction_) {
+        if (!transactionFailed_) transactionError_ = why;
+        transactionFailed_ = true;
+        return;
+    }
+    if (inMemory_) {
+        report(what, rc);
+        return;
+    }
+    keepInMemory(why);
+    rc = change();
+    if (rc != SQLITE_DONE) report(what, rc);
+}
+
+void UserDefault::write(const std::string& key, const Row& value) {
+    apply("write", [&] { return put(key, Row::typeName(value.kind), value); });
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool def) {
@@ -389,28 +520,32 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
 }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
-    if (!put_) return;
-    sqlite3_bind_int(put_, 3, value ? 1 : 0);
-    put(key, "bool");
+    Row row;
+    row.kind = Row::Bool;
+    row.i = value ? 1 : 0;
+    write(key, row);
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    if (!put_) return;
-    sqlite3_bind_int(put_, 3, value);
-    put(key, "int");
+    Row row;
+    row.kind = Row::Int;
+    row.i = value;
+    write(key, row);
 }
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
-    if (!put_) return;
+    Row row;
+    row.kind = Row::Float;
     // A float widens to double exactly, so it reads back bit for bit.
-    sqlite3_bind_double(put_, 3, static_cast<double>(value));
-    put(key, "float");
+    row.d = static_cast<double>(value);
+    write(key, row);
 }
 
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    if (!put_) return;
-    sqlite3_bind_text(put_, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    put(key, "text");
+    Row row;
+    row.kind = Row::Text;
+    row.text = value;
+    write(key, row);
 }
 
 bool UserDefault::hasKey(const std::string& key) {
@@ -419,16 +554,40 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    if (!del_) return;
-    sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(del_);
-    if (rc != SQLITE_DONE) report("delete", rc);
-    sqlite3_reset(del_);
-    sqlite3_clear_bindings(del_);
+    apply("delete", [&] {
+        if (!del_) return SQLITE_MISUSE;
+        sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(del_);
+        sqlite3_reset(del_);
+        sqlite3_clear_bindings(del_);
+        return rc;
+    });
+}
+
+void UserDefault::transaction(const std::function<void()>& writes) {
+    if (!db_ || inTransaction_ || exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        // Nested, or a file that refuses even to begin: the writes move the store to memory
+        // themselves on their first failure.
+        writes();
+        return;
+    }
+    inTransaction_ = true;
+    transactionFailed_ = false;
+    writes();
+    inTransaction_ = false;
+    if (!transactionFailed_ && exec(db_, "COMMIT") == SQLITE_OK) return;
+    std::string why = transactionFailed_ ? transactionError_ : sqlite3_errmsg(db_);
+    exec(db_, "ROLLBACK");
+    if (inMemory_) {
+        log("twig", "settings store: a group of writes failed: %s", why.c_str());
+        return;
+    }
+    keepInMemory(why);
+    writes();
 }
 
 void UserDefault::flush() {
-    if (!db_ || !persistent_) return;
+    if (!db_ || !persistent_ || inTransaction_) return;
     // Every write is already committed and synced; folding the log into the main file keeps the
     // log short and leaves a self-contained settings.sqlite.
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

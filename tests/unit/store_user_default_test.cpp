@@ -1,9 +1,11 @@
 // The settings store on real SQLite files in a fresh directory per test.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <csignal>
@@ -402,3 +404,279 @@ TEST_F(StoreTest, TheLogOfABadFileMovesWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills the store with the game's progress keys, closed and folded into the main file.
+void writeProgress(int levelsOpen) {
+    UserDefault& s = UserDefault::getInstance();
+    s.setBoolForKey("isGameLaunchFirstTime", true);
+    s.setBoolForKey("isMusicOn", true);
+    for (int n = 1; n <= 12; ++n) s.setIntegerForKey("Is_Level_Open_" + std::to_string(n), n <= levelsOpen ? 1 : 0);
+    s.setFloatForKey("AdScaleRatio", 1.0f);
+    s.flush();
+    UserDefault::destroyInstance();
+}
+
+void expectProgress(int levelsOpen) {
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_" + std::to_string(n), -1),
+                  n <= levelsOpen ? 1 : 0)
+            << "level " << n;
+}
+
+int countContaining(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+}  // namespace
+
+// One flipped bit in the key index makes a look-up of a key land on another row: a quick check
+// cannot see it, the full one can, and the table itself is still whole, so nothing is lost.
+TEST_F(StoreTest, AFlippedBitInTheKeyIndexKeepsEveryValue) {
+    writeProgress(2);
+    auto root = query(path(), "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'");
+    auto pageSize = query(path(), "PRAGMA page_size");
+    ASSERT_EQ(root.size(), 1u);
+    std::string bytes = readFile(path());
+    size_t page = (std::stoul(root[0][0]) - 1) * std::stoul(pageSize[0][0]);
+    // The index cell holds the key and then its row id; flip the low bit of the row id.
+    size_t at = bytes.find("Is_Level_Open_2", page);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, page + std::stoul(pageSize[0][0]));
+    bytes[at + 15] ^= 1;
+    writeFile(path(), bytes);
+    ASSERT_EQ(query(path(), "PRAGMA quick_check"), (std::vector<std::vector<std::string>>{{"ok"}}))
+        << "the fault must be one a quick check misses";
+    ASSERT_NE(query(path(), "SELECT value FROM settings WHERE key = 'Is_Level_Open_2'"),
+              (std::vector<std::vector<std::string>>{{"1"}}))
+        << "the damaged index must lead the look-up astray";
+
+    expectProgress(2);
+    EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-1")), bytes) << "the damaged file is kept as found";
+    EXPECT_EQ(countContaining(lines_, "kept the 15 values"), 1);
+    relaunch();
+    expectProgress(2);
+    EXPECT_EQ(query(path(), "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
+}
+
+// A table with our column names but other rules would refuse writes; its rows move to a store
+// of our own.
+TEST_F(StoreTest, ATableWithOtherRulesIsReplacedKeepingItsRows) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int keptLevel2;  // what Is_Level_Open_2 reads afterwards
+    };
+    const Case cases[] = {
+        {"integer key",
+         "CREATE TABLE settings(key INTEGER PRIMARY KEY, type TEXT NOT NULL, value);"
+         "INSERT INTO settings VALUES(7, 'int', 1)",
+         0},
+        {"check",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value CHECK(value < 2 AND type = 'int'));"
+         "INSERT INTO settings VALUES('Is_Level_Open_2', 'int', 1)",
+         1},
+        {"strict integer value",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value INTEGER) STRICT;"
+         "INSERT INTO settings VALUES('Is_Level_Open_2', 'int', 1)",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        query(path(), c.sql);
+        EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_2", -1), c.keptLevel2 ? 1 : -1);
+        // Every kind of write the game makes now lands and lasts.
+        store().setFloatForKey("AdScaleRatio", 1.0f);
+        store().setStringForKey("bannerAdSequence_1", "ADMOB");
+        store().setBoolForKey("isSoundOn", true);
+        store().flush();
+        relaunch();
+        EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 1.0f);
+        EXPECT_EQ(store().getStringForKey("bannerAdSequence_1"), "ADMOB");
+        EXPECT_TRUE(store().getBoolForKey("isSoundOn"));
+        EXPECT_TRUE(store().isPersistent());
+        EXPECT_TRUE(lines_.end() == std::find_if(lines_.begin(), lines_.end(), [](const std::string& l) {
+                        return l.find("write failed") != std::string::npos;
+                    }));
+        relaunch();
+        for (auto& f : filesNamed("settings.sqlite")) fs::remove(path(f));
+        lines_.clear();
+    }
+}
+
+TEST_F(StoreTest, GroupedWritesAreAllOrNothingAcrossAKill) {
+    relaunch();  // no open connection may cross the fork
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        UserDefault& s = UserDefault::getInstance();
+        s.setIntegerForKey("before", 1);
+        s.transaction([&] {
+            s.setBoolForKey("isGameLaunchFirstTime", true);
+            s.flush();  // deferred, so nothing of the group reaches the disk early
+            s.setBoolForKey("isMusicOn", true);
+            raise(SIGKILL);
+        });
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(store().getIntegerForKey("before"), 1);
+    EXPECT_FALSE(store().hasKey("isGameLaunchFirstTime"));
+    EXPECT_FALSE(store().hasKey("isMusicOn"));
+
+    // Completed, the group is all there, and reads inside it see its own writes.
+    bool seen = false;
+    store().transaction([&] {
+        store().setBoolForKey("isGameLaunchFirstTime", true);
+        seen = store().getBoolForKey("isGameLaunchFirstTime");
+        store().setBoolForKey("isMusicOn", true);
+    });
+    EXPECT_TRUE(seen);
+    relaunch();
+    EXPECT_TRUE(store().getBoolForKey("isGameLaunchFirstTime"));
+    EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+}
+
+// A file SQLite will only read (its header asks for a newer writer): the progress shows, the run
+// keeps its changes, the file keeps what it had, and the problem is told once.
+TEST_F(StoreTest, AReadOnlyFileShowsItsProgressAndKeepsTheRunsChanges) {
+    writeProgress(2);
+    std::string bytes = readFile(path());
+    bytes[18] = 3;  // write version
+    writeFile(path(), bytes);
+
+    expectProgress(2);
+    store().setIntegerForKey("Is_Level_Open_3", 1);
+    store().transaction([&] { store().setIntegerForKey("Is_Level_Open_4", 1); });
+    store().setBoolForKey("isMusicOn", false);
+    store().flush();
+    expectProgress(4);
+    EXPECT_FALSE(store().getBoolForKey("isMusicOn", true));
+    EXPECT_FALSE(store().isPersistent());
+    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+    EXPECT_EQ(countContaining(lines_, "failed"), 0);
+    relaunch();
+    EXPECT_EQ(readFile(path()), bytes);
+    expectProgress(2);
+}
+
+namespace {
+
+// A small file system of our own at dir, where the machine allows mounting (root); unmounted
+// lazily so an open file cannot keep it.
+class Mount {
+public:
+    Mount(const std::string& dir, const std::string& options) : dir_(dir) {
+        ok_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~Mount() {
+        if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool ok() const { return ok_; }
+    bool makeReadOnly() { return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, AReadOnlyFolderShowsItsProgressAndKeepsTheRunsChanges) {
+    std::string data = path("data");
+    fs::create_directory(data);
+    Mount mount(data, "size=1m");
+    FileUtils::getInstance().setWritablePath(data);
+    writeProgress(5);
+    ASSERT_FALSE(fs::exists(data + "/settings.sqlite-shm")) << "closing folds the log away";
+    // Root writes through permission bits, so a read-only mount stands in where we are root.
+    if (mount.ok()) ASSERT_TRUE(mount.makeReadOnly());
+    else fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+
+    expectProgress(5);
+    store().setIntegerForKey("Is_Level_Open_6", 1);
+    store().setIntegerForKey("Is_Level_Open_7", 1);
+    expectProgress(7);
+    EXPECT_FALSE(store().isPersistent());
+    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+    relaunch();
+    expectProgress(5);
+    relaunch();
+    if (!mount.ok()) fs::permissions(data, fs::perms::owner_all);
+}
+
+TEST_F(StoreTest, AFullDiskLosesNothingWrittenBefore) {
+    std::string data = path("data");
+    fs::create_directory(data);
+    Mount mount(data, "size=256k");
+    if (!mount.ok()) GTEST_SKIP() << "mounting a small file system needs root here";
+    FileUtils::getInstance().setWritablePath(data);
+    writeProgress(4);
+    expectProgress(4);
+    {
+        // Fill every block that is left.
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    // Values big enough that the log must grow.
+    for (int i = 0; i < 8; ++i) store().setStringForKey("big_" + std::to_string(i), std::string(8000, 'a' + i));
+    store().setIntegerForKey("Is_Level_Open_5", 1);
+    expectProgress(5);
+    EXPECT_EQ(store().getStringForKey("big_7"), std::string(8000, 'h'));
+    EXPECT_FALSE(store().isPersistent());
+    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+    relaunch();
+    fs::remove(data + "/filler");
+    expectProgress(4);
+    EXPECT_TRUE(store().isPersistent());
+    store().setIntegerForKey("Is_Level_Open_5", 1);
+    relaunch();
+    expectProgress(5);
+    relaunch();
+}
+
+// Another program holds the write lock: the game reads on, plays on in memory, and what the
+// file had stays.
+TEST_F(StoreTest, AStoreLockedByAnotherProgramPlaysOnInMemory) {
+    writeProgress(3);
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().c_str(), &db);
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        char c = rc == SQLITE_OK ? 'L' : 'x';
+        (void)!write(fromChild[1], &c, 1);
+        (void)!read(toChild[0], &c, 1);  // hold the lock until the test is done
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+
+    expectProgress(3);
+    store().setIntegerForKey("Is_Level_Open_4", 1);
+    store().setIntegerForKey("Is_Level_Open_5", 1);
+    expectProgress(5);
+    EXPECT_FALSE(store().isPersistent());
+    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+
+    (void)!write(toChild[1], "q", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    relaunch();
+    expectProgress(3);
+    EXPECT_TRUE(store().isPersistent());
+}
