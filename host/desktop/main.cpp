@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,20 @@ static std::string findResources(const char* argv0) {
     for (fs::path p : {dir / "resources", dir.parent_path() / "share/pebblewick/resources"})
         if (fs::is_directory(p, ec)) return p.string();
     return (dir / "resources").string();
+}
+
+// SIGTERM and SIGINT end the run at the end of the frame, through the same clean exit as closing
+// the window, so the store is closed and the status is 0.
+static volatile std::sig_atomic_t s_stopSignal = 0;
+
+static void stopOnSignal(int) { s_stopSignal = 1; }
+
+static void installStopSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = stopOnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 int main(int argc, char** argv) {
@@ -75,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
         return 1;
     }
+    installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
     installDesktopHost(opt, window);
     launchGame(view);
     if (opt.level > 0) openLevelForDevelopment(opt.level);
@@ -83,7 +99,10 @@ int main(int argc, char** argv) {
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
     bool shotWritten = false;
-    while (!view->windowShouldClose() && !desktopQuitRequested()) {
+    // Counted frames (tests, screenshots) run as fast as they can on virtual time; everything else
+    // runs in real time, headless too, instead of spinning every core.
+    const bool paced = !(opt.headless && opt.frames > 0);
+    while (!view->windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
         view->pollEvents();
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
@@ -94,8 +113,8 @@ int main(int argc, char** argv) {
         director.mainLoop(dt);
         ++frame;
         if (opt.frames > 0 && frame >= opt.frames) break;
-        if (!opt.headless) {
-            // Real time for a window: one fixed step per 1/60 s.
+        if (paced) {
+            // One fixed step per 1/60 s.
             next += std::chrono::microseconds(16667);
             auto now = std::chrono::steady_clock::now();
             if (next > now)
