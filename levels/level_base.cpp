@@ -370,15 +370,15 @@ void Level_Base::goodDrop(int binIndex) {
         target->runAction(Sequence::create(DelayTime::create(kTargetShown), Show::create()));
     }
 
+    Helper_Layer->parti_main(sparklePoint(bin), 0.5f);
+    Picked_Item = 0;
+    Picked_Slot = 0;
+    setToucheOff(kGoodDropGate);
+
     Advance how;
     how.refillDelay = kRefillDelay;
     how.praiseDelay = kPraiseDelay;
     advance(slot, how);
-    Helper_Layer->parti_main(sparklePoint(bin), 0.5f);
-
-    Picked_Item = 0;
-    Picked_Slot = 0;
-    setToucheOff(kGoodDropGate);
 }
 
 void Level_Base::Create_Objects(int item) {
