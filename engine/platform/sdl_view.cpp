@@ -2,16 +2,34 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/render/gl.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/director.h"
 
 namespace twig {
 
-WindowGLView* WindowGLView::create(const std::string& name, Size framePx, bool resizable) {
-    auto* view = new WindowGLView(name, framePx);
-    if (!view->init(resizable)) {
+namespace {
+// The bars beside the picture: a deep night blue reads as a frame, not as a hole.
+constexpr float kBars[3] = {0.07f, 0.08f, 0.13f};
+}  // namespace
+
+Letterbox Letterbox::fit(Size screen, Size window) {
+    Letterbox b;
+    if (screen.width <= 0 || screen.height <= 0 || window.width <= 0 || window.height <= 0) return b;
+    b.scale = std::min(window.width / screen.width, window.height / screen.height);
+    b.offsetX = (window.width - screen.width * b.scale) / 2;
+    b.offsetY = (window.height - screen.height * b.scale) / 2;
+    return b;
+}
+
+WindowGLView* WindowGLView::create(const std::string& name, Size screenPx, bool resizable, Size windowPx) {
+    auto* view = new WindowGLView(name, screenPx);
+    if (!view->init(resizable, windowPx)) {
         delete view;
         return nullptr;
     }
@@ -19,7 +37,15 @@ WindowGLView* WindowGLView::create(const std::string& name, Size framePx, bool r
     return view;
 }
 
-bool WindowGLView::init(bool resizable) {
+// A screen larger than the desktop opens shrunk to fit it, keeping its shape.
+static Size openingSize(Size screen) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return screen;
+    float room = std::min(0.92f * float(usable.w) / screen.width, 0.92f * float(usable.h) / screen.height);
+    return room >= 1 ? screen : Size(std::floor(screen.width * room), std::floor(screen.height * room));
+}
+
+bool WindowGLView::init(bool resizable, Size windowPx) {
     // Mesa's GLES through GLX is patchy; EGL is the path the phone takes too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -45,15 +71,16 @@ bool WindowGLView::init(bool resizable) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
     }
 
-    int w = int(std::lround(frame_.width)), h = int(std::lround(frame_.height));
+    Size open = windowPx.width >= 1 && windowPx.height >= 1 ? windowPx : openingSize(frame_);
+    int w = int(std::lround(open.width)), h = int(std::lround(open.height));
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                               h, flags);
+    window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         log("twig", "window: cannot create a %dx%d window: %s", w, h, SDL_GetError());
         return false;
     }
+    if (resizable) SDL_SetWindowMinimumSize(window_, 160, 120);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         log("twig", "window: no GLES2 context: %s", SDL_GetError());
@@ -62,25 +89,73 @@ bool WindowGLView::init(bool resizable) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     // Vsync where the driver offers it; a virtual display may not, which is fine.
     SDL_GL_SetSwapInterval(1);
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    if (dw > 0 && dh > 0) frame_ = Size(float(dw), float(dh));
-    glViewport(0, 0, dw, dh);
+    readSizes();
+    screen_ = RenderTarget::create(int(std::lround(frame_.width)), int(std::lround(frame_.height)));
+    if (!screen_) {
+        log("twig", "window: no %gx%g picture for the screen", frame_.width, frame_.height);
+        return false;
+    }
+    screen_->retain();
     return true;
 }
 
 WindowGLView::~WindowGLView() {
+    makeCurrent();
+    safeRelease(screen_);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowGLView::readSizes() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (ww > 0 && wh > 0) windowUnits_ = Size(float(ww), float(wh));
+    if (dw > 0 && dh > 0) drawable_ = Size(float(dw), float(dh));
+    bool maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!fullScreen_ && !maximized && ww > 0 && wh > 0) windowed_ = windowUnits_;
 }
 
 void WindowGLView::makeCurrent() {
     if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
+uint32_t WindowGLView::getDefaultFramebuffer() const { return screen_ ? screen_->getFramebuffer() : 0; }
+
 void WindowGLView::swapBuffers() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_ || !screen_) return;
+    Renderer& r = Director::getInstance().getRenderer();
+    const Size saved = r.getProjectionSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, GLsizei(drawable_.width), GLsizei(drawable_.height));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(kBars[0], kBars[1], kBars[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    r.setProjectionSize(drawable_);
+
+    // Window pixels have their origin top-left, GL's bottom-left; a render target's row 0 is its
+    // bottom, so the picture's v runs up with y.
+    const Rect shown = getShownScreen();
+    const float left = shown.getMinX(), right = shown.getMaxX();
+    const float top = drawable_.height - shown.getMinY(), bottom = drawable_.height - shown.getMaxY();
+    auto v = [](float x, float y, float u, float tv) { return Vertex{x, y, 255, 255, 255, 255, u, tv}; };
+    Quad q{v(left, bottom, 0, 0), v(right, bottom, 1, 0), v(left, top, 0, 1), v(right, top, 1, 1)};
+    r.addQuads(screen_->getTexture(), nullptr, BlendFunc{BlendFactor::One, BlendFactor::Zero}, &q, 1);
+    if (onPresent) onPresent(r, drawable_);
+    r.render();
+    r.setProjectionSize(saved);
+    SDL_GL_SwapWindow(window_);
+}
+
+void WindowGLView::setFullScreen(bool on) {
+    if (!window_ || on == fullScreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("twig", "window: full screen %s refused: %s", on ? "on" : "off", SDL_GetError());
+        return;
+    }
+    fullScreen_ = on;
+    readSizes();
 }
 
 void WindowGLView::toBackground() {
@@ -102,15 +177,86 @@ void WindowGLView::toForeground() {
     if (onForeground) onForeground();
 }
 
+Vec2 WindowGLView::toDrawable(int x, int y) const {
+    // Mouse events come in window units; the drawable may have more pixels (high density).
+    return Vec2(windowUnits_.width > 0 ? float(x) * drawable_.width / windowUnits_.width : float(x),
+                windowUnits_.height > 0 ? float(y) * drawable_.height / windowUnits_.height : float(y));
+}
+
+bool WindowGLView::toScreen(Vec2 drawablePx, Vec2& screenPx, bool clampToEdge) const {
+    Vec2 s = getLetterbox().toScreen(drawablePx);
+    bool inside = s.x >= 0 && s.y >= 0 && s.x < frame_.width && s.y < frame_.height;
+    s.x = std::clamp(s.x, 0.0f, frame_.width - 1);
+    s.y = std::clamp(s.y, 0.0f, frame_.height - 1);
+    screenPx = s;
+    return inside || clampToEdge;
+}
+
+bool WindowGLView::filter(const WindowInput& in) {
+    if (!inputFilter || !inputFilter(in)) return false;
+    if (touchDown_) {
+        touchDown_ = false;
+        intptr_t id = 0;
+        float x = 0, y = 0;
+        handleTouchesCancel(1, &id, &x, &y);
+    }
+    return true;
+}
+
+void WindowGLView::mouse(WindowInput::Kind kind, int x, int y) {
+    const Vec2 px = toDrawable(x, y);
+    if (filter(WindowInput{kind, px})) return;
+    const intptr_t id = 0;
+    Vec2 s;
+    switch (kind) {
+        case WindowInput::MouseDown:
+            if (touchDown_ || background_ || !toScreen(px, s, false)) return;
+            touchDown_ = true;
+            handleTouchesBegin(1, &id, &s.x, &s.y);
+            break;
+        case WindowInput::MouseMove:
+            if (!touchDown_) return;
+            toScreen(px, s, true);
+            handleTouchesMove(1, &id, &s.x, &s.y);
+            break;
+        case WindowInput::MouseUp:
+            if (!touchDown_) return;
+            touchDown_ = false;
+            toScreen(px, s, true);
+            handleTouchesEnd(1, &id, &s.x, &s.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowGLView::key(bool down, int code) {
+    if (code == kKeyFullScreen) {
+        if (down) setFullScreen(!fullScreen_);
+        return;
+    }
+    if (filter(WindowInput{down ? WindowInput::KeyDown : WindowInput::KeyUp, Vec2(), code})) return;
+    if (down)
+        handleKeyPressed(code);
+    else
+        handleKeyReleased(code);
+}
+
+static int gameKeyCode(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK:
+            return kKeyBack;
+        case SDLK_KP_ENTER:
+            return kKeyEnter;
+        default:
+            return int(k);
+    }
+}
+
 void WindowGLView::pollEvents() {
     if (!window_) return;
-    // Mouse events come in window units; the frame is in drawable pixels.
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = ww > 0 ? frame_.width / float(ww) : 1;
-    const float sy = wh > 0 ? frame_.height / float(wh) : 1;
-    const intptr_t id = 0;
-
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -121,38 +267,18 @@ void WindowGLView::pollEvents() {
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !touchDown_ && !background_) {
-                    touchDown_ = true;
-                    float x = float(e.button.x) * sx, y = float(e.button.y) * sy;
-                    handleTouchesBegin(1, &id, &x, &y);
-                }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    mouse(e.type == SDL_MOUSEBUTTONDOWN ? WindowInput::MouseDown : WindowInput::MouseUp, e.button.x,
+                          e.button.y);
                 break;
             case SDL_MOUSEMOTION:
-                if (touchDown_ && (e.motion.state & SDL_BUTTON_LMASK)) {
-                    float x = float(e.motion.x) * sx, y = float(e.motion.y) * sy;
-                    handleTouchesMove(1, &id, &x, &y);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && touchDown_) {
-                    touchDown_ = false;
-                    float x = float(e.button.x) * sx, y = float(e.button.y) * sy;
-                    handleTouchesEnd(1, &id, &x, &y);
-                }
+                if (e.motion.state & SDL_BUTTON_LMASK) mouse(WindowInput::MouseMove, e.motion.x, e.motion.y);
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                SDL_Keycode k = e.key.keysym.sym;
-                int code = (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
-                               ? kKeyBack
-                               : int(k);
-                if (e.type == SDL_KEYDOWN)
-                    handleKeyPressed(code);
-                else
-                    handleKeyReleased(code);
+            case SDL_KEYUP:
+                if (!e.key.repeat) key(e.type == SDL_KEYDOWN, gameKeyCode(e.key.keysym.sym));
                 break;
-            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -163,17 +289,11 @@ void WindowGLView::pollEvents() {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         toForeground();
+                        readSizes();
                         break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int dw = 0, dh = 0;
-                        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-                        Size s{float(dw), float(dh)};
-                        if (dw > 0 && dh > 0 && s != frame_) {
-                            frame_ = s;
-                            if (onResize) onResize(s);
-                        }
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        readSizes();
                         break;
-                    }
                     default:
                         break;
                 }

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTitle = "Pebblewick";
 const char* const kLoadingKey = "desktop-host-loading";
 
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
@@ -89,20 +88,12 @@ bool DesktopHost::callStaticVoid(const char* method, const char* signature, cons
     } else if (takesText && is(method, "SaveDirectPhoto")) {
         sharePicture(arg, false);
     } else if (is(signature, "()V") && is(method, "showExitPop")) {
-        bool leave = false;
-        if (hooks_.askYesNo)
-            leave = hooks_.askYesNo(kTitle, "Do you want to leave the game?");
-        else
-            twig::log("desktop", "Exit dialog: no window to ask in; staying");
-        if (leave) {
-            quit_ = true;
-            if (hooks_.quit) hooks_.quit();
-        }
+        askToLeave();
     } else if (is(signature, "()V") && is(method, "showLoadingBar")) {
         showLoading();
     } else if (is(signature, "()V") && is(method, "showNetworkErrorMessage")) {
         twig::log("desktop", "No network connection");
-        if (hooks_.showMessage) hooks_.showMessage(kTitle, "No network connection. Please check your connection and try again.");
+        say("No network connection. Please try again later.");
     } else {
         return false;
     }
@@ -177,6 +168,18 @@ void DesktopHost::sharePicture(const char* path, bool endsShare) {
     }
     // The share flow is over either way; the game must not wait for it.
     if (endsShare) native_entry::saveShareCallback();
+}
+
+void DesktopHost::askToLeave() {
+    if (!hooks_.ask) {
+        twig::log("desktop", "Exit dialog: no window to ask in; staying");
+        return;
+    }
+    hooks_.ask("Do you want to leave the game?", [this](bool leave) {
+        if (!leave) return;
+        quit_ = true;
+        if (hooks_.quit) hooks_.quit();
+    });
 }
 
 void DesktopHost::showLoading() {

@@ -5,14 +5,15 @@
 //   SaveDirectPhoto                the same copy, without a share to end
 //   showExitPop                    yes/no question; yes asks the program to quit
 //   showLoadingBar                 an indicator that goes away by itself after a moment
-//   showNetworkErrorMessage        a message that there is no network
+//   showNetworkErrorMessage        a note that there is no network
 //   isConnected                    true unless started with --offline
 //   openURL                        xdg-open, in the background, the link as one argument
 // The host-side ad networks have no desktop form: their methods count as missing.
 //
-// Wiring (the program): build the hooks from its windowing (SDL message boxes), create one
-// DesktopHost before launching the game, setHostBridge(&host), and stop when quitRequested().
-// With no hooks (headless), dialogs become log lines and the exit question is answered no.
+// Wiring (the program): build the hooks from its window (the overlay drawn over the game; none of
+// them blocks), create one DesktopHost before launching the game, setHostBridge(&host), and stop
+// when quitRequested(). With no hooks (headless), notes become log lines and the exit question is
+// answered no.
 #pragma once
 #include <functional>
 #include <string>
@@ -31,11 +32,9 @@ struct DesktopHostOptions {
 };
 
 struct DesktopHostHooks {
-    // Asks a yes/no question (blocking is fine); true for yes.
-    std::function<bool(const std::string& title, const std::string& question)> askYesNo;
-    // Shows a message the player closes.
-    std::function<void(const std::string& title, const std::string& text)> showMessage;
-    // A short note that needs no answer (where a picture was saved): a toast, a notification.
+    // Asks a yes/no question without stopping the game; the answer comes later, on the game thread.
+    std::function<void(const std::string& question, std::function<void(bool yes)> answer)> ask;
+    // A short note that needs no answer (where a picture went, no network): a toast.
     std::function<void(const std::string& text)> notify;
     // The loading indicator goes on (true) or off (false).
     std::function<void(bool on)> loadingIndicator;
@@ -72,6 +71,7 @@ public:
 
 private:
     void sharePicture(const char* path, bool endsShare);
+    void askToLeave();
     void showLoading();
     void say(const std::string& text);
 

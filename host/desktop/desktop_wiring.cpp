@@ -1,6 +1,5 @@
-// Wires the desktop host (share, exit question, network message, links) into the window.
-#include <SDL.h>
-
+// Wires the desktop host (share, exit question, network message, links) into the window: its
+// notes and questions are drawn over the game by the overlay, never in a blocking message box.
 #include <memory>
 
 #include "app/host_bridge.h"
@@ -8,36 +7,21 @@
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/director.h"
 #include "host/desktop/desktop_host.h"
+#include "host/desktop/desktop_overlay.h"
 #include "host/desktop/options.h"
 #include "levels/levels.h"
 
 namespace {
 std::unique_ptr<DesktopHost> g_host;
-SDL_Cursor* g_waitCursor = nullptr;
+std::unique_ptr<DesktopOverlay> g_overlay;
 
-DesktopHostHooks windowHooks(twig::WindowGLView* window) {
-    DesktopHostHooks hooks;
-    SDL_Window* w = window->getSDLWindow();
-    hooks.askYesNo = [w](const std::string& title, const std::string& question) {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        };
-        SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, w, title.c_str(), question.c_str(), 2, buttons, nullptr};
-        int pressed = 0;
-        return SDL_ShowMessageBox(&box, &pressed) == 0 && pressed == 1;
-    };
-    hooks.showMessage = [w](const std::string& title, const std::string& text) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), w);
-    };
-    hooks.notify = [w](const std::string& text) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pebblewick", text.c_str(), w);
-    };
-    hooks.loadingIndicator = [](bool on) {
-        if (!g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-        SDL_SetCursor(on ? g_waitCursor : SDL_GetDefaultCursor());
-    };
+DesktopHostHooks windowHooks(twig::WindowGLView* window, DesktopOverlay& overlay) {
+    DesktopHostHooks hooks = overlayHooks(overlay);
     hooks.quit = [window] { window->setWindowShouldClose(true); };
+    window->inputFilter = [&overlay](const twig::WindowInput& in) { return overlay.handle(in); };
+    window->onPresent = [window, &overlay](twig::Renderer& r, twig::Size drawable) {
+        overlay.draw(r, drawable, window->getShownScreen());
+    };
     return hooks;
 }
 }  // namespace
@@ -45,15 +29,23 @@ DesktopHostHooks windowHooks(twig::WindowGLView* window) {
 void installDesktopHost(const DesktopOptions& opt, twig::WindowGLView* window) {
     DesktopHostOptions options;
     options.offline = opt.offline;
-    g_host = std::make_unique<DesktopHost>(options, window ? windowHooks(window) : DesktopHostHooks{});
+    DesktopHostHooks hooks;
+    if (window) {
+        g_overlay = std::make_unique<DesktopOverlay>();
+        hooks = windowHooks(window, *g_overlay);
+    }
+    g_host = std::make_unique<DesktopHost>(options, hooks);
     setHostBridge(g_host.get());
 }
 
-void uninstallDesktopHost() {
+void uninstallDesktopHost(twig::WindowGLView* window) {
     setHostBridge(nullptr);
     g_host.reset();
-    if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
-    g_waitCursor = nullptr;
+    if (window) {
+        window->inputFilter = nullptr;
+        window->onPresent = nullptr;
+    }
+    g_overlay.reset();
 }
 
 bool desktopQuitRequested() { return g_host && g_host->quitRequested(); }

@@ -1,7 +1,7 @@
 // pebblewick: plays the game in a window on the desktop, with the mouse as the finger and
 // Escape/Backspace as the back key. It also stands in for the phone's host activity.
 //   pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]
-//              [--frames N] [--screenshot FILE]
+//              [--frames N] [--screenshot FILE] [--version]
 #include <unistd.h>
 
 #include <chrono>
@@ -50,51 +50,10 @@ static void installStopSignals() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-int main(int argc, char** argv) {
-    DesktopOptions opt;
-    std::string error;
-    if (!parseDesktopOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "pebblewick: %s\n%s", error.c_str(), desktopUsage());
-        return 2;
-    }
-    if (opt.help) {
-        std::fputs(desktopUsage(), stdout);
-        return 0;
-    }
-
-    // A screenshot named on the command line is where the user stands, not in the data folder
-    // (the capture puts relative names there).
-    if (!opt.screenshot.empty()) {
-        std::error_code ec;
-        fs::path abs = fs::absolute(opt.screenshot, ec);
-        if (!ec) opt.screenshot = abs.string();
-    }
-
-    GameApplication* app =
-        startGame({std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
-
+// The frame loop: events, one frame, pacing, until the window closes, the player leaves, a stop
+// signal comes or the frames asked for have run. True when the screenshot asked for was written.
+static bool runFrames(GLView& view, const DesktopOptions& opt) {
     auto& director = Director::getInstance();
-    GLView* view = nullptr;
-    WindowGLView* window = nullptr;
-    if (opt.headless) {
-        view = createHeadlessGLView("pebblewick", Size(float(opt.width), float(opt.height)));
-    } else {
-        window = WindowGLView::create("Pebblewick", Size(float(opt.width), float(opt.height)));
-        view = window;
-        if (window) {
-            window->onBackground = [app] { app->applicationDidEnterBackground(); };
-            window->onForeground = [app] { app->applicationWillEnterForeground(); };
-        }
-    }
-    if (!view) {
-        std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
-        return 1;
-    }
-    installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
-    installDesktopHost(opt, window);
-    launchGame(view);
-    if (opt.level > 0) openLevelForDevelopment(opt.level);
-
     const float dt = 1.0f / 60;
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
@@ -102,8 +61,8 @@ int main(int argc, char** argv) {
     // Counted frames (tests, screenshots) run as fast as they can on virtual time; everything else
     // runs in real time, headless too, instead of spinning every core.
     const bool paced = !(opt.headless && opt.frames > 0);
-    while (!view->windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
-        view->pollEvents();
+    while (!view.windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
+        view.pollEvents();
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
             director.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
@@ -123,8 +82,65 @@ int main(int argc, char** argv) {
                 next = now;  // fell far behind (a debugger, a busy machine): do not race to catch up
         }
     }
+    return shotWritten;
+}
+
+int main(int argc, char** argv) {
+    DesktopOptions opt;
+    std::string error;
+    if (!parseDesktopOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "pebblewick: %s\n%s", error.c_str(), desktopUsage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(desktopUsage(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("pebblewick %s\n", PW_VERSION);
+        return 0;
+    }
+    if (!opt.notice.empty()) std::fprintf(stderr, "pebblewick: %s\n", opt.notice.c_str());
+
+    // A screenshot named on the command line is where the user stands, not in the data folder
+    // (the capture puts relative names there).
+    if (!opt.screenshot.empty()) {
+        std::error_code ec;
+        fs::path abs = fs::absolute(opt.screenshot, ec);
+        if (!ec) opt.screenshot = abs.string();
+    }
+
+    GameApplication* app =
+        startGame({std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
+
+    GLView* view = nullptr;
+    WindowGLView* window = nullptr;
+    if (opt.headless) {
+        view = createHeadlessGLView("pebblewick", Size(float(opt.width), float(opt.height)));
+    } else {
+        // The window keeps the size it was left at, unless a screen size is asked for.
+        Size opening = opt.sizeGiven ? Size() : loadWindowSize(opt.dataDir);
+        window = WindowGLView::create("Pebblewick", Size(float(opt.width), float(opt.height)), true, opening);
+        view = window;
+        if (window) {
+            window->onBackground = [app] { app->applicationDidEnterBackground(); };
+            window->onForeground = [app] { app->applicationWillEnterForeground(); };
+        }
+    }
+    if (!view) {
+        std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
+        return 1;
+    }
+    installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
+    installDesktopHost(opt, window);
+    launchGame(view);
+    if (opt.level > 0) openLevelForDevelopment(opt.level);
+
+    const bool shotWritten = runFrames(*view, opt);
+    if (window) saveWindowSize(opt.dataDir, window->getWindowedSize());
+    // While the window and its GL context are still there: the overlay's pictures go with it.
+    uninstallDesktopHost(window);
     stopGame();  // also folds the store's log back into settings.sqlite
-    uninstallDesktopHost();
     if (!opt.screenshot.empty() && opt.frames > 0 && !shotWritten) {
         std::fprintf(stderr, "pebblewick: no screenshot was written to %s\n", opt.screenshot.c_str());
         return 1;

@@ -1,7 +1,9 @@
 #include "host/desktop/options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -50,12 +52,21 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
                 if (error.empty()) error = "--size takes WxH, for example 2340x1080";
                 return false;
             }
+            // The game is landscape-only: a portrait size is the phone as such a game turns it.
+            if (h > w) {
+                std::swap(w, h);
+                o.notice = "the game plays in landscape: " + std::string(v) + " is shown as " + std::to_string(w) +
+                           "x" + std::to_string(h);
+            }
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return false;
             o.dataDir = v;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {
@@ -86,4 +97,20 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
         }
     }
     return true;
+}
+
+static std::string windowSizeFile(const std::string& dataDir) { return dataDir + "/window-size"; }
+
+twig::Size loadWindowSize(const std::string& dataDir) {
+    std::ifstream in(windowSizeFile(dataDir));
+    int w = 0, h = 0;
+    char x = 0;
+    // Anything odd in the file (hand-edited, cut short) is ignored: the window opens as new.
+    if (!(in >> w >> x >> h) || x != 'x' || w < 160 || h < 120 || w > 16384 || h > 16384) return {};
+    return twig::Size(float(w), float(h));
+}
+
+void saveWindowSize(const std::string& dataDir, twig::Size s) {
+    if (s.width < 1 || s.height < 1) return;
+    std::ofstream(windowSizeFile(dataDir)) << int(s.width) << "x" << int(s.height) << "\n";
 }

@@ -2,12 +2,15 @@
 #pragma once
 #include <string>
 
+#include "engine/base/types.h"
+
 namespace twig {
 class WindowGLView;
 }
 
 struct DesktopOptions {
-    int width = 1136, height = 640;  // device pixels to emulate
+    int width = 1136, height = 640;  // device pixels to emulate, always landscape
+    bool sizeGiven = false;          // --size was on the command line
     std::string dataDir;             // the store and written files
     bool headless = false;
     bool offline = false;
@@ -15,6 +18,8 @@ struct DesktopOptions {
     long frames = 0;     // stop after this many frames (0: run until closed)
     std::string screenshot;  // write the last frame here
     bool help = false;
+    bool version = false;
+    std::string notice;  // said once on standard error (a portrait size turned to landscape)
 };
 
 // The XDG data directory's pebblewick/ ($XDG_DATA_HOME or ~/.local/share).
@@ -22,9 +27,13 @@ std::string defaultDataDir();
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
 const char* desktopUsage();
 
+// The window's size when it was last closed (from the data folder); (0, 0) when none was kept.
+twig::Size loadWindowSize(const std::string& dataDir);
+void saveWindowSize(const std::string& dataDir, twig::Size windowUnits);
+
 // The host activity's stand-in (share, exit dialog, network, links).
 void installDesktopHost(const DesktopOptions& opt, twig::WindowGLView* window);
-void uninstallDesktopHost();
+void uninstallDesktopHost(twig::WindowGLView* window);
 bool desktopQuitRequested();
 // Replaces the first scene with level n.
 void openLevelForDevelopment(int n);

@@ -84,10 +84,10 @@ struct Desk {
     GameDriver g;
     fs::path dir = fs::path(g.dataDir()) / "desk";
     fs::path pictures = dir / "My Pictures";
-    std::vector<std::string> notes, messages;
+    std::vector<std::string> notes;
     std::vector<bool> loading;
     std::vector<std::string> questions;
-    bool answer = false;
+    std::function<void(bool)> answer;  // the question up, waiting for the player
     int quits = 0;
     std::unique_ptr<DesktopHost> host;
     std::optional<FakeOpener> opener;
@@ -103,11 +103,10 @@ struct Desk {
         twig::setWallClock([] { return int64_t(1718451045) * 1000; });  // 2024-06-15 11:30:45 UTC
         if (o.picturesDir.empty()) o.picturesDir = pictures.string();
         DesktopHostHooks h;
-        h.askYesNo = [this](const std::string&, const std::string& q) {
+        h.ask = [this](const std::string& q, std::function<void(bool)> a) {
             questions.push_back(q);
-            return answer;
+            answer = std::move(a);
         };
-        h.showMessage = [this](const std::string&, const std::string& t) { messages.push_back(t); };
         h.notify = [this](const std::string& t) { notes.push_back(t); };
         h.loadingIndicator = [this](bool on) { loading.push_back(on); };
         h.quit = [this] { ++quits; };
@@ -252,9 +251,9 @@ TEST(DesktopHost, OfflineShowsTheNetworkMessageAndOpensNothing) {
         writeFile(opener.go, "");
         EXPECT_EQ(CommanBridge::getInstance()->isInternetConnected(), !offline);
         CommanBridge::getInstance()->showMoreApps();
-        EXPECT_EQ(d.messages.size(), offline ? 1u : 0u);
+        EXPECT_EQ(d.notes.size(), offline ? 1u : 0u);
         if (offline) {
-            EXPECT_NE(d.messages[0].find("No network"), std::string::npos);
+            EXPECT_NE(d.notes[0].find("No network"), std::string::npos);
             EXPECT_TRUE(d.g.logContains("No network connection"));
         } else {
             ASSERT_TRUE(waitForFile(opener.out));
@@ -263,15 +262,19 @@ TEST(DesktopHost, OfflineShowsTheNetworkMessageAndOpensNothing) {
     }
 }
 
-TEST(DesktopHost, ExitQuestionQuitsOnYesOnly) {
+TEST(DesktopHost, ExitQuestionWaitsForTheAnswerAndQuitsOnYesOnly) {
     Desk d;
-    d.answer = false;
     CommanBridge::getInstance()->showExitDialog();
-    EXPECT_EQ(d.questions.size(), 1u);
+    ASSERT_EQ(d.questions, std::vector<std::string>{"Do you want to leave the game?"});
+    ASSERT_TRUE(d.answer);
+    // The call came back with the question still up: the game goes on meanwhile.
+    d.g.advance(1.0);
+    EXPECT_FALSE(d.host->quitRequested());
+    d.answer(false);
     EXPECT_FALSE(d.host->quitRequested());
     EXPECT_EQ(d.quits, 0);
-    d.answer = true;
     CommanBridge::getInstance()->showExitDialog();
+    d.answer(true);
     EXPECT_TRUE(d.host->quitRequested());
     EXPECT_EQ(d.quits, 1);
 }

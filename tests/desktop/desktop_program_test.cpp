@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ fs::path scratchDir(const std::string& name) {
 }
 
 // Runs the program with these arguments (in folder `cwd` when given) and returns its exit status
-// (-1 when it did not exit).
-int run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+// (-1 when it did not exit). What it prints (both streams) goes to `output` when given.
+int run(const std::vector<std::string>& args, const fs::path& cwd = {}, const fs::path& output = {}) {
     std::vector<std::string> all = {PW_DESKTOP_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     pid_t pid = fork();
@@ -34,7 +35,8 @@ int run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        const char* out = output.empty() ? "/dev/null" : output.c_str();
+        if (!freopen(out, "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -50,6 +52,11 @@ std::pair<int, int> pngSize(const fs::path& p) {
     if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
     auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
     return {be(16), be(20)};
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct ShotCase {
@@ -74,8 +81,31 @@ TEST_P(DesktopProgramShot, WritesTheLastFrameAtTheEmulatedSizeAndKeepsTheStoreIn
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopProgramShot,
                          ::testing::Values(ShotCase{1, nullptr, 1136, 640}, ShotCase{2, nullptr, 1136, 640},
-                                           ShotCase{20, "2340x1080", 2340, 1080}),
+                                           ShotCase{20, "2340x1080", 2340, 1080}, ShotCase{3, "1080x1920", 1920, 1080}),
                          [](const auto& info) { return "Frames" + std::to_string(info.param.frames); });
+
+TEST(DesktopProgram, APortraitSizeIsTheSameScreenTurnedToLandscapeSaidOnce) {
+    fs::path dir = scratchDir("portrait");
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1080x1920", "--data-dir", (dir / "data").string()}, {},
+                  dir / "out.txt"),
+              0);
+    std::string out = readText(dir / "out.txt");
+    const std::string said = "1080x1920 is shown as 1920x1080";
+    ASSERT_NE(out.find(said), std::string::npos) << out;
+    EXPECT_EQ(out.find(said, out.find(said) + 1), std::string::npos) << "said once";
+    // A landscape size is taken as it is, without a word.
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1920x1080", "--data-dir", (dir / "data").string()}, {},
+                  dir / "out2.txt"),
+              0);
+    EXPECT_EQ(readText(dir / "out2.txt").find("shown as"), std::string::npos);
+}
+
+TEST(DesktopProgram, VersionPrintsTheVersionAndStartsNothing) {
+    fs::path dir = scratchDir("version");
+    EXPECT_EQ(run({"--version", "--data-dir", (dir / "data").string()}, {}, dir / "out.txt"), 0);
+    EXPECT_EQ(readText(dir / "out.txt"), std::string("pebblewick ") + PW_VERSION + "\n");
+    EXPECT_FALSE(fs::exists(dir / "data" / "settings.sqlite"));
+}
 
 TEST(DesktopProgram, AScreenshotNamedWithoutAFolderLandsWhereTheProgramRuns) {
     fs::path dir = scratchDir("relative");
@@ -103,6 +133,9 @@ TEST(DesktopProgram, BadOptionsStopWithAUsageError) {
         std::string shown;
         for (auto& a : args) shown += a + " ";
         EXPECT_EQ(run(args), 2) << shown;
+        std::vector<std::string> withVersion = args;
+        withVersion.insert(withVersion.begin(), "--version");
+        EXPECT_EQ(run(withVersion), 2) << "a bad option is an error also with --version: " << shown;
     }
 }
 
