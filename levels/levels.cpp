@@ -1,10 +1,24 @@
 #include "levels/levels.h"
 
+#include "levels/level_eight.h"
+#include "levels/level_five.h"
+#include "levels/level_four.h"
+#include "levels/level_nine.h"
 #include "levels/level_one.h"
+#include "levels/level_six.h"
+#include "levels/level_ten.h"
+#include "levels/level_three.h"
 
 twig::Scene* createLevelScene(int n) {
     switch (n) {
         case 1: return Level_One::createScene();
+        case 3: return Level_Three::createScene();
+        case 4: return Level_Four::createScene();
+        case 5: return Level_Five::createScene();
+        case 6: return Level_Six::createScene();
+        case 8: return Level_Eight::createScene();
+        case 9: return Level_Nine::createScene();
+        case 10: return Level_Ten::createScene();
         default: return nullptr;
     }
 }
