@@ -35,6 +35,7 @@ inline Level_Base* readyLevel(GameDriver& g, int n) {
 
 inline Vec2 slotDesign(const Level_Base* level, int slot) { return level->content().slots[size_t(slot)]; }
 
+
 // Index in the order of the picture sitting in slot `slot` (0 to 4) now, or -1 for an empty slot.
 inline int pictureAt(const Level_Base* level, int slot) {
     for (size_t i = 0; i < level->Panel_Item.size(); ++i)
@@ -45,7 +46,7 @@ inline int pictureAt(const Level_Base* level, int slot) {
 // Drags item `item` from slot 0 and lets go with the finger at `finger` (design points). Returns
 // whether the level took it. The level runs on for `settle` seconds afterwards.
 inline bool drop(GameDriver& g, Level_Base* level, int item, Vec2 finger, double settle = 0.4) {
-    pw_level_test::arrange(level, 0, item);
+    level->swapIntoSlot(pictureAt(level, 0), item);
     int before = level->Placed_Count;
     Vec2 from = slotDesign(level, 0);
     g.dragDesign(from, finger);
