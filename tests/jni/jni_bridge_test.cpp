@@ -5,8 +5,6 @@
 // from a Java thread with its effect on the game thread at the next frame.
 #include <gtest/gtest.h>
 #include <jni.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,9 +22,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "host/jni/jni_host.h"
+#include "tests/jni/test_jvm.h"
 #include "tests/support/game_driver.h"
-
-extern char** environ;
 
 // Under the sanitisers: the JVM keeps its heap to the end, so no leak report; and it handles
 // SIGSEGV itself (safepoints, null checks), so its handlers must be allowed to win.
@@ -34,83 +31,11 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0:allow_u
 
 using namespace twig;
 using pw_test::GameDriver;
-namespace fs = std::filesystem;
+using pw_jni_test::Jvm;
+using pw_jni_test::jvm;
+using pw_jni_test::toStd;
 
 namespace {
-
-struct Jvm {
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
-    jclass host = nullptr;
-    HostBridge* bridgeAfterLoad = nullptr;
-    std::string error;
-};
-
-bool compileHostActivity(std::string& error) {
-    fs::path cls = fs::path(PW_JNI_CLASSES) / (std::string(PW_HOST_ACTIVITY_CLASS) + ".class");
-    if (fs::exists(cls)) return true;  // the ctest fixture compiled it
-    std::vector<std::string> args = {PW_JAVAC, "-encoding", "UTF-8", "-d", PW_JNI_CLASSES, PW_JNI_JAVA_SOURCE};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, PW_JAVAC, nullptr, nullptr, argv.data(), environ) != 0) {
-        error = "cannot start " PW_JAVAC;
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(cls)) {
-        error = "javac failed on " PW_JNI_JAVA_SOURCE;
-        return false;
-    }
-    return true;
-}
-
-// One JVM for the process: a JVM cannot be created again after it is destroyed.
-Jvm& jvm() {
-    static Jvm j = [] {
-        Jvm r;
-        if (!compileHostActivity(r.error)) return r;
-        std::string classPath = std::string("-Djava.class.path=") + PW_JNI_CLASSES;
-        std::string library = std::string("-Dpebblewick.jni.library=") + PW_JNI_LIBRARY;
-        std::vector<std::string> opts = {classPath, library, "-Xrs", "-Xmx128m", "-XX:+UseSerialGC",
-                                         "-XX:TieredStopAtLevel=1", "-Xss2m"};
-        std::vector<JavaVMOption> options;
-        for (auto& o : opts) options.push_back({o.data(), nullptr});
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = jint(options.size());
-        args.options = options.data();
-        args.ignoreUnrecognized = JNI_FALSE;
-        if (JNI_CreateJavaVM(&r.vm, reinterpret_cast<void**>(&r.env), &args) != JNI_OK) {
-            r.error = "JNI_CreateJavaVM failed";
-            return r;
-        }
-        jclass c = r.env->FindClass(PW_HOST_ACTIVITY_CLASS);
-        if (!c) {
-            r.env->ExceptionDescribe();
-            r.env->ExceptionClear();
-            r.error = "class " PW_HOST_ACTIVITY_CLASS " not found in " PW_JNI_CLASSES;
-            return r;
-        }
-        r.host = static_cast<jclass>(r.env->NewGlobalRef(c));
-        r.env->DeleteLocalRef(c);
-        // The first static call initialises the class: its System.load runs JNI_OnLoad.
-        jmethodID take = r.env->GetStaticMethodID(r.host, "takeCalls", "()[Ljava/lang/String;");
-        jobject none = take ? r.env->CallStaticObjectMethod(r.host, take) : nullptr;
-        if (r.env->ExceptionCheck()) {
-            r.env->ExceptionDescribe();
-            r.env->ExceptionClear();
-            r.error = "HostActivity failed to load " PW_JNI_LIBRARY;
-            return r;
-        }
-        if (none) r.env->DeleteLocalRef(none);
-        r.bridgeAfterLoad = hostBridge();
-        return r;
-    }();
-    return j;
-}
 
 struct Call {
     std::string name, signature;
@@ -132,14 +57,6 @@ std::vector<std::string> split(const std::string& s, char sep) {
         else
             out.back() += c;
     }
-    return out;
-}
-
-std::string toStd(JNIEnv* env, jstring s) {
-    if (!s) return "<null>";
-    const char* p = env->GetStringUTFChars(s, nullptr);
-    std::string out = p;  // callers only pass ASCII here
-    env->ReleaseStringUTFChars(s, p);
     return out;
 }
 

@@ -1,0 +1,34 @@
+#include "host/jni/surface_view.h"
+
+#include <EGL/egl.h>
+
+#include "engine/render/gl.h"
+
+namespace pw_jni {
+namespace {
+
+class SurfaceView : public twig::GLView {
+public:
+    SurfaceView(twig::Size frame, uint32_t framebuffer) : GLView("pebblewick", frame), framebuffer_(framebuffer) {}
+    bool isHeadless() const override { return false; }
+    bool isOpenGLReady() const override { return true; }
+    void makeCurrent() override {}
+    void swapBuffers() override {}
+    uint32_t getDefaultFramebuffer() const override { return framebuffer_; }
+
+private:
+    uint32_t framebuffer_;
+};
+
+}  // namespace
+
+twig::GLView* createSurfaceView(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0 || eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    auto* view = new SurfaceView(twig::Size(float(widthPx), float(heightPx)), uint32_t(bound));
+    view->autorelease();
+    return view;
+}
+
+}  // namespace pw_jni

@@ -1,0 +1,14 @@
+// The view over a surface the host owns (a phone's GL surface view): the host made the context,
+// makes it current on its GL thread and shows each frame after the draw call returns, so this
+// view neither switches contexts nor swaps. It draws into the framebuffer that was bound when the
+// host handed the surface over (0 on a phone).
+#pragma once
+#include "engine/platform/gl_view.h"
+
+namespace pw_jni {
+
+// An autoreleased view of widthPx x heightPx over the context current on the calling thread;
+// nullptr when no context is current there.
+twig::GLView* createSurfaceView(int widthPx, int heightPx);
+
+}  // namespace pw_jni

@@ -1,0 +1,376 @@
+// The game as a phone's host drives it, in a real JVM: the host owns the GL context (a headless
+// one, made by a small test native) and the input, and calls the view natives of the host class.
+// PhoneHost.java plays from the splash to Level 1's complete popup by touches alone; a second
+// test sends fingers from a Java thread that does not draw and checks what the game received.
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/layout.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/touch.h"
+#include "engine/platform/gl_view.h"
+#include "engine/render/gl.h"
+#include "engine/render/texture.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/store/user_default.h"
+#include "host/jni/phone_host.h"
+#include "tests/jni/test_jvm.h"
+#include "tests/support/game_driver.h"
+
+using namespace twig;
+using pw_jni_test::jvm;
+using pw_jni_test::toStd;
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- The test natives of PhoneHost: the host's GL context and a child's eye on the screen.
+
+GLView* g_surface = nullptr;  // the host's own surface: an off-screen framebuffer
+std::atomic<std::thread::id> g_glThread;
+
+jboolean JNICALL makeContext(JNIEnv*, jclass, jint w, jint h) {
+    g_surface = retained(createHeadlessGLView("host-surface", Size(float(w), float(h))));
+    if (!g_surface) return JNI_FALSE;
+    g_surface->makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, g_surface->getDefaultFramebuffer());
+    glViewport(0, 0, w, h);
+    g_glThread = std::this_thread::get_id();
+    return JNI_TRUE;
+}
+
+Sprite* shownSprite(Node* n, const std::string& file) {
+    if (!n) return nullptr;
+    if (auto* s = dynamic_cast<Sprite*>(n))
+        if (s->getFileName() == file && pw_test::GameDriver::isShown(s)) return s;
+    for (Node* c : n->getChildren())
+        if (Sprite* s = shownSprite(c, file)) return s;
+    return nullptr;
+}
+
+jfloatArray floats(JNIEnv* env, std::vector<float> v) {
+    jfloatArray a = env->NewFloatArray(jsize(v.size()));
+    env->SetFloatArrayRegion(a, 0, jsize(v.size()), v.data());
+    return a;
+}
+
+jfloatArray JNICALL pictureBox(JNIEnv* env, jclass, jstring picture) {
+    Sprite* s = shownSprite(Director::getInstance().getRunningScene(), toStd(env, picture));
+    GLView* view = Director::getInstance().getOpenGLView();
+    if (!s || !view) return nullptr;
+    Size size = s->getContentSize();
+    Vec2 a = view->glToView(s->convertToWorldSpace(Vec2(0, 0)));
+    Vec2 b = view->glToView(s->convertToWorldSpace(Vec2(size.width, size.height)));
+    return floats(env, {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+}
+
+jfloatArray JNICALL designToPixels(JNIEnv* env, jclass, jfloat x, jfloat y) {
+    Vec2 p = Director::getInstance().getOpenGLView()->glToView(layout::gameLayerOffset() + layout::designPoint(x, y));
+    return floats(env, {p.x, p.y});
+}
+
+jdouble JNICALL gameTime(JNIEnv*, jclass) { return Director::getInstance().getTotalTime(); }
+
+std::atomic<bool> g_captured{false};
+void JNICALL captureNextFrame(JNIEnv* env, jclass, jstring path) {
+    Director::getInstance().captureScreen(toStd(env, path), [](bool ok, const std::string&) { g_captured = ok; });
+}
+
+jclass phoneHostClass() {
+    static jclass c = [] {
+        jclass cls = pw_jni_test::findClass(PW_JNI_PHONE_CLASS);
+        if (!cls) return cls;
+        const JNINativeMethod methods[] = {
+            {const_cast<char*>("makeContext"), const_cast<char*>("(II)Z"), reinterpret_cast<void*>(makeContext)},
+            {const_cast<char*>("pictureBox"), const_cast<char*>("(Ljava/lang/String;)[F"), reinterpret_cast<void*>(pictureBox)},
+            {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"), reinterpret_cast<void*>(designToPixels)},
+            {const_cast<char*>("gameTime"), const_cast<char*>("()D"), reinterpret_cast<void*>(gameTime)},
+            {const_cast<char*>("captureNextFrame"), const_cast<char*>("(Ljava/lang/String;)V"),
+             reinterpret_cast<void*>(captureNextFrame)},
+        };
+        if (jvm().env->RegisterNatives(cls, methods, jint(std::size(methods))) != JNI_OK) {
+            jvm().env->ExceptionClear();
+            return jclass(nullptr);
+        }
+        return cls;
+    }();
+    return c;
+}
+
+// --- What the game did, seen from outside.
+
+struct Seen {
+    std::mutex m;
+    std::vector<AudioEvent> volumes;
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> logs;
+};
+
+class PhoneHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        ASSERT_TRUE(jvm().error.empty()) << jvm().error;
+        env = jvm().env;
+        phone = phoneHostClass();
+        ASSERT_NE(phone, nullptr) << "PhoneHost and its test natives";
+        data = fs::temp_directory_path() / ("pebblewick-phone-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        // Exactly 1/60 s a frame: the game runs on virtual time, whatever the machine's speed.
+        phone_host::setFrameClock([this] { return double(ticks++) / 60; });
+        listener = AudioEngine::getInstance().addListener([this](const AudioEvent& e) {
+            std::lock_guard<std::mutex> lock(seen.m);
+            if (e.kind == AudioEvent::MusicVolume || e.kind == AudioEvent::EffectsVolume) seen.volumes.push_back(e);
+            seen.threads.push_back(std::this_thread::get_id());
+        });
+        sink = addLogSink([this](const std::string&, const std::string& line) {
+            std::lock_guard<std::mutex> lock(seen.m);
+            seen.logs.push_back(line);
+        });
+    }
+    void TearDown() override {
+        AudioEngine::getInstance().removeListener(listener);
+        removeLogSink(sink);
+        phone_host::setFrameClock(nullptr);
+        safeRelease(g_surface);
+        Ref::drainDeferred();
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+
+    void callHost(const char* name, const char* sig, ...) {
+        jmethodID m = env->GetStaticMethodID(jvm().host, name, sig);
+        ASSERT_NE(m, nullptr) << name;
+        va_list args;
+        va_start(args, sig);
+        env->CallStaticVoidMethodV(jvm().host, m, args);
+        va_end(args);
+        if (env->ExceptionCheck()) {
+            env->ExceptionDescribe();
+            env->ExceptionClear();
+            ADD_FAILURE() << name << " threw";
+        }
+    }
+    jstring str(const std::string& s) { return env->NewStringUTF(s.c_str()); }
+    bool logged(const std::string& text) {
+        std::lock_guard<std::mutex> lock(seen.m);
+        for (auto& l : seen.logs)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    JNIEnv* env = nullptr;
+    jclass phone = nullptr;
+    fs::path data;
+    std::atomic<int> ticks{0};
+    Seen seen;
+    int listener = 0, sink = 0;
+};
+
+// A PNG by its absolute path, as RGBA rows from the top.
+struct Image {
+    std::string rgba;
+    int w = 0, h = 0;
+    bool load(const std::string& path) {
+        auto bytes = FileUtils::getInstance().getDataFromFile(path);
+        return bytes && decodePNG(*bytes, rgba, w, h);
+    }
+    const unsigned char* at(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(rgba.data()) + (size_t(y) * size_t(w) + size_t(x)) * 4;
+    }
+};
+
+TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
+    const int w = 1440, h = 720;  // an 18:9 phone: the frame is fitted by height and centred
+    fs::path shots = fs::path(PW_TEST_BINARY_DIR) / "screenshots";
+    fs::create_directories(shots);
+    std::string shot = (shots / "phone_level1_complete.png").string();
+    jmethodID playM = env->GetStaticMethodID(phone, "playLevelOne",
+                                             "(IILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    ASSERT_NE(playM, nullptr);
+    auto reply = static_cast<jstring>(env->CallStaticObjectMethod(phone, playM, jint(w), jint(h), str(PW_TEST_RESOURCES),
+                                                              str(data.string()), str(shot)));
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        FAIL() << "PhoneHost.playLevelOne threw";
+    }
+    std::string result = toStd(env, reply);
+    std::printf("[ phone    ] %s\n", result.c_str());
+    ASSERT_EQ(result.rfind("popup ", 0), 0u) << result;
+    EXPECT_FALSE(phone_host::isRunning()) << "destroyed through the natives";
+
+    // The store was flushed and closed by the shutdown: open it again from the folder alone.
+    ASSERT_TRUE(fs::exists(data / "settings.sqlite"));
+    FileUtils::getInstance().setWritablePath(data.string());
+    EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_2"), 1);
+    EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_3"), 0);
+    UserDefault::destroyInstance();
+
+    // The background silenced the game and the foreground brought the switch's volumes back,
+    // on the GL thread although the host called from its UI thread.
+    {
+        std::lock_guard<std::mutex> lock(seen.m);
+        std::vector<std::pair<AudioEvent::Kind, float>> vols;
+        for (auto& e : seen.volumes) vols.push_back({e.kind, e.value});
+        auto find = [&](std::vector<std::pair<AudioEvent::Kind, float>> seq) {
+            return std::search(vols.begin(), vols.end(), seq.begin(), seq.end()) != vols.end();
+        };
+        EXPECT_TRUE(find({{AudioEvent::MusicVolume, 0.0f}, {AudioEvent::EffectsVolume, 0.001f},
+                          {AudioEvent::MusicVolume, 0.01f}, {AudioEvent::EffectsVolume, 0.5f}}));
+        ASSERT_FALSE(seen.threads.empty());
+        for (auto id : seen.threads) EXPECT_EQ(id, g_glThread.load()) << "audio touched off the GL thread";
+        EXPECT_NE(g_glThread.load(), std::this_thread::get_id());
+    }
+
+    // The picture of the complete popup, at the surface's size: where the popup's box is, most of
+    // the screen shows the popup's own picture (confetti and its buttons cover the rest).
+    ASSERT_TRUE(g_captured.load());
+    Image img, card;
+    ASSERT_TRUE(img.load(shot));
+    EXPECT_EQ(img.w, w);
+    EXPECT_EQ(img.h, h);
+    float l, t, r, b;
+    ASSERT_EQ(std::sscanf(result.c_str(), "popup %f %f %f %f", &l, &t, &r, &b), 4);
+    EXPECT_NEAR((l + r) / 2, w / 2.0f, 2) << "centred on the screen";
+    ASSERT_TRUE(card.load(std::string(PW_TEST_RESOURCES) + "/Level_Complated_Popup.png"));
+    int samples = 0, same = 0;
+    for (float u = 0.05f; u < 1; u += 0.05f)
+        for (float v = 0.05f; v < 1; v += 0.05f) {
+            const unsigned char* want = card.at(int(u * float(card.w)), int(v * float(card.h)));
+            if (want[3] < 250) continue;  // the card's rounded corners and ribbon ends
+            const unsigned char* got = img.at(int(l + u * (r - l)), int(t + v * (b - t)));
+            bool near = true;
+            for (int c = 0; c < 3; ++c) near = near && std::abs(int(got[c]) - int(want[c])) <= 16;
+            ++samples;
+            same += near;
+        }
+    std::printf("[ phone    ] %d of %d samples of the popup match its picture\n", same, samples);
+    ASSERT_GT(samples, 200);
+    EXPECT_GT(same, samples * 6 / 10);
+}
+
+
+struct FingerCase {
+    const char* what;
+    int phase;  // 0 began, 1 moved, 2 ended, 3 cancelled
+    std::vector<jint> ids;
+    std::vector<jfloat> xs, ys;
+    bool nullArrays;
+    std::vector<std::pair<intptr_t, Vec2>> expect;  // id, view pixels
+};
+
+TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNextFrame) {
+    // This thread plays the GL thread; PhoneHost's "host-ui" threads play the UI thread.
+    const int w = 1280, h = 720;
+    ASSERT_TRUE(makeContext(env, nullptr, w, h));
+    callHost("nativeSurfaceCreated", "(II)V", w, h);
+    EXPECT_FALSE(phone_host::isRunning()) << "no start before the host names its folders";
+    callHost("nativeSetFolders", "(Ljava/lang/String;Ljava/lang/String;)V", str(PW_TEST_RESOURCES), str(data.string()));
+    callHost("nativeSurfaceCreated", "(II)V", w, h);
+    ASSERT_TRUE(phone_host::isRunning());
+
+    struct Got {
+        int phase;
+        std::vector<std::pair<intptr_t, Vec2>> touches;
+        std::thread::id thread;
+    };
+    std::vector<Got> got;
+    std::vector<int> keys;
+    Scene* scene = Scene::create();
+    auto* touch = EventListenerTouchAllAtOnce::create();
+    auto record = [&got](int phase) {
+        return [&got, phase](const std::vector<Touch*>& ts, Event*) {
+            Got g{phase, {}, std::this_thread::get_id()};
+            for (Touch* t : ts) g.touches.push_back({t->getId(), t->getLocationInView()});
+            got.push_back(g);
+        };
+    };
+    touch->onTouchesBegan = record(0);
+    touch->onTouchesMoved = record(1);
+    touch->onTouchesEnded = record(2);
+    touch->onTouchesCancelled = record(3);
+    auto* key = EventListenerKeyboard::create();
+    key->onKeyReleased = [&keys](int code, Event*) { keys.push_back(code); };
+    auto& events = Director::getInstance().getEventDispatcher();
+    events.addEventListenerWithSceneGraphPriority(touch, scene);
+    events.addEventListenerWithSceneGraphPriority(key, scene);
+    Director::getInstance().replaceScene(scene);
+    callHost("nativeDrawFrame", "()V");
+    ASSERT_EQ(Director::getInstance().getRunningScene(), scene);
+
+    jmethodID fromUi = env->GetStaticMethodID(phone, "touchFromUiThread", "(I[I[F[F)V");
+    ASSERT_NE(fromUi, nullptr);
+    const std::vector<FingerCase> cases = {
+        {"two fingers at once", 0, {3, 7}, {100, 900}, {50, 600}, false, {{3, {100, 50}}, {7, {900, 600}}}},
+        {"arrays of three lengths: as many fingers as the shortest", 1, {3, 7, 9}, {110}, {60, 70}, false, {{3, {110, 60}}}},
+        {"no arrays: no fingers", 1, {}, {}, {}, true, {}},
+        {"empty arrays: no fingers", 1, {}, {}, {}, false, {}},
+        {"both lift", 2, {3, 7}, {110, 900}, {60, 600}, false, {{3, {110, 60}}, {7, {900, 600}}}},
+        {"a finger without its y: none", 0, {5}, {640, 360}, {}, false, {}},
+        {"a finger down", 0, {5}, {640}, {360}, false, {{5, {640, 360}}}},
+        {"and taken away", 3, {5}, {640}, {360}, false, {{5, {640, 360}}}},
+    };
+    for (const auto& c : cases) {
+        got.clear();
+        auto ints = [&](const std::vector<jint>& v) {
+            jintArray a = env->NewIntArray(jsize(v.size()));
+            env->SetIntArrayRegion(a, 0, jsize(v.size()), v.data());
+            return a;
+        };
+        auto fls = [&](const std::vector<jfloat>& v) { return floats(env, v); };
+        jintArray ids = c.nullArrays ? nullptr : ints(c.ids);
+        jfloatArray xs = c.nullArrays ? nullptr : fls(c.xs), ys = c.nullArrays ? nullptr : fls(c.ys);
+        env->CallStaticVoidMethod(phone, fromUi, jint(c.phase), ids, xs, ys);
+        ASSERT_FALSE(env->ExceptionCheck()) << c.what;
+        EXPECT_TRUE(got.empty()) << c.what << ": nothing reaches the game before its frame";
+        callHost("nativeDrawFrame", "()V");
+        if (c.expect.empty()) {
+            EXPECT_TRUE(got.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u) << c.what << ": one call with every finger";
+        EXPECT_EQ(got[0].phase, c.phase) << c.what;
+        EXPECT_EQ(got[0].touches, c.expect) << c.what;
+        EXPECT_EQ(got[0].thread, std::this_thread::get_id()) << c.what;
+    }
+
+    // A frame asked for from a thread without the context is refused, not drawn into nothing.
+    double before = Director::getInstance().getTotalTime();
+    jmethodID drawFromUi = env->GetStaticMethodID(phone, "drawFromUiThread", "()V");
+    env->CallStaticVoidMethod(phone, drawFromUi);
+    EXPECT_EQ(Director::getInstance().getTotalTime(), before);
+    EXPECT_TRUE(logged("draw frame called off the GL thread"));
+
+    // The phone's back key (4) is the game's back key; other keys mean nothing to the game.
+    callHost("nativeKeyReleased", "(I)V", 82);
+    callHost("nativeKeyReleased", "(I)V", 4);
+    EXPECT_TRUE(keys.empty());
+    callHost("nativeDrawFrame", "()V");
+    EXPECT_EQ(keys, std::vector<int>{kKeyBack});
+
+    callHost("nativeDestroy", "()V");
+    EXPECT_FALSE(phone_host::isRunning());
+    std::vector<std::string> written;
+    for (auto& e : fs::directory_iterator(data)) written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"settings.sqlite"}) << "the store, closed, in the host's folder only";
+}
+
+}  // namespace
