@@ -1,0 +1,98 @@
+// The pixel test of the strip and board levels, on their real scenes and pictures: the cost of one
+// collidesWithSprite call for the piece and picture sizes these levels use, and of a whole drop,
+// from the finger's release to the verdict (the level's judge with all its pixel tests). The budget
+// is one frame (16.7 ms); the goal is under 1 ms on Mesa's software renderer.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "effects/pixel_collision.h"
+#include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "levels/level_base.h"
+#include "levels/levels.h"
+#include "tests/support/game_driver.h"
+
+using namespace twig;
+using pw_test::GameDriver;
+
+namespace {
+
+Level_Base* openLevel(GameDriver& g, int n) {
+    Director::getInstance().replaceScene(createLevelScene(n));
+    g.step();
+    auto* level = g.findLayer<Level_Base>();
+    g.advance(1.0);
+    g.tapWorld(GameDriver::worldCenter(level->Hint_Close));
+    g.advance(0.4);
+    return level;
+}
+
+struct PixelCase {
+    int level;
+    const char* piece;
+    Vec2 picture;  // where the dragged picture lies, design points
+};
+
+// 0: L3 land, a picture half over it; 1: L3 land, a picture clear of it but within its box;
+// 2: L8 board, a picture wholly inside; 3: L10 line, a picture beside it (boxes apart).
+const PixelCase kPixelCases[] = {
+    {3, "forbidden", {400, 300}}, {3, "forbidden", {400, 372}}, {8, "board_right", {850, 360}}, {10, "line", {300, 360}}};
+
+void BM_PixelTest(benchmark::State& state) {
+    const PixelCase& c = kPixelCases[state.range(0)];
+    GameDriver g;
+    Level_Base* level = openLevel(g, c.level);
+    Sprite* piece = level->piece(c.piece);
+    Sprite* picture = level->Main_Item[0];
+    picture->setPosition(c.picture);
+    bool hit = false;
+    for (auto _ : state) benchmark::DoNotOptimize(hit = PixelCollision::getInstance()->collidesWithSprite(piece, picture, true));
+    Rect a = piece->getBoundingBox(), b = picture->getBoundingBox();
+    state.counters["hit"] = hit;
+    state.counters["region_px"] = a.intersectsRect(b) ? (std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX())) *
+                                                            (std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY()))
+                                                      : 0;
+}
+BENCHMARK(BM_PixelTest)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+struct DropCase {
+    int level;
+    Vec2 finger;  // design points; every case is refused, so the level stays the same
+};
+
+// 0: L3 a picture whose corner meets the land; 1: L6 in the garden below its height limit;
+// 2: L8 on the far board (line, band and one board tested); 3: L10 on the line.
+const DropCase kDropCases[] = {{3, {400, 245}}, {6, {400, 300}}, {8, {0, 0}}, {10, {575, 300}}};
+
+void BM_WholeDrop(benchmark::State& state) {
+    const DropCase& c = kDropCases[state.range(0)];
+    GameDriver g;
+    Level_Base* level = openLevel(g, c.level);
+    Vec2 slot = level->content().slots[0];
+    Vec2 finger = c.finger;
+    if (c.level == 8) {
+        // the picture in slot 0, on the board that is not its own
+        bool left = level->Panel_Item[0]->getTag() != level->piece("board_left")->getTag();
+        finger = left ? Vec2(300, 300) : Vec2(850, 300);
+    }
+    int refused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.touchDownWorld(g.designToWorld(slot.x, slot.y));
+        g.step();
+        g.touchMoveWorld(g.designToWorld(finger.x, finger.y));
+        g.step();
+        int before = level->Placed_Count;
+        state.ResumeTiming();
+        g.touchUpWorld(g.designToWorld(finger.x, finger.y));
+        state.PauseTiming();
+        refused += level->Placed_Count == before;
+        g.advance(0.4);  // the picture flies home and the gate opens again
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = double(refused) / double(state.iterations());
+}
+BENCHMARK(BM_WholeDrop)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+}  // namespace
