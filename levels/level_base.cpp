@@ -398,9 +398,9 @@ void Level_Base::Create_Objects(int item) {
 
 void Level_Base::advance(int slot, const Advance& how) {
     if (how.refillDelay > 0)
-        scheduleOnce([this, slot](float) { Panel_Images(slot); }, how.refillDelay, formatted("Panel_Images_%d", slot));
+        scheduleOnce([this, slot](float) { refillSlot(slot); }, how.refillDelay, formatted("Panel_Images_%d", slot));
     else if (how.refillDelay == 0)
-        Panel_Images(slot);
+        refillSlot(slot);
 
     if (how.praiseEveryDrop || pw::randomInt(1, 3) == 1) {
         if (how.praiseDelay > 0)

@@ -127,6 +127,8 @@ protected:
     };
     // The step every good drop shares: refill, praise, count, and completion at the last one.
     void advance(int slot, const Advance& how);
+    // The refill of that step: the next waiting picture into the slot (1-based) of the good drop.
+    virtual void refillSlot(int slot) { Panel_Images(slot); }
 
     // Hooks ----------------------------------------------------------------------------------
     // Pieces of the field made right after the game layer (after the "early" pieces).
