@@ -238,7 +238,8 @@ void readBins(Reader& r, const Value& doc, LevelContent& c) {
 }
 
 void readTargets(Reader& r, const Value& doc, LevelContent& c) {
-    const Value* t = r.member(doc, "targets", c.drop == DropStyle::FlyToTarget);
+    // A fly level without targets (level 7) shows nothing new where the picture lands.
+    const Value* t = r.member(doc, "targets", false);
     if (!t) return;
     c.targetFormat = r.text(*t, "file", true);
     r.pattern(c.targetFormat, "file");
