@@ -198,8 +198,7 @@ class LevelSeven(unittest.TestCase):
     def test_sizes_read_apart(self):
         """Big, middle and small differ by at least a fifth; the small one is still big
         enough for a small finger."""
-        cats = content(7)["categories"]
-        scales = [c["scale"] for c in cats]
+        scales = content(7)["rules"]["scales"]
         self.assertEqual(scales, sorted(scales, reverse=True))
         for a, b in zip(scales, scales[1:]):
             self.assertGreaterEqual(a / b, 1.2)

@@ -1,0 +1,100 @@
+#include "levels/level_eleven.h"
+
+#include "app/layout.h"
+#include "effects/helper_class.h"
+#include "engine/action/action.h"
+#include "engine/scene/label.h"
+#include "engine/scene/sprite.h"
+#include "levels/level_parts.h"
+
+using namespace twig;
+using namespace level_parts;
+
+namespace {
+
+constexpr float kPopInDelay = 0.5f;
+constexpr float kPopIn = 0.5f;
+
+// Waits, then grows from nothing to full size with a slight overshoot at both ends.
+void popIn(Node* node) {
+    node->stopAllActions();
+    node->setScale(0);
+    node->runAction(Sequence::create(DelayTime::create(kPopInDelay), EaseBackInOut::create(ScaleTo::create(kPopIn, 1.0f))));
+}
+
+}  // namespace
+
+// The fifteen pictures wait on one spot at scale 0, indexed by item number; only the one on show
+// has a size, so only it can be touched.
+void Level_Eleven::createPanel() {
+    const LevelContent& c = content();
+    Part_Names.assign(1, "");
+    for (int k = 1; k <= Item_Count; ++k) Part_Names.push_back(c.items[size_t(k)].name);
+
+    std::optional<Vec2> show = c.rulePoint("show_pos");
+    Vec2 at = show ? layout::designPoint(show->x, show->y) : Vec2{};
+    Show_Item.assign(size_t(Item_Count) + 1, nullptr);
+    Main_Item.assign(size_t(Item_Count) + 1, nullptr);
+    for (int k = 1; k <= Item_Count; ++k) {
+        Show_Item[size_t(k)] = addSprite(Game_Layer, itemFile(c.panelItemFormat, k), at, c.panelItemZ);
+        Show_Item[size_t(k)]->setScale(0);
+        Show_Item[size_t(k)]->setTag(categoryTag(k));
+        Main_Item[size_t(k)] = addSprite(Game_Layer, itemFile(c.dragFormat, k), parkPosition(), kDragZ);
+    }
+}
+
+void Level_Eleven::createContent() {
+    Level_Base::createContent();
+    Up_Bg = piece("up_bg");
+    Box_Left = piece("box_left");
+    Box_Right = piece("box_right");
+
+    const LevelContent& c = content();
+    std::vector<float> colour = c.ruleFloats("label.colour");
+    std::optional<Vec2> at = c.rulePoint("label.pos");
+    Name_Label = Label::createWithTTF(Part_Names[size_t(shownItem())], c.ruleString("label.font"),
+                                      c.ruleFloat("label.size", 40));
+    if (colour.size() == 3) Name_Label->setTextColor(Color3B{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2])});
+    if (at) Name_Label->setPosition(layout::designPoint(at->x, at->y));
+    Game_Layer->addChild(Name_Label, 0);
+    popIn(Name_Label);
+    popIn(Show_Item[size_t(shownItem())]);
+}
+
+void Level_Eleven::Panel_Images() {
+    if (Show_Index >= Item_Count - 1) return;
+    ++Show_Index;
+    int c = shownItem();
+    popIn(Show_Item[size_t(c)]);
+    Name_Label->setString(Part_Names[size_t(c)]);
+    popIn(Name_Label);
+}
+
+void Level_Eleven::pickUp(Vec2 P) {
+    if (Picked_Slot != 0) return;
+    int c = shownItem();
+    Sprite* shown = Show_Item[size_t(c)];
+    if (!shown->getBoundingBox().containsPoint(P)) return;
+    Helper_Layer->Tap_sound();
+    Picked_Slot = c;
+    Picked_Item = c;
+    Home_Pos = shown->getPosition();
+    shown->setVisible(false);
+    Main_Item[size_t(c)]->setPosition(dragPoint(P));
+}
+
+Sprite* Level_Eleven::pickedDragPicture() const { return Picked_Slot > 0 ? Main_Item[size_t(Picked_Slot)] : nullptr; }
+
+Sprite* Level_Eleven::pickedSourcePicture() const { return Picked_Slot > 0 ? Show_Item[size_t(Picked_Slot)] : nullptr; }
+
+// Every picture of a box lands on the same point inside it, the newest on top.
+Vec2 Level_Eleven::placedPoint(int item) const {
+    const LevelContent& c = content();
+    for (const LevelBin& bin : c.bins) {
+        if (piece(bin.tagOf)->getTag() != categoryTag(item)) continue;
+        if (std::optional<Vec2> p = c.rulePoint("placed_pos." + bin.area)) return layout::designPoint(p->x, p->y);
+    }
+    return Drop_Point;
+}
+
+std::optional<float> Level_Eleven::placedScale(int) const { return content().ruleFloat("placed_scale", 1.0f); }
