@@ -1,6 +1,6 @@
 // Where the bridge hands over everything that belongs to the ad layer: the ad-kit start-up calls
-// and the host's ad events. The ad layer installs its own hook; until then every call lands in a
-// hook that does nothing, so the host may report banners and ads before the ad layer exists.
+// and the host's ad events. By default they go to AdNetwork, created on first use; tests may
+// install a hook of their own in its place.
 #pragma once
 
 class AdHook {
@@ -18,7 +18,7 @@ public:
     virtual void whenCloseFullAd() {}
 };
 
-// The installed hook, or the do-nothing one. Game thread only.
+// The installed hook, or the one that reaches AdNetwork. Game thread only.
 AdHook& adHook();
-// nullptr puts the do-nothing hook back. The hook is not owned.
+// nullptr puts the ad layer back. The hook is not owned.
 void setAdHook(AdHook* hook);

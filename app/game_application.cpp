@@ -1,5 +1,8 @@
 #include "app/game_application.h"
 
+#include <cstdio>
+
+#include "ads/ad_network.h"
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
@@ -29,7 +32,11 @@ GameApplication* pebblewick_main() {
 
 GameApplication* pebblewick_application() { return owner().get(); }
 
-void pebblewick_shutdown() { owner().reset(); }
+void pebblewick_shutdown() {
+    // A configuration request still under way is dropped here, so the exit never waits for it.
+    AdNetwork::destroyInstance();
+    owner().reset();
+}
 
 GameApplication::GameApplication() = default;
 

@@ -23,6 +23,18 @@ if(NOT PW_HOST_ACTIVITY_CLASS MATCHES "^[A-Za-z_][A-Za-z0-9_]*(/[A-Za-z_][A-Za-z
   message(FATAL_ERROR "PW_HOST_ACTIVITY_CLASS must be a slash-separated Java class name")
 endif()
 
+# The advertising layer. The configuration endpoint is asked once per launch; never logged.
+set(PW_AD_SERVER "https://ads.pebblewick.example" CACHE STRING "Ad-configuration server (scheme and host)")
+set(PW_ADMOB_BANNER_UNIT "ca-app-pub-0000000000000000/1000000001" CACHE STRING "AdMob ad unit of the banner \"home\"")
+set(PW_ADMOB_INTERSTITIAL_UNIT "ca-app-pub-0000000000000000/1000000002" CACHE STRING "AdMob ad unit of the interstitial \"gameover\"")
+set(PW_ADMOB_REWARDED_UNIT "ca-app-pub-0000000000000000/1000000003" CACHE STRING "AdMob ad unit of the rewarded video \"rewarded\"")
+set(PW_UNITY_GAME_ID "4000001" CACHE STRING "Unity Ads game id")
+set(PW_UNITY_INTERSTITIAL_PLACEMENT "video" CACHE STRING "Unity Ads placement of the interstitial")
+set(PW_UNITY_REWARDED_PLACEMENT "rewardedVideo" CACHE STRING "Unity Ads placement of the rewarded video")
+if(NOT PW_AD_SERVER MATCHES "^https://[^/]+$")
+  message(FATAL_ERROR "PW_AD_SERVER must be https://host[:port], without a path")
+endif()
+
 set(PW_SETTINGS_DEFINITIONS
   PW_APP_PACKAGE_ID="${PW_APP_PACKAGE_ID}"
   PW_HOST_ACTIVITY_CLASS="${PW_HOST_ACTIVITY_CLASS}"
@@ -31,7 +43,14 @@ set(PW_SETTINGS_DEFINITIONS
   PW_PUBLISHER_LINK="${PW_PUBLISHER_LINK}"
   PW_SUPPORT_MAIL="${PW_SUPPORT_MAIL}"
   PW_APPLOVIN_SDK_KEY="${PW_APPLOVIN_SDK_KEY}"
-  PW_STARTAPP_APP_ID="${PW_STARTAPP_APP_ID}")
+  PW_STARTAPP_APP_ID="${PW_STARTAPP_APP_ID}"
+  PW_AD_SERVER="${PW_AD_SERVER}"
+  PW_ADMOB_BANNER_UNIT="${PW_ADMOB_BANNER_UNIT}"
+  PW_ADMOB_INTERSTITIAL_UNIT="${PW_ADMOB_INTERSTITIAL_UNIT}"
+  PW_ADMOB_REWARDED_UNIT="${PW_ADMOB_REWARDED_UNIT}"
+  PW_UNITY_GAME_ID="${PW_UNITY_GAME_ID}"
+  PW_UNITY_INTERSTITIAL_PLACEMENT="${PW_UNITY_INTERSTITIAL_PLACEMENT}"
+  PW_UNITY_REWARDED_PLACEMENT="${PW_UNITY_REWARDED_PLACEMENT}")
 
 # The nine other games behind the main menu's more-apps icon, in the order of the icon pictures
 # "More_App_Icon_1.png" to "_9.png".

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads/ad_network.h"
 #include "app/ad_hook.h"
 #include "app/comman_bridge.h"
 #include "app/globals.h"
@@ -163,15 +164,18 @@ TEST(BridgeNative, AdEventsReachTheAdHookOnTheGameThreadInOrder) {
     EXPECT_EQ(h.hook.events[h.hook.events.size() - 2], "initAdKit");
 }
 
-TEST(BridgeNative, AdEventsWithoutAnAdLayerAreDropped) {
+TEST(BridgeNative, AdEventsBeforeTheSplashStartTheAdLayerAndAct) {
     GameDriver g;
+    ASSERT_EQ(AdNetwork::existing(), nullptr) << "the splash has not started it yet";
     fromHostThread([] {
         native_entry::failedToLoadBanner();
         native_entry::whenCloseFullAd();
         native_entry::resetviewscale(120);
     });
+    EXPECT_EQ(AdNetwork::existing(), nullptr) << "nothing happens off the game thread";
     g.step();
-    EXPECT_EQ(g.storeFloat("AdScaleRatio"), 1.0f);
+    ASSERT_NE(AdNetwork::existing(), nullptr);
+    EXPECT_FLOAT_EQ(g.storeFloat("AdScaleRatio"), 1.0f - 120.0f / 640.0f);
 }
 
 TEST(BridgeNative, ManyHostThreadsAtOnceLoseNoCall) {

@@ -13,7 +13,7 @@ namespace {
 int adRequests(const GameDriver& g) {
     int n = 0;
     for (auto& l : g.logs())
-        if (l.tag == "AdNetwork" && l.text.find("showFullAd") != std::string::npos) ++n;
+        if (l.tag == "AdNetwork" && l.text.find("Time Diffrent") != std::string::npos) ++n;
     return n;
 }
 

@@ -40,6 +40,15 @@ void collectSprites(Node* n, const std::string& file, std::vector<Sprite*>& out)
 }
 }  // namespace
 
+AdServerOptions& GameDriver::adServerForNextBoot() {
+    static AdServerOptions options = [] {
+        AdServerOptions o;
+        o.offline = true;  // no test reaches past this machine
+        return o;
+    }();
+    return options;
+}
+
 GameDriver::GameDriver(int w, int h) : width_(w), height_(h), dataDir_(makeDataDir()) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -75,6 +84,9 @@ void GameDriver::boot(int w, int h) {
     }
     director.setRasterizing(false);
     setHostBridge(host_.get());
+    setAdServerOptions(adServerForNextBoot());
+    adServerForNextBoot() = AdServerOptions{};
+    adServerForNextBoot().offline = true;
     bootTime_ = director.getTotalTime();
     launchGame(view_);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_network.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/types.h"
 #include "engine/scene/scene.h"
@@ -46,6 +47,10 @@ public:
     ~GameDriver();
     GameDriver(const GameDriver&) = delete;
     GameDriver& operator=(const GameDriver&) = delete;
+
+    // Where the ad layer of the next boot asks for its configuration. Offline unless a test points
+    // it at its own server; each boot takes it and puts offline back.
+    static AdServerOptions& adServerForNextBoot();
 
     // Kills the game (no clean exit) and launches it again on the same data directory.
     void relaunch(int widthPx = 0, int heightPx = 0);
