@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "engine/base/log.h"
+#include "engine/base/ref_ptr.h"
 #include "engine/platform/gl_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
@@ -21,13 +21,6 @@ namespace {
 
 // An accumulated alpha up to this is a faint edge, too weak to count as touching.
 constexpr unsigned kMinOverlapAlpha = 50;
-
-// Keeps a Ref alive inside a queued closure, which must stay copyable.
-template <class T>
-std::shared_ptr<T> hold(T* p) {
-    p->retain();
-    return std::shared_ptr<T>(p, [](T* q) { q->release(); });
-}
 
 Vec2 worldPositionOf(const Node* n) {
     const Node* parent = n->getParent();
@@ -94,7 +87,7 @@ void PixelCollision::PixelReaderNode::setReadSize(const Size& size) {
 void PixelCollision::PixelReaderNode::draw(Renderer& renderer, const AffineTransform&, uint8_t) {
     _readCommand.init(getDrawOrder());
     _readCommand.func = [this] { onDraw(); };
-    renderer.addCustom([keep = hold(this), fn = _readCommand.func] { fn(); });
+    renderer.addCustom([keep = RefPtr<Node>(this), fn = _readCommand.func] { fn(); });
 }
 
 void PixelCollision::PixelReaderNode::onDraw() {
@@ -234,7 +227,7 @@ Vec2 PixelCollision::renderSprite(Sprite* sprite, CustomCommand& command, bool r
     Renderer& renderer = Director::getInstance().getRenderer();
     // The two sprites share one program, so each sets its colour just before it is drawn.
     command.init(sprite->getDrawOrder());
-    command.func = [keep = hold(sprite), red] {
+    command.func = [keep = RefPtr<Sprite>(sprite), red] {
         Program* program = keep->getProgram();
         program->setUniformInt("u_color_red", red ? 255 : 0);
         program->setUniformInt("u_color_blue", red ? 0 : 255);

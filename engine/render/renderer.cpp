@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/base/ref_ptr.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
@@ -50,18 +51,6 @@ void clearAll(Color4F c) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
-
-// Keeps a Ref alive inside a queued std::function (which must be copyable).
-template <class T>
-struct Held {
-    T* p;
-    explicit Held(T* o) : p(retained(o)) {}
-    Held(const Held& o) : p(retained(o.p)) {}
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (p) p->release();
-    }
-};
 
 }  // namespace
 
@@ -310,10 +299,10 @@ void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
 }
 
 void RenderTarget::begin(Renderer& r) {
-    Held<RenderTarget> self(this);
+    RefPtr<RenderTarget> self(this);
     Renderer* renderer = &r;
     r.addCustom([self, renderer] {
-        RenderTarget* t = self.p;
+        RenderTarget* t = self.get();
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t->savedFbo_);
         glGetIntegerv(GL_VIEWPORT, t->savedViewport_);
         t->savedProjection_ = renderer->getProjectionSize();
@@ -324,10 +313,10 @@ void RenderTarget::begin(Renderer& r) {
 }
 
 void RenderTarget::end(Renderer& r) {
-    Held<RenderTarget> self(this);
+    RefPtr<RenderTarget> self(this);
     Renderer* renderer = &r;
     r.addCustom([self, renderer] {
-        RenderTarget* t = self.p;
+        RenderTarget* t = self.get();
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t->savedFbo_));
         glViewport(t->savedViewport_[0], t->savedViewport_[1], t->savedViewport_[2],
                    t->savedViewport_[3]);
