@@ -4,6 +4,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/render/gl.h"
 
 namespace twig {
 namespace {
@@ -131,7 +132,7 @@ Program* Program::createWithFiles(const std::string& vshFile, const std::string&
     return p;
 }
 
-void Program::bindAttribLocation(const std::string& name, GLuint location) {
+void Program::bindAttribLocation(const std::string& name, unsigned location) {
     glBindAttribLocation(handle_, location, name.c_str());
     link();
 }
@@ -160,7 +161,7 @@ bool Program::link() {
 
 void Program::use() { glUseProgram(handle_); }
 
-GLint Program::getUniformLocation(const std::string& name) {
+int Program::getUniformLocation(const std::string& name) {
     auto it = uniforms_.find(name);
     if (it != uniforms_.end()) return it->second;
     GLint loc = glGetUniformLocation(handle_, name.c_str());

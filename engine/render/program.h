@@ -4,12 +4,11 @@
 #include <string>
 
 #include "engine/base/ref.h"
-#include "engine/render/gl.h"
 
 namespace twig {
 
 // Fixed attribute locations of sprite vertices.
-enum VertexAttrib : GLuint { kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2 };
+enum VertexAttrib : unsigned { kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2 };
 
 class Program : public Ref {
 public:
@@ -21,11 +20,12 @@ public:
     static Program* createWithFiles(const std::string& vshFile, const std::string& fshFile);
 
     // Rebinds an attribute and relinks (for programs that name their attributes differently).
-    void bindAttribLocation(const std::string& name, GLuint location);
+    void bindAttribLocation(const std::string& name, unsigned location);
     bool link();
     void use();
-    GLuint getHandle() const { return handle_; }
-    GLint getUniformLocation(const std::string& name);
+    // The GL program name.
+    unsigned getHandle() const { return handle_; }
+    int getUniformLocation(const std::string& name);
     // Sets a uniform now (the program is made current).
     void setUniformInt(const std::string& name, int value);
     void setUniformFloat(const std::string& name, float value);
@@ -38,8 +38,8 @@ protected:
 
 private:
     Program() = default;
-    GLuint handle_ = 0, vs_ = 0, fs_ = 0;
-    std::map<std::string, GLint> uniforms_;
+    unsigned handle_ = 0, vs_ = 0, fs_ = 0;
+    std::map<std::string, int> uniforms_;
 };
 
 // The standard programs, built on first use once a GL context exists.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/log.h"
 #include "engine/base/ref_ptr.h"
@@ -16,6 +17,8 @@ const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::On
 const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
 const BlendFunc BlendFunc::ADDITIVE{BlendFactor::SrcAlpha, BlendFactor::One};
 
+// The headers hold GL names as unsigned and GL integers as int, so that they need no GL header.
+static_assert(std::is_same_v<GLuint, unsigned> && std::is_same_v<GLint, int>);
 static_assert(sizeof(Vertex) == 20, "vertex layout is uploaded as is");
 static_assert(sizeof(Quad) == 4 * sizeof(Vertex));
 

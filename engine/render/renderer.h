@@ -8,7 +8,6 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
-#include "engine/render/gl.h"
 
 namespace twig {
 
@@ -104,8 +103,8 @@ public:
     void beginFrame();
 
     // The framebuffer that stands for the screen (0 for a window, an FBO when headless).
-    void setDefaultFramebuffer(GLuint fbo, int widthPx, int heightPx);
-    GLuint getDefaultFramebuffer() const { return defaultFbo_; }
+    void setDefaultFramebuffer(unsigned fbo, int widthPx, int heightPx);
+    unsigned getDefaultFramebuffer() const { return defaultFbo_; }
     int getFramebufferWidth() const { return fbWidth_; }
     int getFramebufferHeight() const { return fbHeight_; }
 
@@ -128,9 +127,9 @@ private:
     float matrix_[16] = {};
     int drawCalls_ = 0, quadCount_ = 0;
     Color4F clearColor_{0, 0, 0, 1};
-    GLuint defaultFbo_ = 0;
+    unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
-    GLuint vbo_ = 0, ibo_ = 0;
+    unsigned vbo_ = 0, ibo_ = 0;
     void flushQuads(const Command& c, const std::vector<Quad>& quads);
     void releaseHeld(std::vector<Command>& commands);
 };
@@ -149,7 +148,7 @@ public:
     void begin(Renderer& r);
     void end(Renderer& r);
     Texture2D* getTexture() const { return texture_; }
-    GLuint getFramebuffer() const { return fbo_; }
+    unsigned getFramebuffer() const { return fbo_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
 
@@ -159,12 +158,12 @@ protected:
 private:
     RenderTarget() = default;
     Texture2D* texture_ = nullptr;
-    GLuint fbo_ = 0;
+    unsigned fbo_ = 0;
     int width_ = 0, height_ = 0;
     // What end() restores.
-    GLint savedFbo_ = 0;
+    int savedFbo_ = 0;
     Size savedProjection_;
-    GLint savedViewport_[4] = {};
+    int savedViewport_[4] = {};
 };
 
 }  // namespace twig

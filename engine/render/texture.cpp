@@ -10,6 +10,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/render/gl.h"
 
 namespace twig {
 namespace {

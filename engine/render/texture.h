@@ -5,7 +5,6 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
-#include "engine/render/gl.h"
 
 namespace twig {
 
@@ -21,7 +20,8 @@ public:
     static Texture2D* createWithText(const std::string& text, const std::string& fontFile,
                                      float fontSize, Color3B color);
 
-    GLuint getName() const { return name_; }
+    // The GL texture name.
+    unsigned getName() const { return name_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Size in points (content scale is 1, so equal to the pixel size).
@@ -34,7 +34,7 @@ protected:
 
 private:
     Texture2D() = default;
-    GLuint name_ = 0;
+    unsigned name_ = 0;
     int width_ = 0, height_ = 0;
     std::string pixels_;
 };

@@ -27,11 +27,12 @@ struct BlendCase {
 };
 
 TEST(ParticleFileNumbers, BlendFactorsThatGlDoesNotHaveFallBackToTheDefaults) {
-    const unsigned srcAlpha = GL_SRC_ALPHA, oneMinusSrcAlpha = GL_ONE_MINUS_SRC_ALPHA;
+    // The numbers are OpenGL's, as particle files hold them.
+    const unsigned srcAlpha = 0x0302, oneMinusSrcAlpha = 0x0303;
     const BlendCase cases[] = {
         // GL's own factors are kept
-        {"0", "1", GL_ZERO, GL_ONE},
-        {"774", "775", GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR},
+        {"0", "1", 0 /*ZERO*/, 1 /*ONE*/},
+        {"774", "775", 0x0306 /*DST_COLOR*/, 0x0307 /*ONE_MINUS_DST_COLOR*/},
         {"776", "771", 0x0308 /*SRC_ALPHA_SATURATE*/, oneMinusSrcAlpha},
         {"32769", "32772", 0x8001 /*CONSTANT_COLOR*/, 0x8004 /*ONE_MINUS_CONSTANT_ALPHA*/},
         // ...and nothing else

@@ -247,8 +247,8 @@ TEST(ParticleFile, MissingKeysKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(c.startColorVar.g, 0);
     EXPECT_EQ(c.gravity, Vec2());
     EXPECT_FLOAT_EQ(c.angleVar, 0);
-    EXPECT_EQ(c.blendSrc, unsigned(GL_SRC_ALPHA));
-    EXPECT_EQ(c.blendDst, unsigned(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(c.blendSrc, 0x0302u) << "SRC_ALPHA";
+    EXPECT_EQ(c.blendDst, 0x0303u) << "ONE_MINUS_SRC_ALPHA";
     EXPECT_TRUE(c.textureFile.empty());
 }
 
