@@ -6,13 +6,13 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "app/store_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/store/user_default.h"
-#include "screens/splash_screen.h"
 
 using twig::Director;
 
@@ -96,7 +96,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     isSoundOn = bridge->GetBoolUserDefault(store_keys::kSoundOn);
     setSoundStatus(isSoundOn);
     // 13.
-    director.runWithScene(SplashScreen::createScene());
+    director.runWithScene(scene_flow::atLaunch());
     return true;
 }
 

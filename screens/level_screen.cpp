@@ -5,6 +5,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "app/store_keys.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
@@ -15,8 +16,6 @@
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
-#include "levels/levels.h"
-#include "screens/main_scrren.h"
 
 using namespace twig;
 
@@ -164,7 +163,7 @@ void Level_Screen::setTouche(float seconds) {
 
 void Level_Screen::Navigate_Main() {
     if (Which_Phase < 1 || Which_Phase > kCards) return;
-    if (Scene* level = createLevelScene(Which_Phase)) Director::getInstance().replaceSceneWithFade(level, kLevelFade);
+    if (Scene* level = scene_flow::levelChosen(Which_Phase)) Director::getInstance().replaceSceneWithFade(level, kLevelFade);
 }
 
 void Level_Screen::press(Node* button) {
@@ -198,7 +197,7 @@ void Level_Screen::onTouchBegan(Touch* touch) {
         setToucheOff(kHomeDelay);
         stopAllActions();
         runAction(Sequence::create(DelayTime::create(kHomeDelay), CallFunc::create([] {
-            Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), kHomeFade);
+            Director::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kHomeFade);
         })));
         return;
     }
@@ -241,6 +240,6 @@ void Level_Screen::onKeyReleased(int keyCode) {
         // change in the middle of this fade.
         stopAllActions();
         unschedule("Navigate_Main");
-        Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), kBackFade);
+        Director::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kBackFade);
     }
 }

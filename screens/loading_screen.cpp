@@ -3,12 +3,12 @@
 #include "ads/ad_network.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "engine/action/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
-#include "screens/level_screen.h"
 
 using namespace twig;
 
@@ -27,7 +27,7 @@ void Loading_Screen::init() {
 
     // 2. The level select takes over the moment the bar is full.
     bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), CallFunc::create([] {
-        Director::getInstance().replaceScene(Level_Screen::createScene());
+        Director::getInstance().replaceScene(scene_flow::afterLoading());
     })));
 
     // 3. Whatever the rate popup left behind, the next screen must take touches.

@@ -8,6 +8,7 @@
 #include "app/game_application.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "effects/helper_class.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
 #include "app/game_random.h"
-#include "screens/loading_screen.h"
 
 using namespace twig;
 
@@ -262,7 +262,7 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
         Touch_Lock = true;
         bridge->playSEffect(kTapSound, false);
         pressPulse(Play_Btn);
-        Director::getInstance().replaceSceneWithFade(Loading_Screen::createScene(), kPlayFade);
+        Director::getInstance().replaceSceneWithFade(scene_flow::afterPlay(), kPlayFade);
         return;
     }
     // 2.

@@ -5,13 +5,13 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
-#include "screens/main_scrren.h"
 
 using namespace twig;
 
@@ -68,5 +68,5 @@ void SplashScreen::gotoHome() {
     auto* bridge = CommanBridge::getInstance();
     bridge->initAdKit();
     bridge->loadAdKit();
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Director::getInstance().replaceScene(scene_flow::afterSplash());
 }

@@ -1,0 +1,29 @@
+// Which scene follows which. The screens and the levels ask here for the scene they lead to, so
+// that none of them includes another; changing the order of the game is an edit of this file's
+// source alone. Each call makes a new scene.
+#pragma once
+
+namespace twig {
+class Scene;
+}
+
+namespace scene_flow {
+
+// The first scene of a launch: the splash.
+twig::Scene* atLaunch();
+// When the splash has loaded the characters: the main menu.
+twig::Scene* afterSplash();
+// The play button of the main menu: the loading screen.
+twig::Scene* afterPlay();
+// When the loading screen is done: the level select.
+twig::Scene* afterLoading();
+// A level card pressed: that level (1 to 12), or nullptr while it is not in the game.
+twig::Scene* levelChosen(int level);
+// Home from the level select (its button or the back key): the main menu.
+twig::Scene* homeFromLevelSelect();
+// Out of a level by the back key or the levels button: the loading screen, then the level select.
+twig::Scene* backFromLevel();
+// The home button of a finished level: the main menu.
+twig::Scene* homeFromLevel();
+
+}  // namespace scene_flow
