@@ -6,6 +6,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
@@ -19,8 +20,6 @@
 #include "levels/level_parts.h"
 #include "app/game_random.h"
 #include "levels/levels.h"
-#include "screens/loading_screen.h"
-#include "screens/main_scrren.h"
 #include "screens/screen_parts.h"
 
 using namespace twig;
@@ -31,14 +30,6 @@ Sprite* level_parts::addSprite(Node* parent, const std::string& file, Vec2 pos, 
     s->setPosition(pos);
     parent->addChild(s, z);
     return s;
-}
-
-Scene* levelLoadingScene() {
-    return Loading_Screen::createScene();
-}
-
-Scene* levelMainMenuScene() {
-    return Main_Scrren::createScene();
 }
 
 Level_Base::Level_Base(int number) : number_(number) {}
@@ -243,7 +234,7 @@ void Level_Base::onTouchBegan(Touch* touch) {
     if (Setting_Btn->getBoundingBox().containsPoint(convertToNodeSpace(G))) {
         pressButton(Setting_Btn);
         setToucheOff(kButtonDelay);
-        leaveAfterButton(levelLoadingScene);
+        leaveAfterButton(scene_flow::backFromLevel);
         return;
     }
 
@@ -470,6 +461,6 @@ void Level_Base::onKeyReleased(int keyCode) {
         // A button pressed just before is still waiting on this layer to lead away; it must not
         // start a second change in the middle of this fade.
         stopAllActions();
-        Director::getInstance().replaceSceneWithFade(levelLoadingScene(), kBackKeyFade);
+        Director::getInstance().replaceSceneWithFade(scene_flow::backFromLevel(), kBackKeyFade);
     }
 }

@@ -196,7 +196,3 @@ private:
     std::shared_ptr<const LevelContent> content_;
     std::vector<std::pair<std::string, twig::Sprite*>> pieces_;
 };
-
-// The scenes the level buttons lead to.
-twig::Scene* levelLoadingScene();
-twig::Scene* levelMainMenuScene();

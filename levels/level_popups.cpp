@@ -3,6 +3,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "app/scene_flow.h"
 #include "app/store_keys.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
@@ -93,8 +94,8 @@ void Level_Base::completeButtonPressed(int k) {
     pressButton(Complete_Btn[k - 1]);
     setToucheOff(kButtonDelay);
     switch (k) {
-        case 1: leaveAfterButton(levelMainMenuScene); break;
-        case 2: leaveAfterButton(levelLoadingScene); break;
+        case 1: leaveAfterButton(scene_flow::homeFromLevel); break;
+        case 2: leaveAfterButton(scene_flow::backFromLevel); break;
         case 3:
             onReplay();
             leaveAfterButton([this] { return replayScene(); });
