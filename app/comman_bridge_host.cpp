@@ -7,16 +7,9 @@
 #include "app/host_bridge.h"
 #include "app/store_keys.h"
 #include "engine/action/action.h"
-#include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-
-#if __has_include("screens/rate_popup.h")
 #include "screens/rate_popup.h"
-#define PW_HAVE_RATE_POPUP 1
-#else
-#define PW_HAVE_RATE_POPUP 0
-#endif
 
 using twig::Director;
 
@@ -64,17 +57,6 @@ void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
     bridge->SetIntUserDefault(store_keys::kReviewCancle, 1);
 }
 
-twig::Node* createRatePopup() {
-#if PW_HAVE_RATE_POPUP
-    return RatePopup::create();
-#else
-    // The real popup is not in this build yet: an empty layer keeps the flow (name, z-order, the
-    // input block) working until screens/rate_popup.h arrives.
-    twig::log("bridge", "RatePopup is not built in; showing an empty layer");
-    isReviewRunning = true;
-    return twig::Layer::create();
-#endif
-}
 
 }  // namespace
 
@@ -107,7 +89,7 @@ void CommanBridge::showReviewPopUp() {
     if (!isInternetConnected()) return;
     twig::Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return;
-    twig::Node* popup = createRatePopup();
+    twig::Node* popup = RatePopup::create();
     if (!popup) return;
     popup->setName(kRatePopupName);
     scene->addChild(popup, 5000);
