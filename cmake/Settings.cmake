@@ -35,7 +35,16 @@ if(NOT PW_AD_SERVER MATCHES "^https://[^/]+$")
   message(FATAL_ERROR "PW_AD_SERVER must be https://host[:port], without a path")
 endif()
 
+# Everything that leaves the game (store links, mail, the share sheet) first asks a grown-up.
+option(PW_PARENTAL_GATE "Ask a grown-up before anything leaves the game" ON)
+if(PW_PARENTAL_GATE)
+  set(_pw_gate 1)
+else()
+  set(_pw_gate 0)
+endif()
+
 set(PW_SETTINGS_DEFINITIONS
+  PW_PARENTAL_GATE=${_pw_gate}
   PW_APP_PACKAGE_ID="${PW_APP_PACKAGE_ID}"
   PW_HOST_ACTIVITY_CLASS="${PW_HOST_ACTIVITY_CLASS}"
   PW_DISPLAY_TITLE="${PW_DISPLAY_TITLE}"

@@ -6,6 +6,7 @@
 #include "app/scene_flow.h"
 #include "app/store_keys.h"
 #include "effects/helper_class.h"
+#include "effects/parental_gate.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
@@ -100,7 +101,8 @@ void Level_Base::completeButtonPressed(int k) {
             onReplay();
             leaveAfterButton([this] { return replayScene(); });
             break;
-        default: sharePicture(); break;
+        // The share sheet leads to other apps: a grown-up passes the gate first.
+        default: ParentalGate::ask([this] { sharePicture(); }); break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/layout.h"
+#include "effects/parental_gate.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
@@ -73,6 +74,9 @@ void GameDriver::boot(int w, int h) {
     director.reset();
     resetGlobalsForTests();
     layout::resetForTests();
+    // The game's own paths are tested as they stand; the gate's tests put it in front of them.
+    ParentalGate::reset();
+    ParentalGate::setEnabled(false);
     UserDefault::destroyInstance();
 
     startGame({std::make_shared<FolderSource>(std::vector<std::string>{PW_TEST_RESOURCES}), dataDir_});

@@ -45,12 +45,13 @@ def registry(content):
     """Every picture name mapped to the function that draws it."""
     import effects
     import front
+    import gate
     import level1
     import level2, level7, level11, level12  # noqa: E401
     import popups
     import strips, boards  # noqa: E401
     pics = {}
-    for part in (front, effects, popups, level1, level2, level7, level11, level12,
+    for part in (front, effects, popups, gate, level1, level2, level7, level11, level12,
                  strips, boards):
         made = part.pictures(content)
         clash = set(made) & set(pics)

@@ -54,7 +54,7 @@ STEREO_KBPS = 128
 # Files the game loads by name (the spoken ones come from the voice table).
 EFFECT_FILES = ["tap button", "particle_sparkle", "cheer", "bg_sound"]
 VOICE_FILES = (["title"] + ["Appri_Sound_%d" % n for n in range(1, 13)]
-               + ["Start_Vocal_%d" % n for n in range(1, 13)])
+               + ["Start_Vocal_%d" % n for n in range(1, 13)] + ["Gate_Grown_Up"])
 
 TOOLS = {"festival": "festival festvox-us-slt-hts", "sox": "sox", "lame": "lame"}
 

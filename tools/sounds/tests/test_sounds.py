@@ -39,6 +39,7 @@ def good_table():
     rows = ["title\ttitle\tPebblewick!"]
     rows += ["Appri_Sound_%d\tpraise\t%s" % (i + 1, t) for i, t in enumerate(PRAISE)]
     rows += ["Start_Vocal_%d\tprompt\tLine %d." % (n, n) for n in range(1, 13)]
+    rows += ["Gate_Grown_Up\tprompt\tAsk a grown-up."]
     return rows
 
 
@@ -64,7 +65,7 @@ class VoiceTable(unittest.TestCase):
         rows = ["# a comment", ""] + good_table() + ["   ", "# end"]
         path = write(self.tmp, "t.tsv", "\r\n".join(rows) + "\r\n")
         lines = make_sounds.load_lines(path)
-        self.assertEqual(len(lines), 25)
+        self.assertEqual(len(lines), 26)
         self.assertEqual(lines[0], ("title", "title", "Pebblewick!"))
 
     def test_bad_rows_are_rejected_with_their_line_number(self):
@@ -289,13 +290,13 @@ def median_f0(sig, rate):
 def expected_names():
     return sorted(["tap button.mp3", "particle_sparkle.mp3", "cheer.mp3", "bg_sound.mp3", "title.mp3"]
                   + ["Appri_Sound_%d.mp3" % n for n in range(1, 13)]
-                  + ["Start_Vocal_%d.mp3" % n for n in range(1, 13)])
+                  + ["Start_Vocal_%d.mp3" % n for n in range(1, 13)] + ["Gate_Grown_Up.mp3"])
 
 
 def kind(name):
     if name.startswith("Appri_Sound_"):
         return "praise"
-    if name.startswith("Start_Vocal_"):
+    if name.startswith(("Start_Vocal_", "Gate_")):
         return "prompt"
     return name[:-4]
 
