@@ -8,7 +8,8 @@
 //   showNetworkErrorMessage        a note that there is no network
 //   isConnected                    true unless started with --offline
 //   openURL                        xdg-open, in the background, the link as one argument
-// The host-side ad networks have no desktop form: their methods count as missing.
+// The host-side ad networks are not here: their methods count as missing (the program puts the
+// simulated ones of desktop_ads.h in front of this host).
 //
 // Wiring (the program): build the hooks from its window (the overlay drawn over the game; none of
 // them blocks), create one DesktopHost before launching the game, setHostBridge(&host), and stop

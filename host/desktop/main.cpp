@@ -21,6 +21,7 @@
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "host/desktop/desktop_ads.h"
 #include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
@@ -133,12 +134,14 @@ int main(int argc, char** argv) {
     }
     installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
     installDesktopHost(opt, window);
+    installDesktopAds(opt, window);
     launchGame(view);
     if (opt.level > 0) openLevelForDevelopment(opt.level);
 
     const bool shotWritten = runFrames(*view, opt);
     if (window) saveWindowSize(opt.dataDir, window->getWindowedSize());
     // While the window and its GL context are still there: the overlay's pictures go with it.
+    uninstallDesktopAds(window);
     uninstallDesktopHost(window);
     stopGame();  // also folds the store's log back into settings.sqlite
     if (!opt.screenshot.empty() && opt.frames > 0 && !shotWritten) {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+
+#include "host/desktop/desktop_ads.h"
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -19,7 +22,8 @@ std::string defaultDataDir() {
 
 const char* desktopUsage() {
     return "usage: pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]\n"
-           "                  [--frames N] [--screenshot FILE]\n";
+           "                  [--frames N] [--screenshot FILE]\n"
+           "                  [--ad-server URL] [--ad-ca FILE] [--ad-fill NETWORK=load|fail|silent[:SECONDS],...]\n";
 }
 
 static bool parseInt(const char* s, long& out) {
@@ -71,6 +75,23 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--ad-server") {
+            const char* v = value("--ad-server");
+            if (!v) return false;
+            if (std::strncmp(v, "https://", 8) != 0 || std::strchr(v + 8, '/')) {
+                error = "--ad-server takes https://host[:port], for example https://127.0.0.1:8443";
+                return false;
+            }
+            o.adServer = v;
+        } else if (a == "--ad-ca") {
+            const char* v = value("--ad-ca");
+            if (!v) return false;
+            o.adCa = v;
+        } else if (a == "--ad-fill") {
+            const char* v = value("--ad-fill");
+            std::map<std::string, AdFill> fill;
+            if (!v || !parseAdFill(v, fill, error)) return false;
+            o.adFill = v;
         } else if (a == "--level") {
             const char* v = value("--level");
             long n = 0;
