@@ -6,6 +6,7 @@
 #include "app/comman_bridge.h"
 #include "app/host_bridge.h"
 #include "app/layout.h"
+#include "app/store_keys.h"
 #include "engine/action/action.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -26,7 +27,6 @@ const char* const kRewarded = "rewarded";
 const char* const kUnityInterstitial = PW_UNITY_INTERSTITIAL_PLACEMENT;
 const char* const kUnityRewarded = PW_UNITY_REWARDED_PLACEMENT;
 const char* const kConfigPath = "/advertisement/ads/list";
-const char* const kScaleKey = "AdScaleRatio";
 
 AdServerOptions g_serverOptions;
 AdNetwork* g_instance = nullptr;
@@ -34,15 +34,15 @@ AdNetwork* g_instance = nullptr;
 // One kind of ad: its list and the store keys it is kept under.
 struct Sequence {
     std::vector<std::string>& list;
-    const char* key;  // "<key>_counter" and "<key>_%d"
+    const char* key;
 };
 
-Sequence bannerKind() { return {bannerAdSequence, "bannerAdSequence"}; }
-Sequence interstitialKind() { return {intertialAdSequence, "intertialAdSequence"}; }
-Sequence rewardedKind() { return {rewardAdSequence, "rewardAdSequence"}; }
+Sequence bannerKind() { return {bannerAdSequence, store_keys::kBannerAdSequence}; }
+Sequence interstitialKind() { return {intertialAdSequence, store_keys::kIntertialAdSequence}; }
+Sequence rewardedKind() { return {rewardAdSequence, store_keys::kRewardAdSequence}; }
 
-std::string counterKey(const Sequence& s) { return std::string(s.key) + "_counter"; }
-std::string entryKey(const Sequence& s, size_t n) { return std::string(s.key) + "_" + std::to_string(n); }
+std::string counterKey(const Sequence& s) { return store_keys::adSequenceCounter(s.key); }
+std::string entryKey(const Sequence& s, size_t n) { return store_keys::adSequenceEntry(s.key, n); }
 
 void storeCounter(const Sequence& s) {
     CommanBridge::getInstance()->SetIntUserDefault(counterKey(s), int(s.list.size()));
@@ -112,10 +112,10 @@ bool AdNetwork::init() {
     fullAdIndex = 0;
     bannerAdIndex = 0;
     auto* bridge = CommanBridge::getInstance();
-    int stored = bridge->GetIntUserDefault("AD_SHOW_COUNTER");
+    int stored = bridge->GetIntUserDefault(store_keys::kAdShowCounter);
     if (stored < 1) {
         AD_SHOW_COUNTER = 35;
-        bridge->SetIntUserDefault("AD_SHOW_COUNTER", AD_SHOW_COUNTER);
+        bridge->SetIntUserDefault(store_keys::kAdShowCounter, AD_SHOW_COUNTER);
     } else {
         AD_SHOW_COUNTER = stored;
     }
@@ -182,7 +182,7 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
             twig::log(kTag, "Ad configuration reply not used: %s", why.c_str());
         } else {
             AD_SHOW_COUNTER = reply.adTimer;
-            CommanBridge::getInstance()->SetIntUserDefault("AD_SHOW_COUNTER", AD_SHOW_COUNTER);
+            CommanBridge::getInstance()->SetIntUserDefault(store_keys::kAdShowCounter, AD_SHOW_COUNTER);
             const std::pair<Sequence, std::optional<std::vector<std::string>>*> kinds[] = {
                 {interstitialKind(), &reply.intertialAdSequence},
                 {bannerKind(), &reply.bannerAdSequence},
@@ -289,12 +289,12 @@ void AdNetwork::setViewScaleRatio(float ratio, int source) {
         }
     }
     auto* bridge = CommanBridge::getInstance();
-    twig::log(kTag, "Call Reset Scale Retio %f", double(bridge->GetFloatUserDefault(kScaleKey)));
-    if (bridge->GetFloatUserDefault(kScaleKey) == ratio) return;
-    bridge->SetFloatUserDefault(kScaleKey, ratio);
+    twig::log(kTag, "Call Reset Scale Retio %f", double(bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
+    if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == ratio) return;
+    bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, ratio);
     twig::log(kTag, "Call Reset Scale Retio %f = %d", double(ratio), source);
     if (twig::Scene* scene = twig::Director::getInstance().getRunningScene())
-        scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(kScaleKey)));
+        scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
 }
 
 // ---- interstitial

@@ -1,6 +1,7 @@
 // The names the game's settings are stored under. Saved settings on players' devices already use
 // them, so they keep their spelling ("isReviewCancle" included).
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace store_keys {
@@ -13,6 +14,15 @@ inline constexpr const char* kMusicOn = "isMusicOn";
 inline constexpr const char* kSoundOn = "isSoundOn";
 // The rate popup: 0 may show, 1 never again (rated or wrote to us); 2 goes back to 0 at launch.
 inline constexpr const char* kReviewCancle = "isReviewCancle";
+
+// Seconds between interstitials, as the ad configuration last gave it.
+inline constexpr const char* kAdShowCounter = "AD_SHOW_COUNTER";
+// The ad networks of each kind in order: "<kind>_counter" entries, "<kind>_1" to "<kind>_<count>".
+inline constexpr const char* kBannerAdSequence = "bannerAdSequence";
+inline constexpr const char* kIntertialAdSequence = "intertialAdSequence";
+inline constexpr const char* kRewardAdSequence = "rewardAdSequence";
+inline std::string adSequenceCounter(const char* kind) { return std::string(kind) + "_counter"; }
+inline std::string adSequenceEntry(const char* kind, size_t n) { return std::string(kind) + "_" + std::to_string(n); }
 
 // "Is_Level_Open_<n>": 1 once level n can be played.
 inline std::string levelOpen(int level) { return "Is_Level_Open_" + std::to_string(level); }
