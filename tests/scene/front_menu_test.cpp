@@ -273,19 +273,24 @@ TEST(FrontMenu, OrderDependsOnlyOnTheSecondItIsDrawnIn) {
     EXPECT_GT(orders.size(), 15u);
 }
 
-TEST(FrontMenu, MyrandomCoversZeroAndMinusOne) {
-    for (int i = 0; i < 200; ++i) {
-        int n = 1 + i % 9;
-        int r = Main_Scrren::myrandom(n);
-        EXPECT_GE(r, 0);
-        EXPECT_LT(r, n);
-        EXPECT_EQ(Main_Scrren::myrandom(-1), 0);
-        EXPECT_GE(Main_Scrren::myrandom(0), 0);
+// rand() % n after the same seed; 0 and a negative n have no range: the raw rand() and 0.
+TEST(FrontMenu, MyrandomIsRandModNAndCoversZeroAndMinusOne) {
+    struct Case {
+        int n;
+        bool raw;  // expects the raw rand() (else rand() % n)
+    };
+    for (Case c : {Case{1, false}, Case{2, false}, Case{9, false}, Case{1000, false}, Case{0, true}}) {
+        for (unsigned seed : {1u, 7u, 12345u}) {
+            std::srand(seed);
+            const int draw = std::rand();
+            std::srand(seed);
+            EXPECT_EQ(Main_Scrren::myrandom(c.n), c.raw ? draw : draw % c.n) << c.n << " seed " << seed;
+        }
     }
-    std::srand(7);
-    int raw = std::rand();
-    std::srand(7);
-    EXPECT_EQ(Main_Scrren::myrandom(0), raw);
+    for (unsigned seed : {1u, 7u, 12345u}) {
+        std::srand(seed);
+        EXPECT_EQ(Main_Scrren::myrandom(-1), 0);
+    }
 }
 
 struct LinkCase {
