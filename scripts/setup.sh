@@ -15,7 +15,7 @@ packages=(
   python3 python3-cairo python3-pil python3-numpy libcairo2-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa
   festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame libmpg123-0
-  xdg-utils xdg-user-dirs xvfb xauth
+  xdg-utils xdg-user-dirs xvfb xauth xdotool imagemagick desktop-file-utils
 )
 # Extra packages of the asset generators, kept beside them.
 for f in tools/*/packages.txt; do
