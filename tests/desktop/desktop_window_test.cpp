@@ -1,0 +1,309 @@
+// The pebblewick program in a real window on a virtual X display (Xvfb), played with xdotool and
+// looked at with ImageMagick's import, as a tester at a Linux desktop would: the exit question over
+// the running game, SIGTERM, clicks in a resized window, the size kept across runs.
+// Every wait below is a generous limit for a slow machine, never a timing check.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render/texture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool waitUntil(const std::function<bool()>& pred, double limitSeconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pred();
+}
+
+// Starts a program (no shell) with extra environment, its output to `out` (or /dev/null).
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out = {},
+            int passFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        const char* o = out.empty() ? "/dev/null" : out.c_str();
+        if (!freopen(o, "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
+        if (passFd >= 0 && passFd != 3) dup2(passFd, 3);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Exit status once it has ended by itself (-1 when it had to be killed after the limit).
+int reap(pid_t pid, double limitSeconds = 30) {
+    int status = 0;
+    bool done = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limitSeconds);
+    if (!done) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// A virtual display for the whole suite, on a display number the server picks itself.
+class Display : public ::testing::Environment {
+public:
+    static std::string name;
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {}, {}, fds[1]);
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start (install xvfb)";
+        name = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+std::string Display::name;
+
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display);
+
+// What a program printed on standard output, or "" when it failed.
+std::string output(const std::vector<std::string>& args) {
+    fs::path out = fs::temp_directory_path() / ("pebblewick-window-cmd-" + std::to_string(getpid()));
+    pid_t pid = spawn(args, {"DISPLAY=" + Display::name}, out);
+    int status = reap(pid);
+    std::string text = readFile(out);
+    fs::remove(out);
+    return status == 0 ? text : "";
+}
+
+void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    output(all);
+}
+
+struct Picture {
+    std::string rgba;
+    int w = 0, h = 0;
+    // Share of the pixels of a box (origin top-left) within `tol` of a colour on every channel.
+    double share(int x0, int y0, int x1, int y1, int r, int g, int b, int tol = 40) const {
+        int near = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) {
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(rgba.data()) + (size_t(y) * w + x) * 4;
+                near += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+            }
+        return all ? double(near) / all : 0;
+    }
+    bool operator==(const Picture& o) const { return w == o.w && h == o.h && rgba == o.rgba; }
+};
+
+// The game as a player starts it, in a scratch data folder of its own.
+struct Game {
+    fs::path dir;
+    fs::path log;
+    pid_t pid = -1;
+    std::string window;
+
+    // With `small`, and no --size in `extra`, the screen is 568 x 320.
+    Game(const std::string& name, const std::vector<std::string>& extra, bool fresh = true, bool small = true) {
+        dir = fs::temp_directory_path() / ("pebblewick-window-" + std::to_string(getpid())) / name;
+        if (fresh) fs::remove_all(dir);
+        fs::create_directories(dir);
+        log = dir / ("run" + std::to_string(runs++) + ".log");
+        std::vector<std::string> args = {PW_DESKTOP_PROGRAM, "--data-dir", (dir / "data").string()};
+        // A small screen of the design shape by default: the same layout, a quarter of the pixels.
+        if (small && std::find(extra.begin(), extra.end(), "--size") == extra.end()) args.insert(args.end(), {"--size", "568x320"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid = spawn(args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy"}, log);
+        waitUntil([&] {
+            std::string ids = output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
+            window = ids.substr(0, ids.find('\n'));
+            return !window.empty() || !alive(pid);
+        });
+    }
+    ~Game() {
+        if (pid > 0 && alive(pid)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    static inline int runs = 0;
+
+    int said(const std::string& text) const {
+        std::string all = readFile(log);
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+    void key(const std::string& k) { xdotool({"key", "--window", window, k}); }
+    void click(int x, int y) {
+        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        xdotool({"click", "1"});
+    }
+    void resize(int w, int h) {
+        xdotool({"windowsize", window, std::to_string(w), std::to_string(h)});
+        waitUntil([&] { return size() == std::make_pair(w, h); });
+    }
+    std::pair<int, int> size() {
+        std::string g = output({"xdotool", "getwindowgeometry", "--shell", window});
+        int w = 0, h = 0;
+        size_t a = g.find("WIDTH="), b = g.find("HEIGHT=");
+        if (a != std::string::npos) w = std::atoi(g.c_str() + a + 6);
+        if (b != std::string::npos) h = std::atoi(g.c_str() + b + 7);
+        return {w, h};
+    }
+    Picture shot() {
+        fs::path f = dir / "shot.png";
+        fs::remove(f);
+        output({"import", "-window", window, f.string()});
+        Picture p;
+        twig::decodePNG(readFile(f), p.rgba, p.w, p.h);
+        return p;
+    }
+    // Clicks at (x, y) until `shown` holds: the splash takes a few seconds before the menu is up.
+    bool clickUntil(int x, int y, const std::function<bool(const Picture&)>& shown) {
+        return waitUntil([&] {
+            click(x, y);
+            return waitUntil([&] { return shown(shot()); }, 0.5);
+        }, 240);
+    }
+    // Presses a key until `shown` holds.
+    bool keyUntil(const std::string& k, const std::function<bool(const Picture&)>& shown) {
+        return waitUntil([&] {
+            key(k);
+            return waitUntil([&] { return shown(shot()); }, 0.5);
+        }, 240);
+    }
+    int stop() {
+        kill(pid, SIGTERM);
+        int status = reap(pid);
+        pid = -1;
+        return status;
+    }
+};
+
+// Where the screen is shown in a window: window px = screen px * scale + offset (by hand).
+struct Fit {
+    double scale = 1, x = 0, y = 0;
+};
+
+// The question's card is cream; the grown-ups' gate, which the more-apps icon opens, has a teal
+// header. Both are looked for on the 568 x 320 screen, placed in the window by `f`.
+bool questionShown(const Picture& p, Fit f = {}) {
+    return p.share(int(f.x + 200 * f.scale), int(f.y + 165 * f.scale), int(f.x + 368 * f.scale),
+                   int(f.y + 168 * f.scale), 255, 250, 236, 12) > 0.8;
+}
+bool gateShown(const Picture& p, Fit f = {}) {
+    return p.share(int(f.x + 160 * f.scale), int(f.y + 78 * f.scale), int(f.x + 230 * f.scale),
+                   int(f.y + 82 * f.scale), 57, 190, 190, 20) > 0.6;
+}
+
+TEST(DesktopWindow, TheExitQuestionIsDrawnOverTheRunningGameEscapeStaysEnterLeaves) {
+    Game game("question", {});
+    ASSERT_FALSE(game.window.empty()) << readFile(game.log);
+    // The menu's back key asks; before the menu is up it does nothing.
+    auto shown = [](const Picture& p) { return questionShown(p); };
+    ASSERT_TRUE(game.keyUntil("Escape", shown));
+    Picture a = game.shot();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(a == game.shot()) << "the game stopped drawing under the question";
+    int noes = game.said("answered no");
+    game.key("Escape");
+    ASSERT_TRUE(waitUntil([&] { return game.said("answered no") == noes + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(game.shot()); }));
+    EXPECT_TRUE(alive(game.pid));
+    ASSERT_TRUE(game.keyUntil("Escape", shown));
+    game.key("Return");
+    EXPECT_EQ(reap(game.pid), 0);
+    game.pid = -1;
+    EXPECT_EQ(game.said("answered yes"), 1);
+}
+
+// A window of another size and a point on its bars, which a window stretched or not scaled would
+// put on the more-apps icon at (41, 45) of the screen.
+struct Shape {
+    int w, h;
+    Fit fit;
+    int barX, barY;
+};
+
+TEST(DesktopWindow, AClickLandsWhereThePictureIsInAResizedWindowTheSizeIsKeptAndSigtermEndsIt) {
+    const Shape shapes[] = {
+        {1600, 700, {2.1875, 178.75, 0}, 120, 98},  // bars left and right
+        {800, 600, {1.40845, 0, 74.65}, 58, 40},    // bars above and below
+    };
+    {
+        Game game("resize", {});
+        ASSERT_FALSE(game.window.empty()) << readFile(game.log);
+        auto gate = [](Fit f) { return [f](const Picture& p) { return gateShown(p, f); }; };
+        ASSERT_TRUE(game.clickUntil(41, 45, gate({})));
+        for (const Shape& s : shapes) {
+            game.key("Escape");  // the gate's way back
+            ASSERT_TRUE(waitUntil([&] { return !gateShown(game.shot(), s.fit) && !gateShown(game.shot()); }));
+            game.resize(s.w, s.h);
+            // A click on a bar is nobody's.
+            game.click(s.barX, s.barY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_FALSE(gateShown(game.shot(), s.fit)) << "a click on the bar reached the game, " << s.w << "x" << s.h;
+            // The icon where it is drawn.
+            EXPECT_TRUE(game.clickUntil(int(s.fit.x + 41 * s.fit.scale), int(s.fit.y + 45 * s.fit.scale), gate(s.fit)))
+                << s.w << "x" << s.h;
+        }
+        game.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return !gateShown(game.shot(), shapes[1].fit); }));
+        // SIGTERM with the exit question up ends the program as cleanly as the question would.
+        ASSERT_TRUE(game.keyUntil("Escape", [&](const Picture& p) { return questionShown(p, shapes[1].fit); }));
+        EXPECT_EQ(game.stop(), 0);
+    }
+    // Opened again: the window has the size it was left at, unless a screen size is asked for.
+    {
+        Game again("resize", {}, false, false);
+        ASSERT_FALSE(again.window.empty());
+        EXPECT_EQ(again.size(), std::make_pair(800, 600));
+        EXPECT_EQ(again.stop(), 0);
+    }
+    {
+        Game sized("resize", {"--size", "1136x640"}, false);
+        ASSERT_FALSE(sized.window.empty());
+        EXPECT_EQ(sized.size(), std::make_pair(1136, 640));
+        EXPECT_EQ(sized.stop(), 0);
+    }
+}
+
+}  // namespace
