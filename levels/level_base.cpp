@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/ad_space.h"
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
@@ -20,7 +21,6 @@
 #include "levels/level_parts.h"
 #include "app/game_random.h"
 #include "levels/levels.h"
-#include "screens/screen_parts.h"
 
 using namespace twig;
 using namespace level_parts;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ad_space.h"
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
@@ -15,7 +16,6 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
-#include "screens/screen_parts.h"
 
 using namespace twig;
 

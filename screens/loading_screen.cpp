@@ -1,6 +1,7 @@
 #include "screens/loading_screen.h"
 
 #include "ads/ad_network.h"
+#include "app/ad_space.h"
 #include "app/globals.h"
 #include "app/layout.h"
 #include "app/scene_flow.h"

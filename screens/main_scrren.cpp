@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/ad_space.h"
 #include "app/comman_bridge.h"
 #include "app/game_application.h"
 #include "app/globals.h"
@@ -20,7 +21,6 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
-#include "screens/screen_parts.h"
 #include "app/game_random.h"
 
 using namespace twig;

@@ -29,11 +29,3 @@ ProgressTimer* addLoadingLook(Node* layer) {
     layer->addChild(bar, 10);
     return bar;
 }
-
-Sprite* addAdSpace(Node* layer) {
-    auto* adSpace = Sprite::create("Ad_Size.png");
-    adSpace->setAnchorPoint(Vec2(0.5f, 1.0f));
-    adSpace->setPosition(layout::viewPoint(568, 0));
-    layer->addChild(adSpace, 10000);
-    return adSpace;
-}

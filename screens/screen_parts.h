@@ -4,12 +4,8 @@
 namespace twig {
 class Node;
 class ProgressTimer;
-class Sprite;
 }  // namespace twig
 
 // The splash and loading screens look the same: background, title, bar frame and an empty bar
 // that fills from the left. Adds them to the scene layer and returns the bar.
 twig::ProgressTimer* addLoadingLook(twig::Node* sceneLayer);
-
-// The banner placeholder: its top edge on the bottom edge of the screen, above everything else.
-twig::Sprite* addAdSpace(twig::Node* sceneLayer);

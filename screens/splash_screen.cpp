@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ad_space.h"
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"

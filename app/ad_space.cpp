@@ -1,0 +1,12 @@
+#include "app/ad_space.h"
+
+#include "app/layout.h"
+#include "engine/scene/sprite.h"
+
+twig::Sprite* addAdSpace(twig::Node* layer) {
+    auto* adSpace = twig::Sprite::create("Ad_Size.png");
+    adSpace->setAnchorPoint(twig::Vec2(0.5f, 1.0f));
+    adSpace->setPosition(layout::viewPoint(568, 0));
+    layer->addChild(adSpace, 10000);
+    return adSpace;
+}
