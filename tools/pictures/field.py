@@ -2,36 +2,20 @@
 content files, the item stickers, and pieces of the field drawn at the place
 the game puts them, in design points with y counted upwards."""
 import kit
-import objects
+import levelkit
 
 
 def level(content, n, pieces):
-    """Level n's content file, checked enough to draw it: every item once, in
-    category order, with a picture, and the named pieces present."""
-    key = "level_%d" % n
-    doc = content.get(key)
-    if not isinstance(doc, dict):
-        raise kit.PictureError("content file %s.json not found" % key)
+    """Level n's content file, its items in number order (each with a picture),
+    and its pieces by name, the named ones required."""
+    doc, items = levelkit.level(content, n)
+    named = {p["name"]: p for p in doc.get("pieces", [])}
+    for name in pieces:
+        levelkit.piece(doc, name)
     try:
-        cats = doc["categories"]
-        items = sorted(doc["items"], key=lambda it: it["item"])
-        named = {p["name"]: p for p in doc["pieces"]}
-        for it in items:
-            owner = [c for c in cats if c["first"] <= it["item"] <= c["last"]]
-            if len(owner) != 1 or cats.index(owner[0]) + 1 != it["category"]:
-                raise kit.PictureError("%s.json: item %d is not in category %s"
-                                       % (key, it["item"], it["category"]))
-            pic = it.get("picture") or ""
-            if not pic or (pic.startswith("draw:") and pic[5:] not in objects.DRAWN):
-                raise kit.PictureError("%s.json: item %d has no picture" % (key, it["item"]))
-        if [it["item"] for it in items] != list(range(1, cats[-1]["last"] + 1)):
-            raise kit.PictureError("%s.json: items must be numbered 1 to %d once"
-                                   % (key, cats[-1]["last"]))
-        for name in pieces:
-            named[name]["pos"], named[name]["file"]
-        doc["panel"]["pos"], doc["panel"]["slots"], doc["drag"]["file"]
-    except (KeyError, TypeError, IndexError, ValueError) as e:
-        raise kit.PictureError("%s.json: missing or bad entry %s" % (key, e))
+        doc["panel"]["item"], doc["panel"]["pos"], doc["panel"]["slots"], doc["drag"]["file"]
+    except (KeyError, TypeError) as e:
+        raise kit.PictureError("level_%d.json: panel or drag entry %s missing" % (n, e))
     return doc, items, named
 
 
@@ -42,17 +26,9 @@ def every_level(content, levels, level_pictures):
     return out
 
 
-def item_picture(item, size):
-    art = objects.art(item["picture"])
-    return kit.sticker(art, size, border=max(3, size // 20))
-
-
 def item_pictures(doc, items, panel_size, drag_size):
-    out = {}
-    for it in items:
-        n = it["item"]
-        out[doc["panel"]["item"] % n] = lambda it=it: item_picture(it, panel_size)
-        out[doc["drag"]["file"] % n] = lambda it=it: item_picture(it, drag_size)
+    out = levelkit.item_pictures(items, doc["panel"]["item"], panel_size)
+    out.update(levelkit.item_pictures(items, doc["drag"]["file"], drag_size))
     return out
 
 
