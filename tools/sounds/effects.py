@@ -52,17 +52,39 @@ def sparkle_run(rng, notes, step, amp_shape, ring=0.35):
     return out
 
 
+# The sparkle plays with the spoken praise. Consonants live between 2 and 5 kHz, so the
+# sparkle keeps out of that band: tiny pings above it, a soft bell glow below it.
+SPARKLE_PEAK_DB = -10.5   # about -21 LUFS: under the voice, still a clear twinkle
+
+
+def _low_passed(sig, freq, passes=3):
+    for _ in range(passes):
+        sig = synth.Biquad("lowpass", freq, 0.6).run(sig)
+    return sig
+
+
+def _high_passed(sig, freq, passes=3):
+    for _ in range(passes):
+        sig = synth.Biquad("highpass", freq, 0.6).run(sig)
+    return sig
+
+
 def sparkle():
-    """A bright twinkle: a quick rising run of glockenspiel pings with an airy shimmer."""
+    """A bright twinkle: a quick rising run of high pings over a soft bell, with shimmer."""
     rng = random.Random(17)
-    notes = ["E6", "G6", "C7", "D7", "E7", "G7", "A7", "C8"]
-    out = sparkle_run(rng, notes, 0.055, lambda x: 0.65 + 0.35 * math.sin(math.pi * x))
-    air = synth.Biquad("highpass", 7000, 0.7).run(synth.noise(len(out), rng))
-    n = len(air)
+    pings = sparkle_run(rng, ["E8", "G8", "A8", "C9", "D9", "E9"], 0.05,
+                        lambda x: 0.55 + 0.45 * math.sin(math.pi * x), ring=0.3)
+    pings = _high_passed(pings, 5600)
+    n = len(pings)
+    glow = synth.zeros(n)
+    for t, name, amp in ((0.0, "C6", 0.55), (0.06, "G6", 0.4), (0.12, "C7", 0.22)):
+        add_into(glow, glock(note_freq(name), 0.45), seconds(t), amp)
+    glow = _low_passed(glow[:n], 1700)
+    air = _high_passed(synth.noise(n, rng), 7500, passes=2)
     air = [x * math.sin(math.pi * min(1.0, i / (0.8 * n))) ** 2 for i, x in enumerate(air)]
-    add_into(out, air, 0, 0.05)
+    out = synth.mix(synth.mix(pings, synth.scale(glow, 0.8)), synth.scale(air, 0.05))
     synth.shape_edges(out, 0.001, 0.03)
-    return synth.normalise([_frame(out)], -4.0)
+    return synth.normalise([_frame(out)], SPARKLE_PEAK_DB)
 
 
 def clap(rng):

@@ -35,13 +35,15 @@ DEFAULT_LEXICON = os.path.join(REPO, "resources", "content", "voice_lexicon.tsv"
 
 VOICE = "voice_cmu_us_slt_arctic_hts"
 VOICE_MODEL_GLOB = "/usr/share/festival/voices/*/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice"
-# Per style: HTS speaking rate (below 1 is slower) and how far the voice's own pitch model
-# is raised, in cents. Raising it inside the vocoder keeps the voice clean; resampling or
-# sox's pitch effect smear the consonants.
+# Per style: HTS speaking rate (below 1 is slower), how far the voice's own pitch model is
+# raised, in cents, and how much wider its melody swings around its mean (1 = as recorded).
+# Raising it inside the vocoder keeps the voice clean; resampling or sox's pitch effect smear
+# the consonants. Small children follow a slower, higher, more melodic voice best: prompts
+# about 3.5 syllables a second, praise and the title brighter still.
 STYLES = {
-    "prompt": {"rate": 0.86, "cents": 100},
-    "praise": {"rate": 0.92, "cents": 200},
-    "title": {"rate": 0.90, "cents": 200},
+    "prompt": {"rate": 0.78, "cents": 300, "range": 1.0},
+    "praise": {"rate": 0.92, "cents": 400, "range": 1.3},
+    "title": {"rate": 0.90, "cents": 400, "range": 1.3},
 }
 POSTFILTER = 0.2          # a little formant emphasis: clearer, less muffled
 VOICE_LEAD = 0.12         # silence before and after each spoken line
@@ -145,8 +147,9 @@ def voice_model():
     return found[0]
 
 
-def raise_pitch(src, dst, cents):
-    """Copy an HTS voice (format 1.0) with its log-F0 means raised by `cents`."""
+def raise_pitch(src, dst, cents, spread=1.0):
+    """Copy an HTS voice (format 1.0) with its log-F0 means raised by `cents` and spread
+    `spread` times as far from their average (a wider melody)."""
     with open(src, "rb") as f:
         blob = bytearray(f.read())
     mark = b"[DATA]\n"
@@ -163,17 +166,22 @@ def raise_pitch(src, dst, cents):
     # Each state: a count, then per pdf: means[windows], variances[windows], voiced weight.
     # Only the static mean (the first float) is the pitch itself.
     width = 4 * (2 * windows + 1)
-    pos = start + first
-    counts = struct.unpack_from("<%di" % states, blob, pos)
-    pos += 4 * states
-    shift = math.log(2.0) * cents / 1200.0
+    counts = struct.unpack_from("<%di" % states, blob, start + first)
+    means = []
+    pos = start + first + 4 * states
     for c in counts:
         for _ in range(c):
-            (m,) = struct.unpack_from("<f", blob, pos)
-            struct.pack_into("<f", blob, pos, m + shift)
+            means.append((pos, struct.unpack_from("<f", blob, pos)[0]))
             pos += width
     if pos != start + last + 1:
         raise RuntimeError("unexpected HTS pitch model size in " + src)
+    # Unvoiced states carry a huge negative placeholder mean: keep them out of the average.
+    voiced = [m for _, m in means if m > 0]
+    centre = sum(voiced) / len(voiced) if voiced else 0.0
+    shift = math.log(2.0) * cents / 1200.0
+    for at, m in means:
+        spread_m = centre + (m - centre) * spread if m > 0 and spread != 1.0 else m
+        struct.pack_into("<f", blob, at, spread_m + shift)
     with open(dst, "wb") as f:
         f.write(blob)
     return dst
@@ -292,9 +300,12 @@ def job_tune(tmp):
     wet = os.path.join(tmp, "tune.wav")
     n = music.LOOP_SAMPLES
     # Reverb over two laps and keep the second: its tail then comes from the first lap,
-    # exactly as it will when the game loops the file, so the seam stays seamless.
+    # exactly as it will when the game loops the file, so the seam stays seamless (the
+    # compressor has settled by then too). The game plays the tune at a whisper, so it is
+    # mastered as loud as it goes without clipping, to be heard at all on a laptop speaker.
     sox(dry, "-b", "16", wet, "repeat", "1", "reverb", "38", "60", "70", "80", "12", "-4",
-        "trim", "%ds" % n, "%ds" % n, "norm", "-1.5")
+        "compand", "0.005,0.25", "6:-70,-70,-45,-14,-25,-7,0,-3", "0", "-60", "0.01",
+        "trim", "%ds" % n, "%ds" % n, "norm", "-0.5")
     return lame(wet, os.path.join(tmp, "bg_sound.mp3"), 2)
 
 
@@ -307,15 +318,18 @@ def check_tools():
             ", ".join(t for t, _ in missing), " ".join(p for _, p in missing)))
 
 
-def split_evenly(items, parts):
-    """Deal items (longest text first) into `parts` lists of similar total length."""
-    bins = [[] for _ in range(max(1, parts))]
-    loads = [0] * len(bins)
-    for it in sorted(items, key=lambda it: -len(it[1])):
-        k = loads.index(min(loads))
-        bins[k].append(it)
-        loads[k] += len(it[1]) + 8
-    return [b for b in bins if b]
+def voice_for(base, tmp, cents, spread):
+    if cents == 0 and spread == 1.0:
+        return base
+    return raise_pitch(base, os.path.join(tmp, "voice_%+d_x%.2f.htsvoice" % (cents, spread)), cents, spread)
+
+
+def by_model(items):
+    """Festival items grouped by voice model, each group in file-name order."""
+    groups = {}
+    for it in items:
+        groups.setdefault(it[3], []).append(it)
+    return [sorted(groups[m]) for m in sorted(groups)]
 
 
 def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICON, log=print):
@@ -331,14 +345,16 @@ def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICO
         with ProcessPoolExecutor(max_workers=jobs) as pool:
             tune = pool.submit(job_tune, tmp)           # the longest job goes first
             base = voice_model()
-            models = {c: base if c == 0 else raise_pitch(base, os.path.join(tmp, "voice_%+d.htsvoice" % c), c)
-                      for c in sorted({st["cents"] for st in STYLES.values()} | {0})}
+            models = {key: voice_for(base, tmp, *key)
+                      for key in sorted({(st["cents"], st["range"]) for st in STYLES.values()} | {(0, 1.0)})}
             speech = [(os.path.join(tmp, name + ".raw.wav"), text, STYLES[style]["rate"],
-                       models[STYLES[style]["cents"]]) for name, style, text in lines]
+                       models[(STYLES[style]["cents"], STYLES[style]["range"])]) for name, style, text in lines]
             speech += [(os.path.join(tmp, "crowd_%d.raw.wav" % k), word, rate, base)
                        for k, (word, rate, *_rest) in enumerate(effects.CROWD)]
-            fest = [pool.submit(job_festival, chunk, lexicon, tmp, str(i))
-                    for i, chunk in enumerate(split_evenly(speech, max(1, jobs - 1)))]
+            # Festival keeps the first voice model it loads, so each model gets a process of
+            # its own; its lines go in a fixed order, so the job count changes no byte.
+            fest = [pool.submit(job_festival, items, lexicon, tmp, str(i))
+                    for i, items in enumerate(by_model(speech))]
             bed = pool.submit(job_cheer_bed, tmp)
             small = [pool.submit(job_tap, tmp), pool.submit(job_sparkle, tmp)]
             for f in fest:

@@ -125,3 +125,61 @@ def loop_seam(path):
         if jump / max(typical, 1e-9) > worst[0] / max(worst[1], 1e-9):
             worst = (jump, typical)
     return worst
+
+
+def _biquad(sig, b, a):
+    b0, b1, b2 = b
+    a1, a2 = a
+    x1 = x2 = y1 = y2 = 0.0
+    out = []
+    for x in sig:
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out.append(y)
+    return out
+
+
+def _k_weighting(rate):
+    """The two filters of ITU-R BS.1770 (high shelf, then high pass) at any sample rate."""
+    f0, gain_db, q = 1681.974450955533, 3.999843853973347, 0.7071752369554196
+    k = math.tan(math.pi * f0 / rate)
+    vh = 10.0 ** (gain_db / 20.0)
+    vb = vh ** 0.4996667741545416
+    a0 = 1.0 + k / q + k * k
+    shelf = ([(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0],
+             [2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0])
+    f0, q = 38.13547087602444, 0.5003270373238773
+    k = math.tan(math.pi * f0 / rate)
+    a0 = 1.0 + k / q + k * k
+    high = ([1.0, -2.0, 1.0], [2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0])
+    return shelf, high
+
+
+def loudness(path):
+    """Integrated loudness in LUFS (BS.1770: K-weighted, 400 ms blocks, both gates)."""
+    rate, chans = decode(path)
+    shelf, high = _k_weighting(rate)
+    weighted = [_biquad(_biquad(c, *shelf), *high) for c in chans]
+    block, hop = int(0.4 * rate), int(0.1 * rate)
+    n = len(weighted[0])
+    powers = []
+    for s in range(0, max(1, n - block + 1), hop):
+        powers.append(sum(sum(x * x for x in c[s:s + block]) / block for c in weighted))
+    to_lufs = lambda p: -0.691 + 10.0 * math.log10(p) if p > 0 else -math.inf  # noqa: E731
+    loud = [p for p in powers if to_lufs(p) > -70.0]
+    if not loud:
+        return -math.inf
+    relative = to_lufs(sum(loud) / len(loud)) - 10.0
+    gated = [p for p in loud if to_lufs(p) > relative]
+    return to_lufs(sum(gated) / len(gated))
+
+
+def band_share(path, low, high):
+    """Share of the file's energy between `low` and `high` Hz."""
+    import numpy as np
+    rate, chans = decode(path)
+    x = np.asarray(chans[0] if len(chans) == 1 else [sum(f) / len(f) for f in zip(*chans)])
+    power = np.abs(np.fft.rfft(x)) ** 2
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    total = power.sum()
+    return float(power[(freqs >= low) & (freqs < high)].sum() / total) if total > 0 else 0.0

@@ -24,7 +24,7 @@ import measure  # noqa: E402
 import music  # noqa: E402
 import synth  # noqa: E402
 
-PRAISE = ["Great job!", "Well done!", "Awesome!", "Super!", "Fantastic!", "You did it!",
+PRAISE = ["Great job!", "Well done!", "Awesome!", "Super!", "Fantastic!", "Hooray!",
           "Excellent!", "Wonderful!", "Brilliant!", "Yay!", "Good job!", "Amazing!"]
 
 
@@ -313,6 +313,46 @@ SHAPE = {
 }
 
 
+def mp3_median_f0(path, tmp):
+    rate, (chan,) = measure.decode(path)
+    wav, small = os.path.join(tmp, "f0.wav"), os.path.join(tmp, "f0_16k.wav")
+    synth.write_wav(wav, [chan])
+    make_sounds.sox(wav, "-b", "16", small, "rate", "16000")
+    return median_f0(synth.read_wav(small)[1][0], 16000)
+
+
+def cents(a, b):
+    return 1200.0 * math.log2(a / b)
+
+
+class VoicePitch(unittest.TestCase):
+    """The same words as a prompt, as praise, and in the voice as recorded: each style speaks
+    at the pitch its settings give, whichever lines share a build."""
+
+    def test_each_style_speaks_at_its_own_pitch(self):
+        tmp = tempfile.mkdtemp(prefix="sounds-pitch-")
+        try:
+            words = "Well done!"
+            rows = [r for r in good_table() if not r.startswith(("Start_Vocal_1\t", "Appri_Sound_2\t"))]
+            rows += ["Start_Vocal_1\tprompt\t" + words, "Appri_Sound_2\tpraise\t" + words]
+            table = write(tmp, "t.tsv", "\n".join(rows) + "\n")
+            out = os.path.join(tmp, "out")
+            make_sounds.build(out, jobs=1, lines_path=table, log=lambda *_: None)
+            prompt = mp3_median_f0(os.path.join(out, "Start_Vocal_1.mp3"), tmp)
+            praise = mp3_median_f0(os.path.join(out, "Appri_Sound_2.mp3"), tmp)
+            raw = os.path.join(tmp, "base.wav")
+            make_sounds.job_festival([(raw, words, make_sounds.STYLES["prompt"]["rate"],
+                                       make_sounds.voice_model())], [], tmp, "base")
+            small = os.path.join(tmp, "base16.wav")
+            make_sounds.sox(raw, "-b", "16", small, "rate", "16000")
+            base = median_f0(synth.read_wav(small)[1][0], 16000)
+            st = make_sounds.STYLES
+            self.assertAlmostEqual(cents(prompt, base), st["prompt"]["cents"], delta=60)
+            self.assertAlmostEqual(cents(praise, prompt), st["praise"]["cents"] - st["prompt"]["cents"], delta=60)
+        finally:
+            shutil.rmtree(tmp)
+
+
 class Build(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -408,6 +448,15 @@ class Build(unittest.TestCase):
             return rest / sum(x * x for x in made)
         self.assertLess(left_over(0.02, 0.30), 0.05)
         self.assertGreater(left_over(0.45, 1.20), 0.25)
+
+    def test_the_sparkle_stays_under_the_praise_and_off_its_consonants(self):
+        # They start together in the game: the voice must stay on top, and the sparkle keeps
+        # out of 2 to 5 kHz, where the consonants are.
+        sparkle = os.path.join(self.out, "particle_sparkle.mp3")
+        praise = sorted(measure.loudness(os.path.join(self.out, "Appri_Sound_%d.mp3" % n)) for n in range(1, 13))
+        self.assertLess(measure.loudness(sparkle), praise[0] - 0.5)
+        self.assertLess(measure.band_share(sparkle, 2000, 5000), 0.02)
+        self.assertGreater(measure.band_share(sparkle, 5000, 20000), 0.2, "still a bright twinkle")
 
     def test_rebuilding_gives_identical_files_whatever_the_pool_size(self):
         other = tempfile.mkdtemp(prefix="sounds-test-")
