@@ -252,7 +252,6 @@ TEST_P(ParentalGateLook, FitsOverTheMenuAndTheRatePopup) {
     auto [w, h] = GetParam();
     GameDriver g(w, h);
     GateOn on;
-    g.setRasterizing(true);
     namespace fs = std::filesystem;
     fs::path dir = fs::path(PW_TEST_BINARY_DIR) / "screenshots" / "gate";
     fs::create_directories(dir);
