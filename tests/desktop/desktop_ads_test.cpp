@@ -2,7 +2,12 @@
 // decides what loads, banners squeeze the scene, full-screen cards silence the game until they
 // close, and the host-side networks answer through the host's natives.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "engine/scene/sprite.h"
 #include "host/desktop/desktop_ads.h"
 #include "screens/main_scrren.h"
+#include "tests/support/ad_config_server.h"
 #include "tests/support/game_driver.h"
 
 namespace {
@@ -151,6 +157,49 @@ TEST(DesktopAds, FillOptionsAreReadNetworkByNetwork) {
         EXPECT_FALSE(parseAdFill(bad, fill, error)) << bad;
         EXPECT_NE(error.find("--ad-fill"), std::string::npos) << bad;
     }
+}
+
+// The program, headless in real time, asks a server that reads the request and never answers;
+// SIGTERM must end it at once: the open request is dropped, not waited for. The wait below is
+// only a bound against a hang, at half the request's own 20 s limit, so a program that waited
+// for the request could not pass.
+TEST(DesktopAdsProgram, ASigtermEndsTheRunAtOnceWithTheConfigurationRequestOpen) {
+    pw_test::AdConfigServer server({"", 200, /*hang=*/true});
+    ASSERT_TRUE(server.running());
+    namespace fs = std::filesystem;
+    fs::path data = fs::temp_directory_path() / ("pebblewick-ads-exit-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    std::vector<std::string> args = {PW_DESKTOP_PROGRAM, "--headless",  "--data-dir", data.string(),
+                                     "--ad-server",      server.url(), "--ad-ca",    server.caFile()};
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("EGL_PLATFORM", "surfaceless", 1);
+        if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 600 && server.requests().empty(); ++i) usleep(50000);
+    ASSERT_EQ(server.requests().size(), 1u) << "the splash asks at 3 s";
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) usleep(50000);
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    fs::remove_all(data);
+    ASSERT_EQ(done, pid) << "still running 10 s after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
