@@ -1,7 +1,7 @@
 // pebblewick: plays the game in a window on the desktop, with the mouse as the finger and
 // Escape/Backspace as the back key. It also stands in for the phone's host activity.
 //   pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]
-//              [--frames N] [--screenshot FILE] [--version]
+//              [--frames N] [--screenshot FILE] [--input FILE] [--version]
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "host/desktop/desktop_ads.h"
+#include "host/desktop/input_script.h"
 #include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ static void installStopSignals() {
 
 // The frame loop: events, one frame, pacing, until the window closes, the player leaves, a stop
 // signal comes or the frames asked for have run. True when the screenshot asked for was written.
-static bool runFrames(GLView& view, const DesktopOptions& opt) {
+static bool runFrames(GLView& view, const DesktopOptions& opt, InputScript* input) {
     auto& director = Director::getInstance();
     const float dt = 1.0f / 60;
     auto next = std::chrono::steady_clock::now();
@@ -64,6 +65,7 @@ static bool runFrames(GLView& view, const DesktopOptions& opt) {
     const bool paced = !(opt.headless && opt.frames > 0);
     while (!view.windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
         view.pollEvents();
+        if (input) input->play(frame, view);
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
             director.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
@@ -102,6 +104,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opt.notice.empty()) std::fprintf(stderr, "pebblewick: %s\n", opt.notice.c_str());
+    InputScript input;
+    if (!opt.input.empty() && !input.load(opt.input, error)) {
+        std::fprintf(stderr, "pebblewick: %s\n", error.c_str());
+        return 2;
+    }
 
     // A screenshot named on the command line is where the user stands, not in the data folder
     // (the capture puts relative names there).
@@ -138,7 +145,7 @@ int main(int argc, char** argv) {
     launchGame(view);
     if (opt.level > 0) openLevelForDevelopment(opt.level);
 
-    const bool shotWritten = runFrames(*view, opt);
+    const bool shotWritten = runFrames(*view, opt, opt.input.empty() ? nullptr : &input);
     if (window) saveWindowSize(opt.dataDir, window->getWindowedSize());
     // While the window and its GL context are still there: the overlay's pictures go with it.
     uninstallDesktopAds(window);

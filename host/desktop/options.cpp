@@ -108,6 +108,10 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
                 return false;
             }
             o.frames = n;
+        } else if (a == "--input") {
+            const char* v = value("--input");
+            if (!v) return false;
+            o.input = v;
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v) return false;

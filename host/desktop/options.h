@@ -20,6 +20,7 @@ struct DesktopOptions {
     int level = 0;       // open this level straight away (development)
     long frames = 0;     // stop after this many frames (0: run until closed)
     std::string screenshot;  // write the last frame here
+    std::string input;       // touches to play at given frames (development)
     bool help = false;
     bool version = false;
     std::string notice;  // said once on standard error (a portrait size turned to landscape)

@@ -107,6 +107,27 @@ TEST(DesktopProgram, VersionPrintsTheVersionAndStartsNothing) {
     EXPECT_FALSE(fs::exists(dir / "data" / "settings.sqlite"));
 }
 
+TEST(DesktopProgram, AnInputScriptPlaysTheGameAndABadOneIsAUsageError) {
+    fs::path dir = scratchDir("input");
+    std::ofstream(dir / "back.input") << "# the back key once the menu is up\n\n420 back\n";
+    EXPECT_EQ(run({"--headless", "--frames", "440", "--input", (dir / "back.input").string(), "--data-dir",
+                   (dir / "data").string()},
+                  {}, dir / "out.txt"),
+              0);
+    // The menu's back key asks the host to confirm leaving; headless, there is no one to ask.
+    EXPECT_NE(readText(dir / "out.txt").find("Exit dialog: no window to ask in"), std::string::npos);
+    for (const char* bad : {"12 jump 1 2\n", "12 down 5\n", "x down 1 2\n", "-3 back\n", "12 up 1 2 3\n"}) {
+        std::ofstream(dir / "bad.input") << bad;
+        EXPECT_EQ(run({"--headless", "--frames", "2", "--input", (dir / "bad.input").string(), "--data-dir",
+                       (dir / "data").string()},
+                      {}, dir / "bad.txt"),
+                  2)
+            << bad;
+        EXPECT_NE(readText(dir / "bad.txt").find("bad.input:1: not a step"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--input", (dir / "missing.input").string()}), 2);
+}
+
 TEST(DesktopProgram, AScreenshotNamedWithoutAFolderLandsWhereTheProgramRuns) {
     fs::path dir = scratchDir("relative");
     fs::create_directories(dir / "here");
