@@ -111,6 +111,6 @@ void CommanBridge::openSupportMail() {
 
 void CommanBridge::Remove_ReviewPopUP() { closeRatePopup(); }
 
-// The ad layer is not built yet: both land in the ad hook, which does nothing until it is installed.
+// Both go to the ad layer through the ad hook (tests put a recording hook in its place).
 void CommanBridge::initAdKit() { adHook().initAdKit(); }
 void CommanBridge::loadAdKit() { adHook().loadAdKit(); }

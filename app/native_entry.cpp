@@ -34,7 +34,7 @@ void volumeOn() {
     onGameThread([] { CommanBridge::getInstance()->volumeOn(); });
 }
 
-// The ad events below go through the ad hook; until the ad layer installs one they do nothing.
+// The ad events below go to the ad layer through the ad hook.
 void resetviewscale(float bannerHeightPx) {
     onGameThread([bannerHeightPx] {
         float h = CurscreenSize.height;
