@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -16,6 +17,7 @@ namespace twig {
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
 const BlendFunc BlendFunc::ADDITIVE{BlendFactor::SrcAlpha, BlendFactor::One};
+const BlendFunc BlendFunc::REPLACE{BlendFactor::One, BlendFactor::Zero};
 
 // The headers hold GL names as unsigned and GL integers as int, so that they need no GL header.
 static_assert(std::is_same_v<GLuint, unsigned> && std::is_same_v<GLint, int>);
@@ -102,12 +104,18 @@ void Renderer::render() {
     std::vector<Quad> quads;
     commands.swap(commands_);
     quads.swap(quads_);
+    Batch batch;
     for (const Command& c : commands) {
-        if (c.kind == Command::Quads)
-            flushQuads(c, quads);
-        else
+        if (c.kind == Command::Quads) {
+            gather(batch, c, quads);
+        } else {
+            flush(batch);
+            // The custom command may bind textures of its own.
+            lastTexture_ = 0;
             c.fn();
+        }
     }
+    flush(batch);
     releaseHeld(commands);
 }
 
@@ -127,11 +135,57 @@ void Renderer::releaseHeld(std::vector<Command>& commands) {
     }
 }
 
-void Renderer::flushQuads(const Command& c, const std::vector<Quad>& quads) {
-    Program* program = c.program;
+namespace {
+
+// The part of a quad's area inside [0,w] x [0,h], or a negative value when none of it is. Exact
+// for upright quads; a turned one counts its area scaled by how much of its box is inside.
+double visibleArea(const Quad& q, float w, float h) {
+    const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
+    const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return -1;
+    const double box = double(maxX - minX) * double(maxY - minY);
+    if (box <= 0) return 0;
+    const double inside = double(std::min(maxX, w) - std::max(minX, 0.0f)) *
+                          double(std::min(maxY, h) - std::max(minY, 0.0f));
+    const double area = std::abs(double(q.br.x - q.bl.x) * double(q.tl.y - q.bl.y) -
+                                 double(q.br.y - q.bl.y) * double(q.tl.x - q.bl.x));
+    return area * inside / box;
+}
+
+}  // namespace
+
+void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads) {
+    if (batch.state && !(savingWork_ && batch.state->texture == c.texture &&
+                         batch.state->program == c.program && batch.state->blend == c.blend))
+        flush(batch);
+    batch.state = &c;
+    const bool blended = !(c.blend == BlendFunc::REPLACE);
+    for (size_t i = c.first; i < c.first + c.count; ++i) {
+        double area = visibleArea(quads[i], projection_.width, projection_.height);
+        if (area < 0 && savingWork_) {
+            ++stats_.culled;
+            continue;
+        }
+        area = std::max(area, 0.0);
+        batch.quads.push_back(quads[i]);
+        stats_.area += area;
+        if (blended) stats_.blendedArea += area;
+        if (c.texture) stats_.texturedArea += area;
+    }
+}
+
+void Renderer::flush(Batch& batch) {
+    const Command* c = batch.state;
+    batch.state = nullptr;
+    if (!c || batch.quads.empty()) return;
+    std::vector<Quad> quads;
+    quads.swap(batch.quads);
+
+    Program* program = c->program;
     if (!program)
-        program = c.texture ? ProgramCache::getInstance().positionTextureColor()
-                            : ProgramCache::getInstance().positionColor();
+        program = c->texture ? ProgramCache::getInstance().positionTextureColor()
+                             : ProgramCache::getInstance().positionColor();
     if (!program) return;
 
     if (!ibo_) {
@@ -156,17 +210,24 @@ void Renderer::flushQuads(const Command& c, const std::vector<Quad>& quads) {
 
     program->use();
     program->setProjection(matrix_);
+    const GLuint texture = c->texture ? c->texture->getName() : 0;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture->getName() : 0);
-    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (texture != lastTexture_) ++stats_.textureSwitches;
+    lastTexture_ = texture;
     // The framebuffer holds premultiplied colour. A straight-alpha "over" must still composite
     // alpha as an "over", or a half-transparent sprite would punch a hole in the opaque screen
     // and the captured picture would come out see-through. Other blends apply to alpha as given.
-    const GLenum src = glFactor(c.blend.src), dst = glFactor(c.blend.dst);
-    if (c.blend.dst == BlendFactor::OneMinusSrcAlpha)
-        glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else
-        glBlendFunc(src, dst);
+    if (c->blend == BlendFunc::REPLACE) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        const GLenum src = glFactor(c->blend.src), dst = glFactor(c->blend.dst);
+        if (c->blend.dst == BlendFactor::OneMinusSrcAlpha)
+            glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFunc(src, dst);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
@@ -183,15 +244,17 @@ void Renderer::flushQuads(const Command& c, const std::vector<Quad>& quads) {
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
 
-    for (size_t done = 0; done < c.count; done += kMaxQuadsPerDraw) {
-        size_t n = std::min(kMaxQuadsPerDraw, c.count - done);
+    for (size_t done = 0; done < quads.size(); done += kMaxQuadsPerDraw) {
+        size_t n = std::min(kMaxQuadsPerDraw, quads.size() - done);
         // Orphan and refill: the driver need not wait for the previous batch.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Quad)), &quads[c.first + done],
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Quad)), &quads[done], GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
-        ++drawCalls_;
-        quadCount_ += int(n);
+        ++stats_.drawCalls;
+        stats_.quads += int(n);
     }
+    // Give the vector back so the next batch reuses its memory.
+    quads.clear();
+    batch.quads.swap(quads);
 }
 
 void Renderer::setProjectionSize(Size points) {
@@ -210,8 +273,8 @@ void Renderer::setProjectionSize(Size points) {
 }
 
 void Renderer::resetStats() {
-    drawCalls_ = 0;
-    quadCount_ = 0;
+    stats_ = RenderStats();
+    lastTexture_ = 0;
 }
 
 void Renderer::beginFrame() {

@@ -45,6 +45,8 @@ struct BlendFunc {
     static const BlendFunc ALPHA_PREMULTIPLIED;  // ONE, ONE_MINUS_SRC_ALPHA
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
     static const BlendFunc ADDITIVE;  // SRC_ALPHA, ONE
+    // ONE, ZERO: the quad replaces what is below, so the renderer draws it with blending off.
+    static const BlendFunc REPLACE;
 };
 
 // One vertex in world coordinates (GL points) with premultiplied colour.
@@ -57,6 +59,20 @@ struct Vertex {
 // Four corners: bottom-left, bottom-right, top-left, top-right.
 struct Quad {
     Vertex bl, br, tl, tr;
+};
+
+// What the queue cost when it ran: the figures the rasteriser's work follows. Areas are in points
+// of the projection the quads were drawn with, clipped to it.
+struct RenderStats {
+    int drawCalls = 0;
+    int quads = 0;
+    // Draw calls that bound another texture than the draw before.
+    int textureSwitches = 0;
+    // Quads left out because nothing of them falls inside the target.
+    int culled = 0;
+    double area = 0;
+    double blendedArea = 0;
+    double texturedArea = 0;
 };
 
 class Renderer {
@@ -78,7 +94,8 @@ public:
     // Runs fn at its place in the queue, on the game thread, with the GL context current.
     // fn may change GL state freely; quads after it set up everything they need again.
     void addCustom(std::function<void()> fn);
-    // Executes and clears the queue. Safe to call in the middle of game code (off-screen passes)
+    // Executes and clears the queue. Quads wholly outside the target are left out, and what is
+    // left of neighbouring commands with the same state goes out in one draw call. Safe to call in the middle of game code (off-screen passes)
     // and from inside a custom command (that runs the commands queued since, on their own).
     // Leaves the framebuffer bound that the queue ends on, and the colour mask as it is.
     void render();
@@ -93,9 +110,16 @@ public:
     const float* getProjectionMatrix() const { return matrix_; }
     // Draw calls and quads since the last resetStats() (beginFrame() resets them), counting
     // every render() in between.
-    int getDrawCalls() const { return drawCalls_; }
-    int getQuadCount() const { return quadCount_; }
+    int getDrawCalls() const { return stats_.drawCalls; }
+    int getQuadCount() const { return stats_.quads; }
+    const RenderStats& getStats() const { return stats_; }
     void resetStats();
+    // On (the default), the renderer and the sprites skip work that changes no pixel: quads
+    // outside the target, separate draws of one state, blending of opaque pictures, sampling of
+    // one-colour pictures. Off draws every quad as it was queued, one draw call a command: the
+    // reference that benchmarks and picture checks compare against.
+    void setSavingWork(bool on) { savingWork_ = on; }
+    bool isSavingWork() const { return savingWork_; }
 
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
     // it (all four channels, whatever the colour mask) to the clear colour.
@@ -121,16 +145,24 @@ private:
         size_t first = 0, count = 0;
         std::function<void()> fn;
     };
+    // Quads of neighbouring commands that share one state, gathered for one draw call.
+    struct Batch {
+        const Command* state = nullptr;
+        std::vector<Quad> quads;
+    };
     std::vector<Command> commands_;
     std::vector<Quad> quads_;
     Size projection_{1136, 640};
     float matrix_[16] = {};
-    int drawCalls_ = 0, quadCount_ = 0;
+    RenderStats stats_;
+    unsigned lastTexture_ = 0;
+    bool savingWork_ = true;
     Color4F clearColor_{0, 0, 0, 1};
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     unsigned vbo_ = 0, ibo_ = 0;
-    void flushQuads(const Command& c, const std::vector<Quad>& quads);
+    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads);
+    void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };
 

@@ -1,7 +1,9 @@
 // GPU textures. Pixels are kept premultiplied by alpha: every sprite draws with (ONE, ONE_MINUS_SRC_ALPHA).
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
@@ -26,8 +28,17 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in points (content scale is 1, so equal to the pixel size).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
-    // Straight-alpha RGBA of the source image, rows top-down (kept for hit tests and tests).
-    const std::string& getSourcePixels() const { return pixels_; }
+    // What the upload found, so sprites can skip work the rasteriser would do for nothing:
+    // every texel fully opaque (no blending needed), or every texel the same (a flat colour).
+    bool isOpaque() const { return opaque_; }
+    bool isUniform() const { return uniform_; }
+    // The one premultiplied colour of a uniform texture.
+    Color4B getUniformColor() const { return uniformColor_; }
+    // GPU memory the pixels take (no CPU copy is kept).
+    size_t getBytes() const { return size_t(width_) * size_t(height_) * 4; }
+    // Reads the texture back from the GPU: premultiplied RGBA rows in texture order (top-down
+    // for pictures). For tests and tools; false when the read fails.
+    bool readPixels(std::string& rgba) const;
 
 protected:
     ~Texture2D() override;
@@ -36,20 +47,63 @@ private:
     Texture2D() = default;
     unsigned name_ = 0;
     int width_ = 0, height_ = 0;
-    std::string pixels_;
+    bool opaque_ = false, uniform_ = false;
+    Color4B uniformColor_;
+};
+
+// A picture as sprites show it: a place on a texture page it shares with other pictures, so that
+// pictures drawn one after another go out in one draw call. Big pictures have a texture of their
+// own (the whole of it).
+struct SpriteFrame {
+    Texture2D* texture = nullptr;  // held by the cache
+    Rect rect;  // in texture pixels, origin top-left
+    bool opaque = false, uniform = false;
+    Color4B uniformColor;  // premultiplied, when uniform
 };
 
 class TextureCache {
 public:
+    // Shared pages: side in pixels, and the biggest picture side put on one (2048 is what every
+    // GLES2 phone can sample; a 1024 page keeps a scene's left-over space small).
+    static constexpr int kPageSide = 1024;
+    static constexpr int kMaxPagedSide = 512;
+
     static TextureCache& getInstance();
     // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
     // line and returns nullptr (the sprite stays empty), again on every call.
     Texture2D* addImage(const std::string& file);
+    // The same for sprites: the picture on a shared page. The frame stays valid while the cache
+    // keeps it (until removeUnusedTextures finds its texture unused, or removeAllTextures).
+    const SpriteFrame* addSpriteFrame(const std::string& file);
+    // Off, every sprite picture gets a texture of its own (what a page saves is measured so).
+    void setSharedPages(bool on) { sharedPages_ = on; }
+    size_t getPageCount() const { return pages_.size(); }
     Texture2D* getTextureForKey(const std::string& file) const;
     void removeAllTextures();
+    // Lets go of the pictures nothing else holds (the scene that used them has gone).
+    void removeUnusedTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+    // GPU bytes of the cached pictures.
+    size_t getBytes() const;
 
 private:
+    struct Shelf {
+        int y, height, x;
+    };
+    struct Page {
+        Texture2D* texture;
+        std::vector<Shelf> shelves;
+        // Closed when a scene ends: the next scene's pictures start a page of their own, so a
+        // page tends to hold one scene's pictures and goes when that scene does.
+        bool open = true;
+    };
+    bool place(Page& page, int w, int h, int& x, int& y);
+    std::optional<SpriteFrame> putOnPage(const unsigned char* rgba, int w, int h);
+
     std::map<std::string, Texture2D*> textures_;
+    std::map<std::string, SpriteFrame> frames_;
+    std::vector<Page> pages_;
+    bool sharedPages_ = true;
 };
 
 // Decodes a PNG file into straight-alpha RGBA rows top-down; false on any error.

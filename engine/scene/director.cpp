@@ -45,8 +45,9 @@ void Director::replaceSceneWithFade(Scene* scene, float duration) {
     nextFade_ = duration;
 }
 
-static void endScene(Scene*& s) {
+void Director::endScene(Scene*& s) {
     if (!s) return;
+    sceneEnded_ = true;
     if (s->isRunning()) s->onExit();
     s->cleanup();
     s->release();
@@ -94,6 +95,20 @@ void Director::mainLoop(float dt) {
     }
     drawScene();
     Ref::drainDeferred();
+    if (sceneEnded_) {
+        // The pictures only the scene that ended showed go with it.
+        sceneEnded_ = false;
+        TextureCache::getInstance().removeUnusedTextures();
+    }
+}
+
+void Director::mainLoopAt(double seconds) {
+    if (!animating_) {
+        // Time spent stopped (in the background) is not played on return.
+        clock_.reset();
+        return;
+    }
+    mainLoop(clock_.step(seconds, interval_));
 }
 
 void Director::drawFadeOverlay(uint8_t alpha) {
@@ -166,6 +181,7 @@ void Director::reset() {
     TextureCache::getInstance().removeAllTextures();
     frames_ = 0;
     time_ = 0;
+    clock_ = FrameClock();
     animating_ = true;
     rasterizing_ = true;
 }

@@ -13,6 +13,7 @@
 #include "engine/base/scheduler.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/frame_clock.h"
 
 namespace twig {
 
@@ -55,6 +56,10 @@ public:
 
     // One frame of dt seconds. With the animation stopped nothing advances or draws.
     void mainLoop(float dt);
+    // One frame starting at `seconds` on a monotonic clock: it advances by the time since the
+    // frame before, clamped to FrameClock::kMaxStep (the first by the animation interval). For
+    // hosts that show frames in real time; tests and fixed-frame runs call mainLoop(1/60).
+    void mainLoopAt(double seconds);
     uint64_t getTotalFrames() const { return frames_; }
     // Virtual time: the sum of the dt of every frame that ran.
     double getTotalTime() const { return time_; }
@@ -76,6 +81,7 @@ public:
 private:
     Director();
     void setNextScene();
+    void endScene(Scene*& scene);
     void drawScene();
     void drawFadeOverlay(uint8_t alpha);
 
@@ -91,9 +97,11 @@ private:
     Scene* transitionIn_ = nullptr;
     double transitionElapsed_ = 0, transitionDuration_ = 0;
     float interval_ = 1.0f / 60;
+    FrameClock clock_;
     float contentScale_ = 1;
     bool animating_ = true;
     bool rasterizing_ = true;
+    bool sceneEnded_ = false;
     uint64_t frames_ = 0;
     double time_ = 0;
     uint32_t drawCounter_ = 0;

@@ -37,7 +37,17 @@ Sprite::~Sprite() {
 
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
-    setTexture(TextureCache::getInstance().addImage(file));
+    const SpriteFrame* frame = TextureCache::getInstance().addSpriteFrame(file);
+    if (!frame) {
+        setTexture(nullptr);
+        return;
+    }
+    SpriteFrame f = *frame;
+    setTexture(f.texture);
+    setTextureRect(f.rect);
+    opaque_ = f.opaque;
+    uniform_ = f.uniform;
+    uniformColor_ = f.uniformColor;
 }
 
 void Sprite::setTexture(Texture2D* texture) {
@@ -46,6 +56,9 @@ void Sprite::setTexture(Texture2D* texture) {
     texture_ = texture;
     Size s = texture_ ? texture_->getContentSize() : Size();
     setTextureRect(Rect(0, 0, s.width, s.height));
+    opaque_ = texture_ && texture_->isOpaque();
+    uniform_ = texture_ && texture_->isUniform();
+    uniformColor_ = texture_ ? texture_->getUniformColor() : Color4B();
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
@@ -84,7 +97,31 @@ Quad Sprite::makeQuad(const AffineTransform& t, uint8_t opacity) const {
 void Sprite::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
     if (!texture_ || size_.width <= 0 || size_.height <= 0) return;
     Quad q = makeQuad(t, opacity);
-    renderer.addQuads(texture_, getProgram(), blend_, &q, 1);
+    auto& programs = ProgramCache::getInstance();
+    Program* program = getProgram();
+    // Only the standard program's result is known here; a program of the game's draws as asked.
+    if (program != programs.positionTextureColor() || !renderer.isSavingWork()) {
+        renderer.addQuads(texture_, program, blend_, &q, 1);
+        return;
+    }
+    BlendFunc blend = blend_;
+    // Blending an opaque picture over the screen changes nothing but the cost.
+    if (opaque_ && opacity == 255 && blend == BlendFunc::ALPHA_PREMULTIPLIED)
+        blend = BlendFunc::REPLACE;
+    if (!uniform_) {
+        renderer.addQuads(texture_, program, blend, &q, 1);
+        return;
+    }
+    // A picture of one colour (a dimmer, a plain panel) is that colour times the tint: no
+    // texture to sample.
+    const Color4B c = uniformColor_;
+    for (Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        v->r = uint8_t((v->r * c.r + 127) / 255);
+        v->g = uint8_t((v->g * c.g + 127) / 255);
+        v->b = uint8_t((v->b * c.b + 127) / 255);
+        v->a = uint8_t((v->a * c.a + 127) / 255);
+    }
+    renderer.addQuads(nullptr, programs.positionColor(), blend, &q, 1);
 }
 
 }  // namespace twig

@@ -18,7 +18,8 @@ public:
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
     static Sprite* createEmpty();
 
-    // Changes the picture; the content size follows it.
+    // Changes the picture; the content size follows it. A picture by name sits on a texture page
+    // it may share with others (getTexture() is the page, getTextureRect() its place there).
     void setTexture(const std::string& file);
     void setTexture(Texture2D* texture);
     void setTextureRect(const Rect& rect);
@@ -47,6 +48,10 @@ protected:
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     Program* program_ = nullptr;
     bool flipX_ = false, flipY_ = false;
+    // What the picture holds (see SpriteFrame): opaque ones draw without blending, one-colour
+    // ones as a flat colour.
+    bool opaque_ = false, uniform_ = false;
+    Color4B uniformColor_;
 };
 
 }  // namespace twig

@@ -57,12 +57,16 @@ static void installStopSignals() {
 static bool runFrames(GLView& view, const DesktopOptions& opt, InputScript* input) {
     auto& director = Director::getInstance();
     const float dt = 1.0f / 60;
-    auto next = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
     long frame = 0;
     bool shotWritten = false;
     // Counted frames (tests, screenshots) run as fast as they can on virtual time; everything else
     // runs in real time, headless too, instead of spinning every core.
     const bool paced = !(opt.headless && opt.frames > 0);
+    // A run of --frames steps exactly 1/60 s a frame; otherwise each frame advances by the time
+    // it really took.
+    const bool realTime = opt.frames <= 0;
     while (!view.windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
         view.pollEvents();
         if (input) input->play(frame, view);
@@ -72,11 +76,14 @@ static bool runFrames(GLView& view, const DesktopOptions& opt, InputScript* inpu
                 shotWritten = ok;
                 std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(), ok ? "written" : "failed");
             });
-        director.mainLoop(dt);
+        if (realTime)
+            director.mainLoopAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        else
+            director.mainLoop(dt);
         ++frame;
         if (opt.frames > 0 && frame >= opt.frames) break;
         if (paced) {
-            // One fixed step per 1/60 s.
+            // At most 60 frames a second.
             next += std::chrono::microseconds(16667);
             auto now = std::chrono::steady_clock::now();
             if (next > now)

@@ -71,8 +71,17 @@ TEST_F(RenderPng, CacheLoadsFromTheSearchPathOnce) {
     EXPECT_EQ(t->getPixelsHigh(), kPicH);
     EXPECT_EQ(t->getContentSize(), Size(kPicW, kPicH));
     EXPECT_NE(t->getName(), 0u);
-    // Kept straight for hit tests, even though the GPU copy is premultiplied.
-    EXPECT_EQ(t->getSourcePixels(), std::string(reinterpret_cast<const char*>(kPixels), sizeof kPixels));
+    // Only the GPU holds the pixels, premultiplied and rounded to the nearest value.
+    std::string held;
+    ASSERT_TRUE(t->readPixels(held));
+    const unsigned char kPremultiplied[] = {
+        255, 0,  0,  255, /**/ 0,   128, 0,  128, /**/ 0,   0,   0,   0,
+        0,   0,  0,  1,   /**/ 199, 100, 50, 254, /**/ 255, 255, 255, 255,
+    };
+    EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(kPremultiplied), sizeof kPremultiplied));
+    EXPECT_FALSE(t->isOpaque());
+    EXPECT_FALSE(t->isUniform());
+    EXPECT_EQ(cache.getBytes(), size_t(kPicW * kPicH * 4));
     Ref::drainDeferred();
     EXPECT_EQ(cache.addImage("Level_1_Panel.png"), t);
     EXPECT_EQ(cache.getTextureForKey("Level_1_Panel.png"), t);

@@ -25,7 +25,8 @@ TEST_F(RenderText, TextTextureHasTheTextInItsColour) {
     ASSERT_NE(t, nullptr);
     ASSERT_GT(t->getPixelsWide(), 0);
     ASSERT_GT(t->getPixelsHigh(), 0);
-    const std::string& px = t->getSourcePixels();
+    std::string px;
+    ASSERT_TRUE(t->readPixels(px));
     ASSERT_EQ(px.size(), size_t(t->getPixelsWide()) * t->getPixelsHigh() * 4);
     int solid = 0, empty = 0, offColour = 0;
     for (size_t i = 0; i < px.size(); i += 4) {
