@@ -137,7 +137,8 @@ void Renderer::releaseHeld(std::vector<Command>& commands) {
 
 namespace {
 
-// The part of a quad's area inside [0,w] x [0,h], or a negative value when none of it is. Exact
+// The part of a quad's area inside [0,w] x [0,h], or a negative value when none of it is (or it
+// has no area at all). Exact
 // for upright quads; a turned one counts its area scaled by how much of its box is inside.
 double visibleArea(const Quad& q, float w, float h) {
     const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
@@ -145,30 +146,33 @@ double visibleArea(const Quad& q, float w, float h) {
     const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
     if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return -1;
     const double box = double(maxX - minX) * double(maxY - minY);
-    if (box <= 0) return 0;
+    if (box <= 0) return -1;
     const double inside = double(std::min(maxX, w) - std::max(minX, 0.0f)) *
                           double(std::min(maxY, h) - std::max(minY, 0.0f));
     const double area = std::abs(double(q.br.x - q.bl.x) * double(q.tl.y - q.bl.y) -
                                  double(q.br.y - q.bl.y) * double(q.tl.x - q.bl.x));
-    return area * inside / box;
+    return area > 0 ? area * inside / box : -1;
 }
 
 }  // namespace
 
 void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads) {
-    if (batch.state && !(savingWork_ && batch.state->texture == c.texture &&
-                         batch.state->program == c.program && batch.state->blend == c.blend))
-        flush(batch);
-    batch.state = &c;
     const bool blended = !(c.blend == BlendFunc::REPLACE);
     for (size_t i = c.first; i < c.first + c.count; ++i) {
         double area = visibleArea(quads[i], projection_.width, projection_.height);
         if (area < 0 && savingWork_) {
+            // Left out before it can end the batch: its neighbours may still join.
             ++stats_.culled;
             continue;
         }
-        area = std::max(area, 0.0);
+        if (batch.state != &c) {
+            const Command* s = batch.state;
+            if (s && !(savingWork_ && s->texture == c.texture && s->program == c.program && s->blend == c.blend))
+                flush(batch);
+            batch.state = &c;
+        }
         batch.quads.push_back(quads[i]);
+        area = std::max(area, 0.0);
         stats_.area += area;
         if (blended) stats_.blendedArea += area;
         if (c.texture) stats_.texturedArea += area;

@@ -387,6 +387,9 @@ void TextureCache::removeUnusedTextures() {
         forget(p.texture);
         return true;
     });
+}
+
+void TextureCache::closePages() {
     for (Page& p : pages_) p.open = false;
 }
 

@@ -75,12 +75,15 @@ public:
     // The same for sprites: the picture on a shared page. The frame stays valid while the cache
     // keeps it (until removeUnusedTextures finds its texture unused, or removeAllTextures).
     const SpriteFrame* addSpriteFrame(const std::string& file);
+    // Pictures loaded from now on start new pages (a new scene is being built).
+    void closePages();
     // Off, every sprite picture gets a texture of its own (what a page saves is measured so).
     void setSharedPages(bool on) { sharedPages_ = on; }
     size_t getPageCount() const { return pages_.size(); }
     Texture2D* getTextureForKey(const std::string& file) const;
     void removeAllTextures();
-    // Lets go of the pictures nothing else holds (the scene that used them has gone).
+    // Lets go of the pictures nothing else holds (the scene that used them has gone); a page
+    // goes when none of its pictures is shown.
     void removeUnusedTextures();
     size_t getTextureCount() const { return textures_.size(); }
     // GPU bytes of the cached pictures.
@@ -93,8 +96,8 @@ private:
     struct Page {
         Texture2D* texture;
         std::vector<Shelf> shelves;
-        // Closed when a scene ends: the next scene's pictures start a page of their own, so a
-        // page tends to hold one scene's pictures and goes when that scene does.
+        // Closed when a scene is made: its pictures start a page of their own, so a page tends
+        // to hold one scene's pictures and goes when that scene does.
         bool open = true;
     };
     bool place(Page& page, int w, int h, int& x, int& y);

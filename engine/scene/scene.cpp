@@ -2,6 +2,7 @@
 
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/director.h"
 
 namespace twig {
@@ -12,7 +13,11 @@ static void makeFullScreen(Node* n) {
     n->setContentSize(Director::getInstance().getVisibleSize());
 }
 
-Scene::Scene() { makeFullScreen(this); }
+Scene::Scene() {
+    makeFullScreen(this);
+    // The pictures this scene loads go on pages of their own, which can go when it does.
+    TextureCache::getInstance().closePages();
+}
 
 Scene* Scene::create() {
     auto* s = new Scene();

@@ -52,16 +52,6 @@ void shoot(GameDriver& g, const ScreenCase& c, const char* state) {
     EXPECT_EQ(h, c.h);
 }
 
-void dropNext(GameDriver& g, Level_One* level) {
-    for (int s = 0; s < 5; ++s) {
-        int i = pictureInSlot(g, level, s);
-        if (i < 0) continue;
-        drag(g, slotWorld(g, s), fingerFor(basketWorld(g, (level->Item_Order[size_t(i)] - 1) / 8)));
-        g.advance(0.52);
-        return;
-    }
-}
-
 TEST_P(Level1Screens, HintMidGameAndCompleteFitTheScreen) {
     const ScreenCase& c = GetParam();
     GameDriver g(c.w, c.h);

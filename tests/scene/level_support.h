@@ -79,6 +79,18 @@ inline int pictureInSlot(GameDriver& g, Level_Base* level, int slot) {
     return -1;
 }
 
+// Drops the first picture waiting in the panel into the basket of its colour (Level 1) and
+// lets its flight end.
+inline void dropNext(GameDriver& g, Level_One* level) {
+    for (int s = 0; s < 5; ++s) {
+        int i = pictureInSlot(g, level, s);
+        if (i < 0) continue;
+        drag(g, slotWorld(g, s), fingerFor(basketWorld(g, (level->Item_Order[size_t(i)] - 1) / 8)));
+        g.advance(0.52);
+        return;
+    }
+}
+
 inline bool isParked(const twig::Node* n) { return n->getPositionX() >= 9000 && n->getPositionY() >= 9000; }
 
 // Frames (from 1) until pred holds, stepping one frame at a time; -1 past the limit.

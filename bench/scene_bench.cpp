@@ -1,0 +1,251 @@
+// The game's own scenes, frame by frame, on the real renderer (Mesa's software rasteriser here):
+// each scene measured with the renderer saving work and with it drawing every quad as queued
+// (one picture a texture), side by side in one run, so the figures are ratios on any machine.
+//
+//   pw_scene_bench [--size WxH] [--frames N] [--threads N]
+//
+// --threads sets the rasteriser's threads (LP_NUM_THREADS; 0 rasterises on the game thread).
+// Frame times are the process's CPU milliseconds for one whole frame with the GPU finished
+// (median of N frames): on a shared, busy machine that is the figure that stays put. Wall
+// milliseconds are reported beside it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include "engine/render/gl.h"
+#include "engine/render/texture.h"
+#include "levels/level_one.h"
+#include "screens/level_screen.h"
+#include "screens/main_scrren.h"
+#include "tests/scene/level_support.h"
+
+using namespace twig;
+using namespace pw_level_test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int g_width = 1136, g_height = 640, g_frames = 60;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU and wall milliseconds of what fn does.
+struct Cost {
+    double cpu = 0, wall = 0;
+};
+template <class F>
+Cost timed(F&& fn) {
+    double c0 = cpuMs();
+    auto t0 = Clock::now();
+    fn();
+    return {cpuMs() - c0, msSince(t0)};
+}
+
+// One frame, the GPU's work included.
+Cost timedStep(GameDriver& g) {
+    return timed([&] {
+        g.step();
+        glFinish();
+    });
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+Cost median(const std::vector<Cost>& costs) {
+    std::vector<double> cpu, wall;
+    for (const Cost& c : costs) cpu.push_back(c.cpu), wall.push_back(c.wall);
+    return {median(cpu), median(wall)};
+}
+
+long rssKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            in >> value;
+            return value;
+        }
+        in.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// Renderer and texture cache both ways: saving work (the game as shipped) or the plain reference.
+void setSaving(bool on) {
+    Director::getInstance().getRenderer().setSavingWork(on);
+    TextureCache::getInstance().setSharedPages(on);
+}
+
+void toMenu(GameDriver& g) { g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5); g.advance(0.5); }
+
+struct SceneCase {
+    const char* name;
+    // Brings a freshly booted game to the scene.
+    std::function<void(GameDriver&)> reach;
+};
+
+const SceneCase kScenes[] = {
+    {"main menu", [](GameDriver& g) { toMenu(g); }},
+    {"level select",
+     [](GameDriver& g) {
+         toMenu(g);
+         Director::getInstance().replaceScene(Level_Screen::createScene());
+         g.advance(2.5);
+     }},
+    {"Level 1 with the hint popup",
+     [](GameDriver& g) {
+         toMenu(g);
+         startLevelOne(g);
+         g.advance(1.0);
+     }},
+    {"Level 1 mid-game",
+     [](GameDriver& g) {
+         toMenu(g);
+         Level_One* level = readyLevelOne(g);
+         for (int k = 0; k < 9; ++k) dropNext(g, level);
+         g.advance(1.0);
+     }},
+    {"Level 1 complete, confetti",
+     [](GameDriver& g) {
+         toMenu(g);
+         Level_One* level = readyLevelOne(g);
+         while (level->Placed_Count < 24) dropNext(g, level);
+         g.advance(0.3);
+     }},
+};
+
+struct FrameFigures {
+    Cost ms;
+    RenderStats stats;
+};
+
+FrameFigures measureScene(const SceneCase& c, bool saving) {
+    setSaving(saving);
+    GameDriver g(g_width, g_height);
+    c.reach(g);
+    g.setRasterizing(true);
+    for (int i = 0; i < 5; ++i) timedStep(g);
+    std::vector<Cost> times;
+    for (int i = 0; i < g_frames; ++i) times.push_back(timedStep(g));
+    return {median(times), Director::getInstance().getRenderer().getStats()};
+}
+
+// Level 1 built from the menu with none of its pictures loaded: the scene's creation, then its
+// first frame.
+void coldLevel(bool saving, Cost& build, Cost& firstFrame) {
+    std::vector<Cost> b, f;
+    for (int run = 0; run < 5; ++run) {
+        setSaving(saving);
+        GameDriver g(g_width, g_height);
+        toMenu(g);
+        g.setRasterizing(true);
+        b.push_back(timed([] { Director::getInstance().replaceScene(Level_One::createScene()); }));
+        f.push_back(timedStep(g));
+    }
+    build = median(b);
+    firstFrame = median(f);
+}
+
+// A child's way from launch to the level select: the slowest frame on it.
+Cost worstFrameToLevelSelect(bool saving) {
+    setSaving(saving);
+    GameDriver g(g_width, g_height);
+    g.setRasterizing(true);
+    Cost worst;
+    auto until = [&](const std::function<bool()>& done, double seconds) {
+        for (int f = 0; f < int(seconds * 60) && !done(); ++f) {
+            Cost c = timedStep(g);
+            worst.cpu = std::max(worst.cpu, c.cpu);
+            worst.wall = std::max(worst.wall, c.wall);
+        }
+    };
+    until([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 4);
+    until([] { return false; }, 3.1);
+    Main_Scrren* menu = g.findLayer<Main_Scrren>();
+    if (!menu) return {-1, -1};
+    g.tapWorld(GameDriver::worldCenter(menu->Play_Btn));
+    until([&] { return g.findLayer<Level_Screen>() != nullptr; }, 5);
+    until([] { return false; }, 1.0);
+    return worst;
+}
+
+// Launch, Level 1 played half way, then back to the menu: what the process and the texture
+// cache keep.
+void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB, double& menuOwnMiB) {
+    setSaving(saving);
+    GameDriver g(g_width, g_height);
+    toMenu(g);
+    menuOwnMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
+    Level_One* level = readyLevelOne(g);
+    for (int k = 0; k < 9; ++k) dropNext(g, level);
+    g.setRasterizing(true);
+    g.step(10);
+    glFinish();
+    rssLevel = rssKiB();
+    levelMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
+    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    g.step(3);
+    menuAfterMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &g_width, &g_height);
+        else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[i + 1], 1);
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
+                threads ? threads : "(Mesa's default)", g_frames);
+    const double screen = double(g_width) * g_height;
+    std::printf("%-28s %30s   %30s   %s\n", "", "plain", "saving work", "cpu ratio");
+    std::printf("%-28s %8s %8s %6s %6s   %8s %8s %6s %6s\n", "scene", "cpu ms", "wall ms", "draws",
+                "texsw", "cpu ms", "wall ms", "draws", "texsw");
+    for (const SceneCase& c : kScenes) {
+        FrameFigures a = measureScene(c, false), b = measureScene(c, true);
+        std::printf("%-28s %8.2f %8.2f %6d %6d   %8.2f %8.2f %6d %6d   %5.2fx\n", c.name, a.ms.cpu, a.ms.wall,
+                    a.stats.drawCalls, a.stats.textureSwitches, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
+                    b.stats.textureSwitches, b.ms.cpu / a.ms.cpu);
+        std::printf("%-28s screens drawn %.2f -> %.2f, blended %.2f -> %.2f, textured %.2f -> %.2f, quads left out %d\n",
+                    "", a.stats.area / screen, b.stats.area / screen, a.stats.blendedArea / screen,
+                    b.stats.blendedArea / screen, a.stats.texturedArea / screen, b.stats.texturedArea / screen,
+                    b.stats.culled);
+        std::fflush(stdout);
+    }
+    Cost buildA, firstA, buildB, firstB;
+    coldLevel(false, buildA, firstA);
+    coldLevel(true, buildB, firstB);
+    std::printf("\nCold Level 1 from the menu, cpu ms: build %.1f, first frame %.1f (plain); build %.1f, first frame %.1f (saving work)\n",
+                buildA.cpu, firstA.cpu, buildB.cpu, firstB.cpu);
+    Cost worstA = worstFrameToLevelSelect(false), worstB = worstFrameToLevelSelect(true);
+    std::printf("Worst frame from launch to the level select: cpu %.1f ms, wall %.1f ms (plain); cpu %.1f ms, wall %.1f ms (saving work)\n",
+                worstA.cpu, worstA.wall, worstB.cpu, worstB.wall);
+    long rss;
+    double level, after, own;
+    memory(true, rss, level, after, own);
+    std::printf("Level 1: RSS %.0f MB, textures %.1f MiB; back in the menu %.1f MiB of textures (the menu's own: %.1f MiB)\n",
+                rss * 1024.0 / 1e6, level, after, own);
+    return 0;
+}

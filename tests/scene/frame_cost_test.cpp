@@ -1,0 +1,191 @@
+// What a frame costs the rasteriser, screen by screen: the game as shipped (the renderer saving
+// work, pictures on shared pages) draws the same picture as the plain way (every quad as queued,
+// each picture a texture of its own), in far fewer draw calls and with less blending and texture
+// sampling; and the pictures of a scene go when the scene does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/render/texture.h"
+#include "screens/level_screen.h"
+#include "screens/main_scrren.h"
+#include "tests/scene/level_support.h"
+
+using namespace twig;
+using namespace pw_level_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shot {
+    std::string rgba;
+    int w = 0, h = 0;
+    RenderStats stats;
+};
+
+// Draws the running scene as it stands, one way or the other, and reads the screen back.
+Shot drawNow(bool saving) {
+    auto& d = Director::getInstance();
+    Renderer& r = d.getRenderer();
+    r.setSavingWork(saving);
+    r.setProjectionSize(d.getVisibleSize());
+    r.beginFrame();
+    d.getRunningScene()->visit(r, AffineTransform(), 255);
+    r.render();
+    Shot s;
+    s.stats = r.getStats();
+    EXPECT_TRUE(r.readScreenPixels(s.rgba, s.w, s.h));
+    r.setSavingWork(true);
+    return s;
+}
+
+void writeShot(const Shot& s, const std::string& name) {
+    fs::path dir = fs::path(PW_TEST_BINARY_DIR) / "screenshots" / "frame_cost";
+    fs::create_directories(dir);
+    writePNG((dir / (name + ".png")).string(), reinterpret_cast<const unsigned char*>(s.rgba.data()), s.w, s.h);
+}
+
+// Channels that differ by more than 2 (blending and filtering round differently).
+::testing::AssertionResult samePicture(const Shot& a, const Shot& b) {
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return ::testing::AssertionFailure() << "sizes differ";
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        int d = std::abs(int((unsigned char)a.rgba[i]) - int((unsigned char)b.rgba[i]));
+        worst = std::max(worst, d);
+        off += d > 2;
+    }
+    if (off == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << off << " channels off by more than 2 (worst " << worst << ")";
+}
+
+void toMenu(GameDriver& g) {
+    g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5);
+    g.advance(0.5);
+}
+
+struct Screen {
+    const char* name;
+    bool level;  // a level frame: a handful of draw calls
+    // Nothing random on it (sparkles draw fresh seeds each launch), so two launches compare.
+    bool repeatable;
+    std::function<void(GameDriver&)> reach;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
+const Screen kScreens[] = {
+    {"splash", false, true, [](GameDriver& g) { g.advance(1.0); }},
+    {"menu", false, true, toMenu},
+    {"level_select", false, true,
+     [](GameDriver& g) {
+         toMenu(g);
+         Director::getInstance().replaceScene(Level_Screen::createScene());
+         g.advance(2.5);
+     }},
+    {"level1_hint", true, true,
+     [](GameDriver& g) {
+         startLevelOne(g);
+         g.advance(1.0);
+     }},
+    {"level1_playing", true, false,
+     [](GameDriver& g) {
+         Level_One* level = readyLevelOne(g);
+         for (int k = 0; k < 9; ++k) dropNext(g, level);
+         g.advance(1.0);
+     }},
+    {"level1_complete", true, false,
+     [](GameDriver& g) {
+         Level_One* level = readyLevelOne(g);
+         while (level->Placed_Count < 24) dropNext(g, level);
+         g.advance(0.3);
+     }},
+};
+
+class FrameCost : public ::testing::TestWithParam<Screen> {
+protected:
+    void TearDown() override { TextureCache::getInstance().setSharedPages(true); }
+
+    // A launch brought to the screen, the same each time.
+    void reach(GameDriver& g) {
+        std::srand(7);
+        pw::resetShuffleEngineForTests();
+        pw::sharedRandomEngine().seed(7);
+        GetParam().reach(g);
+    }
+    FixedClock clock{1700000000};
+};
+
+TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
+    Shot plain, saving;
+    {
+        GameDriver g(1136, 640);
+        reach(g);
+        plain = drawNow(false);
+        saving = drawNow(true);
+    }
+    writeShot(saving, std::string(GetParam().name));
+    EXPECT_TRUE(samePicture(plain, saving));
+
+    EXPECT_GT(saving.stats.drawCalls, 0);
+    EXPECT_LT(saving.stats.drawCalls, plain.stats.drawCalls);
+    EXPECT_LE(saving.stats.textureSwitches, saving.stats.drawCalls);
+    if (GetParam().level) {
+        EXPECT_LT(saving.stats.drawCalls, 10) << "a level frame is a handful of draws";
+    }
+    // Every screen has an opaque picture behind it, drawn without blending.
+    const double screen = 1136.0 * 640.0;
+    EXPECT_NEAR(saving.stats.area, plain.stats.area, screen * 0.01);
+    EXPECT_LT(saving.stats.blendedArea, plain.stats.blendedArea - screen * 0.9);
+
+    if (!GetParam().repeatable) return;
+    // And as drawn before pictures shared pages: each its own texture, every quad as queued.
+    TextureCache::getInstance().setSharedPages(false);
+    GameDriver g(1136, 640);
+    reach(g);
+    Shot before = drawNow(false);
+    EXPECT_TRUE(samePicture(before, saving)) << "pictures on pages";
+    EXPECT_GT(before.stats.textureSwitches, saving.stats.textureSwitches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrameCost, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The hint's dimmer is one colour: a flat quad, nothing sampled. Parked pictures and pictures
+// off the screen reach no draw call.
+TEST(FrameCostLevel, DimmerIsFlatAndParkedPicturesAreLeftOut) {
+    GameDriver g(1136, 640);
+    Level_One* level = startLevelOne(g);
+    g.advance(1.0);
+    Shot hint = drawNow(true);
+    const double screen = 1136.0 * 640.0;
+    EXPECT_LT(hint.stats.texturedArea, hint.stats.area - screen * 0.95) << "the dimmer samples no texture";
+
+    int parked = 0;
+    for (Sprite* s : level->Main_Item)
+        if (isParked(s)) ++parked;
+    ASSERT_GT(parked, 0) << "Level 1 keeps its waiting pictures parked";
+    EXPECT_GE(hint.stats.culled, parked);
+}
+
+// Back in the menu after a level, the cache keeps what the menu shows and no more.
+TEST(FrameCostMemory, TexturesBackInTheMenuAreTheMenusOwn) {
+    FixedClock clock(1700000000);
+    GameDriver g(1136, 640);
+    toMenu(g);
+    auto& cache = TextureCache::getInstance();
+    const size_t menuOwn = cache.getBytes();
+    ASSERT_GT(menuOwn, 0u);
+
+    Level_One* level = readyLevelOne(g);
+    for (int k = 0; k < 3; ++k) dropNext(g, level);
+    EXPECT_GT(cache.getBytes(), menuOwn) << "the level's pictures are loaded";
+    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    g.step(2);
+    EXPECT_EQ(cache.getBytes(), menuOwn);
+}
+
+}  // namespace
