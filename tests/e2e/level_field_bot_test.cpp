@@ -117,8 +117,8 @@ struct Bot {
     // Whether the bin's picture is painted at p and at the corners of a square around it.
     bool paintedAround(const std::string& bin, Vec2 p, float r) const {
         Sprite* s = pieceOnScreen(bin);
-        const std::string& rgba = s->getTexture()->getSourcePixels();
-        int w = s->getTexture()->getPixelsWide(), h = s->getTexture()->getPixelsHigh();
+        int w = 0, h = 0;
+        const std::string& rgba = GameDriver::picturePixels(s, w, h);
         Rect box = s->getBoundingBox();
         for (Vec2 d : {Vec2(0, 0), Vec2(-r, -r), Vec2(r, -r), Vec2(-r, r), Vec2(r, r)}) {
             int col = int(p.x + d.x - box.getMinX()), row = int(box.getMaxY() - (p.y + d.y));

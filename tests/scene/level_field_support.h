@@ -58,14 +58,12 @@ inline bool drop(GameDriver& g, Level_Base* level, int item, Vec2 finger, double
 // A sprite's alpha as the CPU sees it, placed in the game layer (no scale or rotation).
 struct Alpha {
     int w = 0, h = 0;
-    const std::string* rgba = nullptr;
+    std::string rgba;
     float left = 0, top = 0;  // game-layer points of the picture's top-left corner
 
     static Alpha of(const Sprite* s, Vec2 centre) {
         Alpha a;
-        a.w = s->getTexture()->getPixelsWide();
-        a.h = s->getTexture()->getPixelsHigh();
-        a.rgba = &s->getTexture()->getSourcePixels();
+        a.rgba = GameDriver::picturePixels(s, a.w, a.h);
         Vec2 anchor = s->getAnchorPoint();
         a.left = centre.x - anchor.x * a.w;
         a.top = centre.y + (1 - anchor.y) * a.h;
@@ -74,7 +72,7 @@ struct Alpha {
     static Alpha of(const Sprite* s) { return of(s, s->getPosition()); }
     int at(int col, int row) const {
         if (col < 0 || row < 0 || col >= w || row >= h) return 0;
-        return (unsigned char)(*rgba)[size_t(row * w + col) * 4 + 3];
+        return (unsigned char)rgba[size_t(row * w + col) * 4 + 3];
     }
     Rect box() const { return Rect(left, top - float(h), float(w), float(h)); }
 };

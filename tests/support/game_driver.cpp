@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "app/game_application.h"
 #include "app/game_runtime.h"
@@ -16,6 +17,7 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
+#include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
@@ -245,6 +247,25 @@ void GameDriver::background() { pebblewick_application()->applicationDidEnterBac
 void GameDriver::foreground() { pebblewick_application()->applicationWillEnterForeground(); }
 
 void GameDriver::setRasterizing(bool on) { Director::getInstance().setRasterizing(on); }
+
+const std::string& GameDriver::picturePixels(const Sprite* s, int& width, int& height) {
+    // Bots ask for the same few pictures many times a frame: decode each once.
+    struct Picture {
+        std::string rgba;
+        int w = 0, h = 0;
+    };
+    static std::map<std::string, Picture> decoded;
+    auto it = decoded.find(s->getFileName());
+    if (it == decoded.end()) {
+        Picture p;
+        auto bytes = FileUtils::getInstance().getDataFromFile(s->getFileName());
+        if (!bytes || !decodePNG(*bytes, p.rgba, p.w, p.h)) p = Picture{};
+        it = decoded.emplace(s->getFileName(), std::move(p)).first;
+    }
+    width = it->second.w;
+    height = it->second.h;
+    return it->second.rgba;
+}
 
 bool GameDriver::screenshot(const std::string& path) {
     bool ok = false, called = false;

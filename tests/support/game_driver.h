@@ -94,6 +94,9 @@ public:
     twig::Sprite* spriteWithFile(const std::string& file) const;
     // Whether a node is on screen: visible with its parents and inside the running scene.
     static bool isShown(const twig::Node* n);
+    // The straight-alpha RGBA rows (top-down) of the picture file a sprite shows; empty when it
+    // has none. Textures keep no copy of their pixels, so tests that look at them read the file.
+    static const std::string& picturePixels(const twig::Sprite* s, int& width, int& height);
     template <class T>
     T* findLayer() const;
 
