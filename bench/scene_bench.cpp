@@ -20,7 +20,6 @@
 
 #include <time.h>
 
-#include "engine/render/gl.h"
 #include "engine/render/texture.h"
 #include "levels/level_one.h"
 #include "screens/level_screen.h"
@@ -61,7 +60,7 @@ Cost timed(F&& fn) {
 Cost timedStep(GameDriver& g) {
     return timed([&] {
         g.step();
-        glFinish();
+        Renderer::finish();
     });
 }
 
@@ -200,7 +199,7 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     for (int k = 0; k < 9; ++k) dropNext(g, level);
     g.setRasterizing(true);
     g.step(10);
-    glFinish();
+    Renderer::finish();
     rssLevel = rssKiB();
     levelMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
     Director::getInstance().replaceScene(Main_Scrren::createScene());

@@ -119,6 +119,8 @@ void Renderer::render() {
     releaseHeld(commands);
 }
 
+void Renderer::finish() { glFinish(); }
+
 void Renderer::clear() {
     releaseHeld(commands_);
     commands_.clear();

@@ -101,6 +101,8 @@ public:
     void render();
     // Drops queued commands without drawing.
     void clear();
+    // Waits until the GPU has finished what was drawn (benchmarks time whole frames).
+    static void finish();
 
     // Projection of the current target: an orthographic view of [0,w] x [0,h] points (z in
     // [-1024, 1024]), passed to every program as "u_MVPMatrix". Render targets swap it while
