@@ -16,9 +16,11 @@
 namespace twig {
 namespace {
 
-// Bigger than any picture we ship; a corrupt header must not make us allocate gigabytes.
-constexpr int kMaxImageSide = 16384;
-constexpr long long kMaxImagePixels = 8192LL * 8192LL;
+// Bigger than any picture we ship (the largest is about 2 million pixels) or any screen we
+// capture; a small file whose header claims a huge picture must not make us allocate gigabytes
+// (8192 x 8192 decodes to 256 MB and, with its copies, peaks above a gigabyte).
+constexpr int kMaxImageSide = 8192;
+constexpr long long kMaxImagePixels = 4096LL * 4096LL;
 
 GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     GLuint name = 0;

@@ -380,17 +380,28 @@ bool SkeletonJson::readCurve(const JValue& key, Timeline& tl, size_t k,
             return fail("unknown curve \"" + s + "\"");
         return true;
     }
+    // Curve numbers are held to the range of every other number: 1e39 would turn the eased
+    // values (a colour, a bone) into NaN.
+    auto curveNumber = [this](const JValue& x, float& to) {
+        if (!x.IsNumber()) return fail("curve holds a non-number");
+        double d = x.GetDouble();
+        if (!std::isfinite(d) || std::fabs(d) > 1e7) return fail("curve is out of range");
+        to = float(d);
+        return true;
+    };
     if (c.IsNumber()) {  // 3.8: curve, c2, c3, c4 between 0 and 1
-        float c2, c3, c4;
-        if (!num(key, "c2", 0, c2) || !num(key, "c3", 1, c3) || !num(key, "c4", 1, c4)) return false;
-        normalized[k] = {float(c.GetDouble()), c2, c3, c4};
+        float c1, c2, c3, c4;
+        if (!curveNumber(c, c1) || !num(key, "c2", 0, c2) || !num(key, "c3", 1, c3) || !num(key, "c4", 1, c4))
+            return false;
+        normalized[k] = {c1, c2, c3, c4};
         return true;
     }
     if (c.IsArray()) {
         std::vector<float> v;
         for (auto& x : c.GetArray()) {
-            if (!x.IsNumber()) return fail("curve holds a non-number");
-            v.push_back(float(x.GetDouble()));
+            float f;
+            if (!curveNumber(x, f)) return false;
+            v.push_back(f);
         }
         if (major_ < 4) {
             if (v.size() != 4) return fail("curve needs four numbers");

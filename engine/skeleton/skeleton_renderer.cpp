@@ -110,7 +110,7 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
         const RegionAttachment* att = s->attachment;
         if (!att || !att->region) continue;
         float a = s->color.a * att->color.a * nodeA;
-        if (a <= 0) continue;
+        if (!(a > 0)) continue;  // also NaN, which no byte can hold
         Texture2D* tex = att->region->page->texture();
         if (!tex) continue;
         if (tex != batchTexture) {
@@ -119,7 +119,10 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
         }
         a = std::min(a, 1.0f);
         // Vertex colours are premultiplied, like the textures.
-        auto channel = [&](float v) { return uint8_t(std::clamp(v * a, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        auto channel = [&](float v) {
+            float x = v * a;
+            return uint8_t(x > 0 ? std::min(x, 1.0f) * 255.0f + 0.5f : 0.0f);  // NaN gives 0
+        };
         uint8_t r = channel(s->color.r * att->color.r * nodeR);
         uint8_t g = channel(s->color.g * att->color.g * nodeG);
         uint8_t b = channel(s->color.b * att->color.b * nodeB);

@@ -59,6 +59,8 @@ TEST_F(SkeletonBrokenTest, EachBrokenFileGivesAnEmptyNodeAndOneLogLine) {
         {"negative time", fixtureWith(R"({"time": 0.5, "x": 0)", R"({"time": -0.5, "x": 0)")},
         {"unknown curve", fixtureWith(R"("curve": "stepped")", R"("curve": "wobbly")")},
         {"curve of three numbers", fixtureWith("[0.25, 0.1, 0.6, 0.9]", "[0.25, 0.1, 0.6]")},
+        {"huge curve number", fixtureWith("[0.25, 0.1, 0.6, 0.9]", "[0.25, 1e39, 0.6, 0.9]")},
+        {"huge single curve", fixtureWith(R"("curve": "stepped")", R"("curve": 1e39)")},
         {"keys not a list", fixtureWith(R"("rotate": [{"time": 0, "angle": 170}, {"time": 1, "angle": -170}])",
                                         R"("rotate": {"time": 0})")},
         {"angle as text", fixtureWith(R"("angle": 90)", R"("angle": "ninety")")},
