@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), configures and builds one preset.
-#   scripts/setup.sh [preset]      preset: debug (default), release or asan
+#   scripts/setup.sh [preset]      preset: debug (default), release, asan or fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset="${1:-debug}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev

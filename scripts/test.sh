@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the debug build, then the sanitiser build.
-#   scripts/test.sh [preset ...]   default: debug asan
+# Sets everything up and runs the whole test suite: the debug build, the sanitiser build, then a
+# few seconds of each fuzz target.
+#   scripts/test.sh [preset ...]   default: debug asan fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(debug asan)
+# fuzz: each reader of outside bytes under libFuzzer for a few seconds (clang, installed by setup.sh)
+[ ${#presets[@]} -eq 0 ] && presets=(debug asan fuzz)
 jobs=$(nproc)
 for p in "${presets[@]}"; do
   echo "== $p =="

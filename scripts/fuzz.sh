@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang) and runs each for a while from the checked-in seeds, printing
+# its executions and coverage at the end. New inputs land in build/fuzz/fuzz/corpus/<target>.
+#   scripts/fuzz.sh [seconds-per-target] [target ...]   default: 300 s, every target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-300}"
+shift || true
+scripts/setup.sh fuzz
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(particles atlas skeleton png content store)
+for t in "${targets[@]}"; do
+  echo "== $t =="
+  build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    build/fuzz/fuzz/corpus/"$t" fuzz/seeds/"$t" 2>&1 | grep -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|SUMMARY" || true
+done
