@@ -246,7 +246,8 @@ void Level_Base::pickUp(Vec2 P) {
     if (Picked_Slot != 0) return;
     for (size_t i = 0; i < Panel_Item.size(); ++i) {
         Sprite* item = Panel_Item[i];
-        if (!item->getBoundingBox().containsPoint(P)) continue;
+        // Only what is shown: a picture hidden in its slot is in hand or on its way back.
+        if (!item->isVisible() || !item->getBoundingBox().containsPoint(P)) continue;
         Helper_Layer->Tap_sound();
         Picked_Slot = int(i) + 1;
         Picked_Item = Item_Order[i];
@@ -273,14 +274,20 @@ void Level_Base::onTouchMoved(Touch* touch) {
 }
 
 void Level_Base::onTouchEnded(Touch* touch) {
-    if (isReviewRunning || Picked_Slot == 0) return;
+    if (Picked_Slot == 0) return;
+    // The rate popup came up while the finger held a picture: the lift is the popup's, and the
+    // picture goes home as on a cancelled touch instead of staying in hand on the field.
+    if (isReviewRunning) {
+        badDrop();
+        return;
+    }
     decideDrop(Game_Layer->convertToNodeSpace(touch->getLocation()));
 }
 
 // The system took the touch away (the app went to the background, say): the finger never let
 // go, so nothing is dropped and the picture in hand goes home as a refused one.
 void Level_Base::onTouchCancelled() {
-    if (isReviewRunning || Picked_Slot == 0) return;
+    if (Picked_Slot == 0) return;
     badDrop();
 }
 
