@@ -63,7 +63,9 @@ public:
     std::string sceneName() const {
         if (Director::getInstance().isInTransition()) return "fade between scenes";
         Scene* s = g_.scene();
-        if (!s) return framesSinceLaunch_ == 0 ? "launch" : "";  // the first scene runs on the first frame
+        // The first scene runs on the first frame the game draws (later, if it went to the
+        // background at once); after that there is always a scene.
+        if (!s) return sawScene_ ? "" : "launch";
         std::string popup;
         if (s->getChildByName("RatePopup")) popup = " + rate popup";
         if (auto* level = g_.findLayer<Level_Base>()) {
@@ -94,7 +96,7 @@ public:
     // Relaunch on the same data: the store opens sound and keeps every level that was open.
     void relaunch() {
         g_.relaunch();
-        framesSinceLaunch_ = 0;
+        sawScene_ = false;
         checkStore();
         frames(1);
     }
@@ -148,7 +150,7 @@ private:
             ASSERT_FALSE(name.empty()) << "an unknown scene is running: " << describe(g_.scene());
             tally_[name].seconds += GameDriver::kFrame;
             g_.step();
-            ++framesSinceLaunch_;
+            if (g_.scene()) sawScene_ = true;
             checkEveryFrame();
         }
     }
@@ -278,7 +280,7 @@ private:
     std::mt19937 rng_;
     std::map<std::string, Tally> tally_;
     std::set<int> everOpen_;
-    int framesSinceLaunch_ = 0;
+    bool sawScene_ = false;
 };
 
 TEST(TouchStorm, EveryScene) {

@@ -248,17 +248,19 @@ TEST(LevelRatePopup, TouchesAndTheBackKeyAreIgnoredWhileItShows) {
     EXPECT_TRUE(g.logContains("Key with keycode 6 released")) << "the key is still logged";
     EXPECT_FALSE(Director::getInstance().isInTransition());
 
-    // A picture already in hand neither follows nor drops while the popup shows.
+    // A picture already in hand neither follows nor drops while the popup shows; the lift the
+    // popup took sends it home, as a cancelled touch would, so it is not left in hand.
     isReviewRunning = false;
     g.touchDownWorld(slotWorld(g, 0));
     g.step();
     Vec2 held = level->Main_Item[0]->getPosition();
     isReviewRunning = true;
     g.touchMoveWorld(basketWorld(g, 0));
-    g.touchUpWorld(basketWorld(g, 0));
     g.step();
     EXPECT_EQ(level->Main_Item[0]->getPosition(), held);
-    EXPECT_EQ(level->Picked_Slot, 1);
+    g.touchUpWorld(basketWorld(g, 0));
+    g.step();
+    EXPECT_EQ(level->Picked_Slot, 0);
     EXPECT_EQ(level->Placed_Count, 0);
     isReviewRunning = false;
     g.advance(1.0);
