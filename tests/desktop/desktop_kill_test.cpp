@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -147,14 +148,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, DesktopStopSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 100 SIGKILLs at random moments of a run that launches and unlocks levels: after each, the store
+// SIGKILLs at random moments of a run that launches and unlocks levels: after each, the store
 // opens as sound, every unlock the run had recorded is there, and the first launch is either not
 // written at all or written whole.
 TEST(DesktopKillTrials, NoRecordedUnlockIsLost) {
     const unsigned seed = std::random_device{}();
     std::printf("kill trials seed %u (replay: PW_KILL_SEED=%u)\n", seed, seed);
+    std::fflush(stdout);
     std::mt19937 rng(getenv("PW_KILL_SEED") ? unsigned(std::stoul(getenv("PW_KILL_SEED"))) : seed);
-    const int trials = 100;
+    // 100 by default; the sanitiser build runs fewer (each run is several times slower there).
+    const int trials = std::getenv("PW_KILL_TRIALS") ? std::stoi(std::getenv("PW_KILL_TRIALS")) : 100;
     int passed = 0, duringLaunch = 0, unlocksChecked = 0;
     for (int t = 0; t < trials; ++t) {
         SCOPED_TRACE("trial " + std::to_string(t));

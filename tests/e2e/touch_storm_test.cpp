@@ -48,7 +48,8 @@ std::string describe(Node* n) {
     return out;
 }
 
-bool parked(const Node* n) { return n->getPosition().x >= 9000 && n->getPosition().y >= 9000; }
+// Out of use (or never made: some levels have no drag picture of their own for a slot).
+bool parked(const Node* n) { return !n || (n->getPosition().x >= 9000 && n->getPosition().y >= 9000); }
 
 struct Tally {
     double seconds = 0;
@@ -287,6 +288,7 @@ TEST(TouchStorm, EveryScene) {
     unsigned seed = std::random_device{}();
     if (const char* s = std::getenv("PW_STORM_SEED")) seed = unsigned(std::stoul(s));
     std::printf("touch storm seed %u (replay: PW_STORM_SEED=%u)\n", seed, seed);
+    std::fflush(stdout);  // a crash must not take the seed with it
     // Minutes of storm per scene entered; PW_STORM_MINUTES makes it longer.
     double minutes = std::getenv("PW_STORM_MINUTES") ? std::stod(std::getenv("PW_STORM_MINUTES")) : 0.5;
 
