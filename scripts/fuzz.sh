@@ -8,7 +8,7 @@ seconds="${1:-300}"
 shift || true
 scripts/setup.sh fuzz
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(particles atlas skeleton png content store)
+[ ${#targets[@]} -eq 0 ] && targets=(particles atlas skeleton png content store adreply)
 for t in "${targets[@]}"; do
   echo "== $t =="
   build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
