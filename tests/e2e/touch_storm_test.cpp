@@ -122,6 +122,9 @@ public:
         auto* level = g_.findLayer<Level_Base>();
         if (!level || Director::getInstance().isInTransition()) return;
         EXPECT_EQ(level->Picked_Slot, 0) << "a picture is still in hand with no finger down";
+        // The count holds for levels whose pictures all come through the panel (level 11 keeps
+        // its own).
+        if (level->Panel_Item.size() < size_t(level->Item_Count)) return;
         int inSlots = 0;
         for (int i = 0; i < level->Next_Panel && i < int(level->Panel_Item.size()); ++i)
             if (!parked(level->Panel_Item[size_t(i)])) {
@@ -167,7 +170,7 @@ private:
             for (Vec2 p : shown) EXPECT_GT(p.distance(s->getPosition()), 1.0f) << "two pictures in one slot";
             shown.push_back(s->getPosition());
         }
-        if (level->Picked_Slot > 0) {
+        if (level->Picked_Slot > 0 && size_t(level->Picked_Slot) <= level->Panel_Item.size()) {
             EXPECT_FALSE(level->Panel_Item[size_t(level->Picked_Slot - 1)]->isVisible());
         }
     }
