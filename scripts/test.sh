@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the debug build, the sanitiser build, then a
 # few seconds of each fuzz target.
-#   scripts/test.sh [preset ...]   default: debug asan fuzz
+#   scripts/test.sh [preset ...]   default: debug asan fuzz tsan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
 # fuzz: each reader of outside bytes under libFuzzer for a few seconds (clang, installed by setup.sh)
-[ ${#presets[@]} -eq 0 ] && presets=(debug asan fuzz)
+# tsan: only the tests of the threads that reach the game thread (host natives, HTTP reply, JNI)
+[ ${#presets[@]} -eq 0 ] && presets=(debug asan fuzz tsan)
 jobs=$(nproc)
 for p in "${presets[@]}"; do
   echo "== $p =="
