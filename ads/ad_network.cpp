@@ -205,6 +205,8 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
 // ---- bringing the networks up
 
 void AdNetwork::initAdKit() {
+    admobPlugin().setAudience(adAudience());
+    unityAdsPlugin().setAudience(adAudience());
     admobPlugin().init({PW_ADMOB_BANNER_UNIT, PW_ADMOB_INTERSTITIAL_UNIT, PW_ADMOB_REWARDED_UNIT});
     unityAdsPlugin().init(PW_UNITY_GAME_ID);
 }

@@ -19,6 +19,14 @@ public:
     virtual void adViewDidFailToPresentWithError(const std::string& name, const std::string& error) {}
 };
 
+// Who the ads are for. A children's game asks every network for child-directed ads, from a user
+// under the age of consent (build settings PW_ADS_CHILD_DIRECTED and PW_ADS_UNDER_AGE, both on).
+struct AdAudience {
+    bool childDirected = true;
+    bool underAgeOfConsent = true;
+};
+AdAudience adAudience();
+
 // The ad units behind the AdMob ad names (build settings).
 struct AdmobUnits {
     std::string banner, interstitial, rewarded;
@@ -27,6 +35,8 @@ struct AdmobUnits {
 class AdmobPlugin {
 public:
     virtual ~AdmobPlugin() = default;
+    // Before init: how every request of the plug-in is tagged.
+    virtual void setAudience(const AdAudience& audience) {}
     virtual void init(const AdmobUnits& units) {}
     virtual void setListener(AdmobListener* listener) {}
     virtual void cache(const std::string& name) {}
@@ -58,6 +68,8 @@ public:
 class UnityAdsPlugin {
 public:
     virtual ~UnityAdsPlugin() = default;
+    // Before init: how every request of the plug-in is tagged.
+    virtual void setAudience(const AdAudience& audience) {}
     virtual void init(const std::string& gameId) {}
     virtual void setListener(UnityAdsListener* listener) {}
     virtual bool isReady(const std::string& placement) { return false; }

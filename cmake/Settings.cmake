@@ -43,8 +43,22 @@ else()
   set(_pw_gate 0)
 endif()
 
+# Ads in a children's game are asked for as child-directed, for a user under the age of consent.
+option(PW_ADS_CHILD_DIRECTED "Tag every ad request as child-directed" ON)
+option(PW_ADS_UNDER_AGE "Tag every ad request as from a user under the age of consent" ON)
+set(_pw_child 0)
+set(_pw_under_age 0)
+if(PW_ADS_CHILD_DIRECTED)
+  set(_pw_child 1)
+endif()
+if(PW_ADS_UNDER_AGE)
+  set(_pw_under_age 1)
+endif()
+
 set(PW_SETTINGS_DEFINITIONS
   PW_PARENTAL_GATE=${_pw_gate}
+  PW_ADS_CHILD_DIRECTED=${_pw_child}
+  PW_ADS_UNDER_AGE=${_pw_under_age}
   PW_APP_PACKAGE_ID="${PW_APP_PACKAGE_ID}"
   PW_HOST_ACTIVITY_CLASS="${PW_HOST_ACTIVITY_CLASS}"
   PW_DISPLAY_TITLE="${PW_DISPLAY_TITLE}"

@@ -118,6 +118,7 @@ struct DesktopAds::Card {
 class DesktopAds::SimAdmob : public AdmobPlugin {
 public:
     explicit SimAdmob(DesktopAds& ads) : ads_(ads) {}
+    void setAudience(const AdAudience& a) override { ads_.setAudience(a); }
     void setListener(AdmobListener* l) override { listener_ = l; }
     void cache(const std::string& name) override {
         if (loaded_.count(name) || loading_.count(name)) return;
@@ -173,6 +174,7 @@ private:
 class DesktopAds::SimUnity : public UnityAdsPlugin {
 public:
     explicit SimUnity(DesktopAds& ads) : ads_(ads) {}
+    void setAudience(const AdAudience& a) override { ads_.setAudience(a); }
     void init(const std::string&) override {
         for (const char* p : {PW_UNITY_INTERSTITIAL_PLACEMENT, PW_UNITY_REWARDED_PLACEMENT}) prepare(p);
     }
@@ -301,6 +303,21 @@ std::vector<std::string> DesktopAds::bannersShown() const {
     return out;
 }
 
+namespace {
+
+std::string audienceWords(const AdAudience& a) {
+    if (!a.childDirected && !a.underAgeOfConsent) return "";
+    return a.childDirected && a.underAgeOfConsent ? "child-directed, under age" : a.childDirected ? "child-directed" : "under age";
+}
+
+}  // namespace
+
+void DesktopAds::setAudience(const AdAudience& audience) {
+    audience_ = audience;
+    std::string words = audienceWords(audience);
+    twig::log(kTag, "ad requests: %s", words.empty() ? "for a general audience" : words.c_str());
+}
+
 void DesktopAds::showBanner(const std::string& network) {
     hideBanner(network);
     banners_.push_back({network});
@@ -427,7 +444,8 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
             float h = bannerHeightPx() * picture.size.height / std::max(1.0f, CurscreenSize.height);
             Rect strip(picture.getMinX(), picture.getMaxY() - h, picture.size.width, h);
             view_->addChild(colourBox(strip, networkColour(network), H));
-            view_->addChild(text(displayName(network) + " test banner", h * 0.42f,
+            std::string tag = audienceWords(audience_);
+            view_->addChild(text(displayName(network) + " test banner" + (tag.empty() ? "" : " (" + tag + ")"), h * 0.42f,
                                  Vec2(strip.getMidX(), strip.getMidY()), white, H));
         }
         if (card_) {
@@ -437,8 +455,11 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
             view_->addChild(colourBox(panel, Color4B{255, 255, 255, 255}, H));
             view_->addChild(text(card_->title, 44 * u, Vec2(panel.getMidX(), panel.getMinY() + 90 * u), ink, H));
             std::string line = card_->text;
-            if (line.empty())
-                line = secondsLeft > 0 ? "A test advert: " + std::to_string(secondsLeft) + " s" : "The advert is over";
+            if (line.empty()) {
+                std::string tag = audienceWords(audience_);
+                line = secondsLeft > 0 ? "A " + (tag.empty() ? "" : tag + " ") + "test advert: " + std::to_string(secondsLeft) + " s"
+                                       : "The advert is over";
+            }
             view_->addChild(text(line, 32 * u, Vec2(panel.getMidX(), panel.getMinY() + 200 * u), ink, H));
             if (card_->closable()) {
                 Rect b = closeButton(picture);

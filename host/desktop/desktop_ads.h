@@ -62,6 +62,9 @@ public:
     void showMessage(const std::string& title, const std::string& message);
     // Banner height in device pixels for the emulated screen.
     float bannerHeightPx() const;
+    // How the plug-ins were told to tag their requests, shown on every banner and card.
+    const AdAudience& audience() const { return audience_; }
+    void setAudience(const AdAudience& audience);
 
     // Window input in window pixels (origin top-left); true when an ad took it.
     bool handle(const twig::WindowInput& in, twig::Rect picture);
@@ -98,6 +101,7 @@ private:
     };
     std::vector<Pending> pending_;
     twig::Node* view_ = nullptr;  // what draw() shows, rebuilt when the ads change
+    AdAudience audience_{false, false};  // until the ad layer says
     std::string viewKey_;
 };
 

@@ -61,6 +61,8 @@ TEST(DesktopAds, TheAdMobBannerSqueezesTheMenuAndTheInterstitialCardSilencesTheG
     Main_Scrren* menu = s.menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(s.ads.bannersShown().empty()) << "the banner takes a second to load";
+    EXPECT_TRUE(s.ads.audience().childDirected && s.ads.audience().underAgeOfConsent) << "asked for as a child's";
+    EXPECT_TRUE(s.g.logContains("ad requests: child-directed, under age"));
     s.g.advance(1.1);
     EXPECT_EQ(s.ads.bannersShown(), Strings{"admob"});
     const float ratio = 1.0f - s.ads.bannerHeightPx() / 640.0f;

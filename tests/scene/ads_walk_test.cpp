@@ -49,9 +49,11 @@ TEST(AdWalks, TheSplashBringsThePlugInsUpAndStartsTheBannerWalk) {
     ASSERT_NE(l.ad, nullptr);
     EXPECT_EQ(l.admob.listener, l.ad);
     EXPECT_EQ(l.unity.listener, l.ad);
-    EXPECT_EQ(l.unity.count("init"), 1);
+    // Both are told first that every request is for a child.
+    EXPECT_EQ(l.unity.calls, (Strings{"audience child-directed under-age", "init"}));
     // "home" is not loaded yet: the walk asks for it and waits.
-    EXPECT_EQ(l.admob.calls, (Strings{"init", "cache gameover", "cache home", "cache rewarded", "cache home"}));
+    EXPECT_EQ(l.admob.calls, (Strings{"audience child-directed under-age", "init", "cache gameover", "cache home",
+                                      "cache rewarded", "cache home"}));
     EXPECT_TRUE(l.ad->bannerWaiting);
     EXPECT_EQ(l.ad->bannerOnScreen, 0);
 }

@@ -9,11 +9,18 @@
 
 namespace pw_test {
 
+// "audience child-directed under-age" with the flags that are set.
+inline std::string audienceCall(const AdAudience& a) {
+    return std::string("audience") + (a.childDirected ? " child-directed" : "") +
+           (a.underAgeOfConsent ? " under-age" : "");
+}
+
 class ScriptedAdmob : public AdmobPlugin {
 public:
     ScriptedAdmob() { setAdmobPlugin(this); }
     ~ScriptedAdmob() override { setAdmobPlugin(nullptr); }
 
+    void setAudience(const AdAudience& a) override { record(audienceCall(a)); }
     void init(const AdmobUnits& units) override { record("init"); }
     void setListener(AdmobListener* l) override { listener = l; }
     void cache(const std::string& name) override { record("cache " + name); }
@@ -45,6 +52,7 @@ public:
     ScriptedUnityAds() { setUnityAdsPlugin(this); }
     ~ScriptedUnityAds() override { setUnityAdsPlugin(nullptr); }
 
+    void setAudience(const AdAudience& a) override { calls.push_back(audienceCall(a)); }
     void init(const std::string& gameId) override { calls.push_back("init"); }
     void setListener(UnityAdsListener* l) override { listener = l; }
     bool isReady(const std::string& placement) override { return ready.count(placement) > 0; }
