@@ -20,9 +20,20 @@ constexpr float kBoardFlight = 0.35f;
 constexpr float kStageDropGate = 0.5f;
 constexpr float kNextStageDelay = 1.0f;
 
+// The object of the stage before, so that the next stage always shows a new one.
+int lastStageItem = 0;
+
 }  // namespace
 
-void Level_Seven::createField() { Stage_Item = pw::randomInt(1, kObjects); }
+void Level_Seven::createField() {
+    Stage_Item = pw::randomInt(1, kObjects);
+    // A following stage that drew the object just played draws again among the other twelve.
+    if (Level_Seven_Count > 0 && Stage_Item == lastStageItem) {
+        int k = pw::randomInt(1, kObjects - 1);
+        Stage_Item = k >= lastStageItem ? k + 1 : k;
+    }
+    lastStageItem = Stage_Item;
+}
 
 void Level_Seven::Rendom_generated_2() {
     std::vector<int32_t> sizes = Item_Order;
