@@ -143,7 +143,22 @@ struct ChildBot {
     bool tryDrop(int s, Vec2 at) {
         Vec2 from = waitingSpots()[size_t(s)];
         std::string before = waitingAt(from);
-        g.dragWorld(world(from), world(Vec2(at.x, at.y - Level_Base::kDragOffset)), 6);
+        // A picture that does not come up under the finger (a scene still starting up) is
+        // touched again a moment later, as a child would.
+        for (int again = 0; again < 30; ++again) {
+            g.touchDownWorld(world(from));
+            g.step();
+            if (waitingAt(from) != before) break;
+            g.touchUpWorld(world(from));
+            g.advance(0.1);
+        }
+        Vec2 a = world(from), b = world(Vec2(at.x, at.y - Level_Base::kDragOffset));
+        for (int i = 1; i <= 6; ++i) {
+            g.touchMoveWorld(a + (b - a) * (float(i) / 6));
+            g.step();
+        }
+        g.touchUpWorld(b);
+        g.step();
         ++drops;
         g.advance(0.6);
         bool taken = waitingAt(from) != before || popupShown(g);
