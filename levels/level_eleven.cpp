@@ -74,7 +74,9 @@ void Level_Eleven::pickUp(Vec2 P) {
     if (Picked_Slot != 0) return;
     int c = shownItem();
     Sprite* shown = Show_Item[size_t(c)];
-    if (!shown->getBoundingBox().containsPoint(P)) return;
+    // A picture still at scale 0 has an empty box, which would hold its own centre point.
+    Rect box = shown->getBoundingBox();
+    if (box.size.width <= 0 || box.size.height <= 0 || !box.containsPoint(P)) return;
     Helper_Layer->Tap_sound();
     Picked_Slot = c;
     Picked_Item = c;
