@@ -150,7 +150,9 @@ struct Game {
         // A small screen of the design shape by default: the same layout, a quarter of the pixels.
         if (small && std::find(extra.begin(), extra.end(), "--size") == extra.end()) args.insert(args.end(), {"--size", "568x320"});
         args.insert(args.end(), extra.begin(), extra.end());
-        pid = spawn(args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy"}, log);
+        // The X11, D-Bus and Mesa libraries of a real window leave allocations at exit that the
+        // sanitiser build's leak checker reports; the game's own are checked by the headless runs.
+        pid = spawn(args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, log);
         waitUntil([&] {
             std::string ids = output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
             window = ids.substr(0, ids.find('\n'));
