@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the debug build, the sanitiser build, then a
-# few seconds of each fuzz target.
+# Sets everything up and runs the whole test suite: the debug build, the sanitiser build, a
+# few seconds of each fuzz target, then the thread tests under the thread sanitiser.
 #   scripts/test.sh [preset ...]   default: debug asan fuzz tsan
 set -euo pipefail
 cd "$(dirname "$0")/.."
