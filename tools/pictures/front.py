@@ -414,28 +414,36 @@ def rp_backdrop():
     return surf
 
 
-def rp_panel():
-    w, h = RP_PANEL
+def banded_card(size, card_stops, band, well, band_lift=1.3):
+    """The rate popup's card: a framed card with a scalloped title band across the top and one
+    soft white well (x, y from the top, w, h, alpha). The grown-ups' gate uses it too."""
+    w, h = size
     surf, ctx = kit.new(w, h)
     x, y, cw, chh = 12, 10, w - 24, h - 28
-    inner = kit.framed_card(ctx, x, y, cw, chh, 40, 10, 32, [(0, (1.0, 0.97, 0.86)), (1, (1.0, 0.90, 0.70))])
-    # title band across the top
+    inner = kit.framed_card(ctx, x, y, cw, chh, 40, 10, 32, card_stops)
     ctx.save()
     kit.rounded_rect(ctx, *inner)
     ctx.clip()
     ctx.rectangle(0, 0, w, y + 98)
-    ctx.set_source(kit.vgrad(0, y + 98, [(0, kit.shade(kit.PURPLE, 1.3)), (1, kit.PURPLE)]))
+    ctx.set_source(kit.vgrad(0, y + 98, [(0, kit.shade(band, band_lift)), (1, band)]))
     ctx.fill()
     for i in range(12):
         kit.circle(ctx, 30 + i * 48, y + 98, 18)
     ctx.fill()
     ctx.restore()
-    # soft wells behind the five stars (x = 93.5 + 99 k, 0.55 h from the bottom)
-    sy = h - 0.55 * h
-    kit.rounded_rect(ctx, 40, sy - 52, w - 80, 104, 52)
-    ctx.set_source_rgba(1, 1, 1, 0.75)
+    wx, wy, ww, wh, alpha = well
+    kit.rounded_rect(ctx, wx, wy, ww, wh, wh / 2)
+    ctx.set_source_rgba(1, 1, 1, alpha)
     ctx.fill()
     return kit.surf_with_shadow(surf, blur=6, offset=(0, 8), opacity=0.4)
+
+
+def rp_panel():
+    w, h = RP_PANEL
+    # soft wells behind the five stars (x = 93.5 + 99 k, 0.55 h from the bottom)
+    sy = h - 0.55 * h
+    return banded_card(RP_PANEL, [(0, (1.0, 0.97, 0.86)), (1, (1.0, 0.90, 0.70))], kit.PURPLE,
+                       (40, sy - 52, w - 80, 104, 0.75))
 
 
 def rp_title():

@@ -1,5 +1,6 @@
 """The grown-ups' gate: a card in the rate popup's style with a sum to solve,
 three answer buttons, the numbers, and the padlock shown after wrong answers."""
+import front
 import kit
 
 PANEL = (583, 400)          # the same card as the rate popup, close button included
@@ -10,26 +11,10 @@ ANSWER_COLOURS = (kit.BLUE, kit.GREEN, kit.ORANGE)
 
 def panel():
     w, h = PANEL
-    surf, ctx = kit.new(w, h)
-    x, y, cw, ch = 12, 10, w - 24, h - 28
-    inner = kit.framed_card(ctx, x, y, cw, ch, 40, 10, 32,
-                            [(0, (0.92, 0.97, 1.0)), (1, (0.80, 0.90, 1.0))])
-    ctx.save()
-    kit.rounded_rect(ctx, *inner)
-    ctx.clip()
-    ctx.rectangle(0, 0, w, y + 98)
-    ctx.set_source(kit.vgrad(0, y + 98, [(0, kit.shade(kit.TEAL, 1.25)), (1, kit.TEAL)]))
-    ctx.fill()
-    for i in range(12):
-        kit.circle(ctx, 30 + i * 48, y + 98, 18)
-    ctx.fill()
-    ctx.restore()
     # a soft well behind the sum (0.55 h from the bottom)
     sy = h - 0.55 * h
-    kit.rounded_rect(ctx, 60, sy - 46, w - 120, 92, 46)
-    ctx.set_source_rgba(1, 1, 1, 0.8)
-    ctx.fill()
-    return kit.surf_with_shadow(surf, blur=6, offset=(0, 8), opacity=0.4)
+    return front.banded_card(PANEL, [(0, (0.92, 0.97, 1.0)), (1, (0.80, 0.90, 1.0))], kit.TEAL,
+                             (60, sy - 46, w - 120, 92, 0.8), band_lift=1.25)
 
 
 def words(text, size, w, h, edge=None):
