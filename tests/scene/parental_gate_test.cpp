@@ -36,6 +36,12 @@ ParentalGate* waitForGate(GameDriver& g) {
     return ParentalGate::showing();
 }
 
+// A tap on the more-apps icon, and the gate it brings up once it answers.
+ParentalGate* askAtMoreApps(GameDriver& g, Main_Scrren* menu) {
+    tapNode(g, menu->More_App_Frame);
+    return waitForGate(g);
+}
+
 int wrongButton(const ParentalGate* gate) { return (gate->Right_Answer + 1) % 3; }
 
 void answer(GameDriver& g, ParentalGate* gate, bool right) {
@@ -75,8 +81,7 @@ TEST(ParentalGate, MoreAppsOpensItsLinkOnlyAfterTheRightAnswer) {
     GateOn on;
     Main_Scrren* menu = readyMenu(g);
     g.host().clear();
-    tapNode(g, menu->More_App_Frame);
-    ParentalGate* gate = waitForGate(g);
+    ParentalGate* gate = askAtMoreApps(g, menu);
     ASSERT_NE(gate, nullptr);
     std::string link = linkOnShow(menu);
     g.advance(3.0);  // nothing leaves while the gate waits
@@ -91,16 +96,14 @@ TEST(ParentalGate, AWrongAnswerOpensNothingAndTheNextTapAsksAgain) {
     GateOn on;
     Main_Scrren* menu = readyMenu(g);
     g.host().clear();
-    tapNode(g, menu->More_App_Frame);
-    ParentalGate* gate = waitForGate(g);
+    ParentalGate* gate = askAtMoreApps(g, menu);
     ASSERT_NE(gate, nullptr);
     answer(g, gate, false);
     g.advance(1.0);
     EXPECT_EQ(ParentalGate::showing(), nullptr);
     EXPECT_EQ(g.host().count("openURL"), 0);
 
-    tapNode(g, menu->More_App_Frame);
-    gate = waitForGate(g);
+    gate = askAtMoreApps(g, menu);
     ASSERT_NE(gate, nullptr) << "asked again";
     answer(g, gate, true);
     EXPECT_EQ(g.host().count("openURL"), 1);
@@ -111,8 +114,7 @@ TEST(ParentalGate, NoTouchOrKeyReachesTheSceneBehindAndTheBackKeyClosesIt) {
     GateOn on;
     Main_Scrren* menu = readyMenu(g);
     g.host().clear();
-    tapNode(g, menu->More_App_Frame);
-    ASSERT_NE(waitForGate(g), nullptr);
+    ASSERT_NE(askAtMoreApps(g, menu), nullptr);
     // The music button lies outside the gate's card: the tap dies on the backdrop.
     bool music = isMusicOn;
     g.clearSounds();
@@ -136,10 +138,7 @@ TEST(ParentalGate, ThreeWrongAnswersInARowLockItForAMinute) {
     GateOn on;
     Main_Scrren* menu = readyMenu(g);
     g.host().clear();
-    auto ask = [&] {
-        tapNode(g, menu->More_App_Frame);
-        return waitForGate(g);
-    };
+    auto ask = [&] { return askAtMoreApps(g, menu); };
     for (int k = 0; k < 3; ++k) {
         ParentalGate* gate = ask();
         ASSERT_NE(gate, nullptr);
@@ -258,8 +257,7 @@ TEST_P(ParentalGateLook, FitsOverTheMenuAndTheRatePopup) {
     std::string size = std::to_string(w) + "x" + std::to_string(h);
 
     Main_Scrren* menu = readyMenu(g);
-    tapNode(g, menu->More_App_Frame);
-    ParentalGate* gate = waitForGate(g);
+    ParentalGate* gate = askAtMoreApps(g, menu);
     ASSERT_NE(gate, nullptr);
     EXPECT_TRUE(g.screenshot((dir / ("menu_" + size + ".png")).string()));
     // Every answer lies on the screen, big enough for a finger (at least 90 design points).
