@@ -3,6 +3,7 @@
 // PhoneHost.java plays from the splash to Level 1's complete popup by touches alone; a second
 // test sends fingers from a Java thread that does not draw and checks what the game received.
 #include <gtest/gtest.h>
+#include <EGL/egl.h>
 #include <jni.h>
 
 #include <algorithm>
@@ -55,6 +56,11 @@ jboolean JNICALL makeContext(JNIEnv*, jclass, jint w, jint h) {
     return JNI_TRUE;
 }
 
+// The context is current on one thread at a time: the host's GL thread lets go when it is done.
+void JNICALL releaseContext(JNIEnv*, jclass) {
+    eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 Sprite* shownSprite(Node* n, const std::string& file) {
     if (!n) return nullptr;
     if (auto* s = dynamic_cast<Sprite*>(n))
@@ -98,6 +104,7 @@ jclass phoneHostClass() {
         if (!cls) return cls;
         const JNINativeMethod methods[] = {
             {const_cast<char*>("makeContext"), const_cast<char*>("(II)Z"), reinterpret_cast<void*>(makeContext)},
+            {const_cast<char*>("releaseContext"), const_cast<char*>("()V"), reinterpret_cast<void*>(releaseContext)},
             {const_cast<char*>("pictureBox"), const_cast<char*>("(Ljava/lang/String;)[F"), reinterpret_cast<void*>(pictureBox)},
             {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"), reinterpret_cast<void*>(designToPixels)},
             {const_cast<char*>("gameTime"), const_cast<char*>("()D"), reinterpret_cast<void*>(gameTime)},
@@ -128,10 +135,13 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("EGL_PLATFORM", "surfaceless", 0);
         ASSERT_TRUE(jvm().error.empty()) << jvm().error;
+        // A driver test before this one in the process left the context current here.
+        if (eglGetCurrentContext() != EGL_NO_CONTEXT) releaseContext(nullptr, nullptr);
         env = jvm().env;
         phone = phoneHostClass();
         ASSERT_NE(phone, nullptr) << "PhoneHost and its test natives";
         data = fs::temp_directory_path() / ("pebblewick-phone-" + std::to_string(::getpid()));
+        phone_host::setFolders("", "");  // as a fresh process: the host has named none yet
         fs::remove_all(data);
         // Exactly 1/60 s a frame: the game runs on virtual time, whatever the machine's speed.
         phone_host::setFrameClock([this] { return double(ticks++) / 60; });

@@ -16,9 +16,17 @@ namespace fs = std::filesystem;
 namespace pw_jni_test {
 namespace {
 
+// A class file missing or older than its source.
+bool stale(const char* slashClass, const char* source) {
+    fs::path cls = fs::path(PW_JNI_CLASSES) / (std::string(slashClass) + ".class");
+    std::error_code ec;
+    return !fs::exists(cls, ec) || fs::last_write_time(cls, ec) < fs::last_write_time(source, ec);
+}
+
 bool compileHostActivity(std::string& error) {
+    // The ctest fixture compiles them; a test program run by hand after an edit does it here.
+    if (!stale(PW_HOST_ACTIVITY_CLASS, PW_JNI_JAVA_SOURCE) && !stale(PW_JNI_PHONE_CLASS, PW_JNI_PHONE_SOURCE)) return true;
     fs::path cls = fs::path(PW_JNI_CLASSES) / (std::string(PW_HOST_ACTIVITY_CLASS) + ".class");
-    if (fs::exists(cls)) return true;  // the ctest fixture compiled it
     std::vector<std::string> args = {PW_JAVAC, "-encoding", "UTF-8", "-d", PW_JNI_CLASSES, PW_JNI_JAVA_SOURCE,
                                      PW_JNI_PHONE_SOURCE};
     std::vector<char*> argv;
