@@ -136,6 +136,7 @@ const SceneCase kScenes[] = {
 struct FrameFigures {
     Cost ms;
     RenderStats stats;
+    double screen = 1;  // the visible area in points, what the areas are counted in
 };
 
 FrameFigures measureScene(const SceneCase& c, bool saving) {
@@ -146,7 +147,8 @@ FrameFigures measureScene(const SceneCase& c, bool saving) {
     for (int i = 0; i < 5; ++i) timedStep(g);
     std::vector<Cost> times;
     for (int i = 0; i < g_frames; ++i) times.push_back(timedStep(g));
-    return {median(times), Director::getInstance().getRenderer().getStats()};
+    Size visible = Director::getInstance().getVisibleSize();
+    return {median(times), Director::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
 }
 
 // Level 1 built from the menu with none of its pictures loaded: the scene's creation, then its
@@ -218,12 +220,12 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
                 threads ? threads : "(Mesa's default)", g_frames);
-    const double screen = double(g_width) * g_height;
     std::printf("%-28s %30s   %30s   %s\n", "", "plain", "saving work", "cpu ratio");
     std::printf("%-28s %8s %8s %6s %6s   %8s %8s %6s %6s\n", "scene", "cpu ms", "wall ms", "draws",
                 "texsw", "cpu ms", "wall ms", "draws", "texsw");
     for (const SceneCase& c : kScenes) {
         FrameFigures a = measureScene(c, false), b = measureScene(c, true);
+        const double screen = b.screen;
         std::printf("%-28s %8.2f %8.2f %6d %6d   %8.2f %8.2f %6d %6d   %5.2fx\n", c.name, a.ms.cpu, a.ms.wall,
                     a.stats.drawCalls, a.stats.textureSwitches, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
                     b.stats.textureSwitches, b.ms.cpu / a.ms.cpu);
