@@ -7,9 +7,10 @@
 //     the program on SDL's side), on virtual time, 1/60 s a frame;
 //   - the same target size (1136x640 or --size), design frame fitted by width on both sides
 //     (SDL_RenderSetScale there), bilinear sampling on both (SDL_ScaleModeLinear);
-//   - the same GPU: Mesa's llvmpipe with the same LP_NUM_THREADS, off-screen on both sides (our
-//     headless EGL view draws into a framebuffer object; SDL's "offscreen" video driver gives its
-//     GLES2 renderer an EGL pbuffer of the same RGBA8 + depth 24 + stencil 8), no display;
+//   - the same GPU: Mesa's llvmpipe with the same LP_NUM_THREADS, off-screen on both sides, no
+//     display: our headless EGL view draws into its framebuffer object as the game does; SDL's
+//     "offscreen" video driver gives its GLES2 renderer an EGL pbuffer, 8 bits a channel with
+//     alpha and no depth or stencil (SDL_Renderer uses neither, so it gets the cheapest surface);
 //   - a frame is presented the same way on both: everything for the frame is drawn, one pixel is
 //     read back (which waits for the GPU), then the frame is shown (our swap; SDL_RenderPresent).
 //     The software backend draws into an SDL surface (SDL_CreateSoftwareRenderer), read the same.
@@ -91,18 +92,19 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// What a side's child process hands back, in memory shared with the parent.
+// What a side's child process hands back, in memory shared with the parent: this, then the
+// frame times, then the last frame's RGBA rows top-down.
 struct Result {
     bool ok;
     int drawCalls;  // ours only: draw calls of one frame
-    double cpuMs[1];  // `frames` entries, then the last frame's RGBA rows top-down
 };
-
 size_t resultBytes(const Options& o) {
     return sizeof(Result) + sizeof(double) * size_t(o.frames) + size_t(o.width) * size_t(o.height) * 4;
 }
+static_assert(sizeof(Result) % alignof(double) == 0, "the times follow the header");
+double* resultTimes(Result* r) { return reinterpret_cast<double*>(r + 1); }
 unsigned char* resultPixels(Result* r, const Options& o) {
-    return reinterpret_cast<unsigned char*>(r->cpuMs + o.frames);
+    return reinterpret_cast<unsigned char*>(resultTimes(r) + o.frames);
 }
 
 // A side draws frame k (1-based: the scene has run k/60 s) and presents it; pixel() reads one
@@ -207,8 +209,8 @@ public:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
             SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
             window_ = SDL_CreateWindow("sdl-compare", 0, 0, o.width, o.height, SDL_WINDOW_OPENGL);
             if (!window_) return fail("SDL_CreateWindow");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -303,7 +305,7 @@ void runSide(SideKind kind, const Options& o, Result* out) {
             side->draw(++k);
             side->pixel();
             side->present();
-            out->cpuMs[i] = cpuMs() - c0;
+            resultTimes(out)[i] = cpuMs() - c0;
         }
         out->drawCalls = side->drawCalls();
         out->ok = side->readAll(k, resultPixels(out, o));
@@ -328,7 +330,7 @@ bool measure(SideKind kind, const Options& o, std::vector<double>& cpu, std::vec
     int status = 0;
     bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && r->ok;
     if (ok) {
-        cpu.insert(cpu.end(), r->cpuMs, r->cpuMs + o.frames);
+        cpu.insert(cpu.end(), resultTimes(r), resultTimes(r) + o.frames);
         unsigned char* px = resultPixels(r, o);
         last.assign(px, px + size_t(o.width) * size_t(o.height) * 4);
         drawCalls = r->drawCalls;
