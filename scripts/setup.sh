@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libpng-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev
+  libpng-dev libdeflate-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
   python3 python3-cairo python3-pil python3-numpy libcairo2-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa

@@ -1,7 +1,5 @@
 #include "engine/render/texture.h"
 
-#include <png.h>
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -12,15 +10,13 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/render/gl.h"
+#include "engine/render/picture_loader.h"
 
 namespace twig {
 namespace {
 
-// Bigger than any picture we ship (the largest is about 2 million pixels) or any screen we
-// capture; a small file whose header claims a huge picture must not make us allocate gigabytes
-// (8192 x 8192 decodes to 256 MB and, with its copies, peaks above a gigabyte).
+// What every GLES2 device and Mesa take, and more than any picture or screen needs.
 constexpr int kMaxImageSide = 8192;
-constexpr long long kMaxImagePixels = 4096LL * 4096LL;
 
 GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     GLuint name = 0;
@@ -85,53 +81,27 @@ TTF_Font* openFont(const std::string& name, int size, bool& found) {
 
 }  // namespace
 
-namespace {
-
-// Premultiplies into `out` and reports what the picture holds. round(c * a / 255) without a
-// division: this runs over every texel of every picture on the load path.
-struct Scan {
-    bool opaque = true, uniform = true;
-};
-
-Scan premultiply(const unsigned char* in, unsigned char* out, size_t bytes) {
-    Scan scan;
-    uint32_t first = 0;
-    for (size_t i = 0; i < bytes; i += 4) {
-        const unsigned a = in[i + 3];
-        if (a == 255) {
-            std::memcpy(out + i, in + i, 4);
-        } else {
-            scan.opaque = false;
-            for (int k = 0; k < 3; ++k) {
-                unsigned t = in[i + k] * a + 128;
-                out[i + k] = (unsigned char)((t + (t >> 8)) >> 8);
-            }
-            out[i + 3] = (unsigned char)a;
-        }
-        uint32_t texel;
-        std::memcpy(&texel, out + i, 4);
-        if (i == 0) first = texel;
-        else if (texel != first) scan.uniform = false;
-    }
-    return scan;
-}
-
-}  // namespace
-
 Texture2D* Texture2D::createWithRGBA(const unsigned char* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     size_t bytes = size_t(width) * size_t(height) * 4;
     std::string pre(bytes, '\0');
     auto* out = reinterpret_cast<unsigned char*>(pre.data());
-    Scan scan = premultiply(pixels, out, bytes);
+    PictureScan scan = premultiply(pixels, out, bytes);
+    return createPremultiplied(out, width, height, scan, Color4B{out[0], out[1], out[2], out[3]});
+}
+
+Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
+                                          Color4B uniformColor) {
+    if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return nullptr;
     auto* t = new Texture2D();
     t->width_ = width;
     t->height_ = height;
     t->opaque_ = scan.opaque;
     t->uniform_ = scan.uniform;
-    if (scan.uniform) t->uniformColor_ = Color4B{out[0], out[1], out[2], out[3]};
-    t->name_ = uploadRGBA(out, width, height);
+    if (scan.uniform) t->uniformColor_ = uniformColor;
+    t->name_ = uploadRGBA(pixels, width, height);
     t->autorelease();
     return t;
 }
@@ -223,18 +193,22 @@ TextureCache& TextureCache::getInstance() {
 
 namespace {
 
-// Reads and decodes a picture on the search path; a log line says why not.
-bool loadPicture(const std::string& file, std::string& rgba, int& w, int& h) {
-    auto data = FileUtils::getInstance().getDataFromFile(file);
-    if (!data) {
-        log("twig", "image not found: %s", file.c_str());
-        return false;
-    }
-    if (!decodePNG(*data, rgba, w, h)) {
-        log("twig", "image is not a readable PNG: %s", file.c_str());
-        return false;
-    }
-    return true;
+// A picture on the search path, decoded ahead or now; a log line says why not.
+PreparedPicture loadPicture(const std::string& file, PictureLoader::Shape shape) {
+    PreparedPicture p = PictureLoader::getInstance().take(file, shape);
+    if (p.fault == PreparedPicture::Fault::NotFound) log("twig", "image not found: %s", file.c_str());
+    if (p.fault == PreparedPicture::Fault::NotPNG) log("twig", "image is not a readable PNG: %s", file.c_str());
+    return p;
+}
+
+// A prepared picture as a texture of its own (its page border, if it has one, cut off).
+Texture2D* ownTexture(const std::string& file, const PreparedPicture& p) {
+    std::string alone = p.border ? p.withoutBorder() : std::string();
+    const std::string& px = p.border ? alone : p.pixels;
+    Texture2D* t = Texture2D::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
+                                                  p.height, p.scan, p.uniformColor);
+    if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
+    return t;
 }
 
 SpriteFrame wholeTexture(Texture2D* t) {
@@ -247,25 +221,20 @@ SpriteFrame wholeTexture(Texture2D* t) {
     return f;
 }
 
-// Border around each picture on a page, filled with the picture's edge texels: linear filtering
-// at a picture's edge then reads what clamping to the edge of a texture of its own would.
-constexpr int kPagePadding = 2;
-
 }  // namespace
+
+PictureLoader::Shape TextureCache::pictureShape() const {
+    return sharedPages_ ? PictureLoader::Shape{kPagePadding, kMaxPagedSide} : PictureLoader::Shape{};
+}
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
-    std::string rgba;
-    int w = 0, h = 0;
-    if (!loadPicture(file, rgba, w, h)) return nullptr;
-    Texture2D* t = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(rgba.data()), w, h);
-    if (!t) {
-        log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), w, h);
-        return nullptr;
-    }
-    t->retain();
-    textures_[file] = t;
+    PreparedPicture p = loadPicture(file, PictureLoader::Shape{});
+    if (!p.ok()) return nullptr;
+    Texture2D* t = ownTexture(file, p);
+    if (!t) return nullptr;
+    textures_[file] = retained(t);
     return t;
 }
 
@@ -276,20 +245,24 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
         Texture2D* t = addImage(file);
         return t ? &(frames_[file] = wholeTexture(t)) : nullptr;
     }
-    std::string rgba;
-    int w = 0, h = 0;
-    if (!loadPicture(file, rgba, w, h)) return nullptr;
-    const auto* px = reinterpret_cast<const unsigned char*>(rgba.data());
-    if (w <= kMaxPagedSide && h <= kMaxPagedSide)
-        if (auto f = putOnPage(px, w, h)) return &(frames_[file] = *f);
-    Texture2D* t = Texture2D::createWithRGBA(px, w, h);
-    if (!t) {
-        log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), w, h);
-        return nullptr;
-    }
+    PreparedPicture p = loadPicture(file, pictureShape());
+    if (!p.ok()) return nullptr;
+    if (p.border == kPagePadding)
+        if (auto f = putOnPage(p)) return &(frames_[file] = *f);
+    Texture2D* t = ownTexture(file, p);
+    if (!t) return nullptr;
     textures_[file] = retained(t);
     return &(frames_[file] = wholeTexture(t));
 }
+
+void TextureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
+    std::vector<std::string> wanted;
+    for (const std::string& f : files)
+        if (!frames_.count(f) && !textures_.count(f)) wanted.push_back(f);
+    PictureLoader::getInstance().prefetch(wanted, pictureShape(), epoch_, urgent);
+}
+
+uint64_t TextureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
 
 bool TextureCache::place(Page& page, int w, int h, int& x, int& y) {
     Shelf* best = nullptr;
@@ -307,8 +280,8 @@ bool TextureCache::place(Page& page, int w, int h, int& x, int& y) {
     return true;
 }
 
-std::optional<SpriteFrame> TextureCache::putOnPage(const unsigned char* rgba, int w, int h) {
-    const int P = kPagePadding, pw = w + 2 * P, ph = h + 2 * P;
+std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& picture) {
+    const int pw = picture.paddedWidth(), ph = picture.paddedHeight();
     int x = 0, y = 0;
     Page* page = nullptr;
     for (Page& p : pages_)
@@ -323,40 +296,17 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const unsigned char* rgba, in
         page = &pages_.back();
         if (!place(*page, pw, ph, x, y)) return std::nullopt;
     }
-
-    std::string padded(size_t(pw) * size_t(ph) * 4, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(padded.data());
-    const size_t row = size_t(pw) * 4;
-    Scan scan;
-    for (int r = 0; r < h; ++r) {
-        Scan line = premultiply(rgba + size_t(r) * w * 4, out + (r + P) * row + P * 4, size_t(w) * 4);
-        scan.opaque &= line.opaque;
-        scan.uniform &= line.uniform && std::memcmp(out + (r + P) * row + P * 4, out + P * row + P * 4, 4) == 0;
-    }
-    for (int r = P; r < P + h; ++r) {
-        unsigned char* line = out + r * row;
-        for (int k = 0; k < P; ++k) {
-            std::memcpy(line + k * 4, line + P * 4, 4);
-            std::memcpy(line + (P + w + k) * 4, line + (P + w - 1) * 4, 4);
-        }
-    }
-    for (int k = 0; k < P; ++k) {
-        std::memcpy(out + k * row, out + P * row, row);
-        std::memcpy(out + (P + h + k) * row, out + (P + h - 1) * row, row);
-    }
     glBindTexture(GL_TEXTURE_2D, page->texture->getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
 
     SpriteFrame f;
     f.texture = page->texture;
-    f.rect = Rect(float(x + P), float(y + P), float(w), float(h));
-    f.opaque = scan.opaque;
-    f.uniform = scan.uniform;
-    if (scan.uniform) {
-        const unsigned char* c = out + P * row + P * 4;
-        f.uniformColor = Color4B{c[0], c[1], c[2], c[3]};
-    }
+    const int P = picture.border;
+    f.rect = Rect(float(x + P), float(y + P), float(picture.width), float(picture.height));
+    f.opaque = picture.scan.opaque;
+    f.uniform = picture.scan.uniform;
+    if (f.uniform) f.uniformColor = picture.uniformColor;
     return f;
 }
 
@@ -366,6 +316,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 }
 
 void TextureCache::removeAllTextures() {
+    PictureLoader::getInstance().clear();
     for (auto& [key, t] : textures_) t->release();
     for (Page& p : pages_) p.texture->release();
     textures_.clear();
@@ -374,6 +325,8 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::removeUnusedTextures() {
+    // What was fetched ahead for an earlier scene and not taken is not coming.
+    PictureLoader::getInstance().dropBefore(epoch_);
     // Frames do not hold their texture: a texture only the cache holds is one no sprite shows.
     auto forget = [this](Texture2D* t) {
         std::erase_if(frames_, [t](const auto& entry) { return entry.second.texture == t; });
@@ -392,6 +345,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::closePages() {
+    ++epoch_;
     for (Page& p : pages_) p.open = false;
 }
 
@@ -400,42 +354,6 @@ size_t TextureCache::getBytes() const {
     for (auto& [key, t] : textures_) bytes += t->getBytes();
     for (const Page& p : pages_) bytes += p.texture->getBytes();
     return bytes;
-}
-
-bool decodePNG(const std::string& bytes, std::string& rgba, int& width, int& height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    if (image.width == 0 || image.height == 0 || image.width > unsigned(kMaxImageSide) ||
-        image.height > unsigned(kMaxImageSide) ||
-        (long long)image.width * image.height > kMaxImagePixels) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::string out(PNG_IMAGE_SIZE(image), '\0');
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width = int(image.width);
-    height = int(image.height);
-    rgba = std::move(out);
-    return true;
-}
-
-bool writePNG(const std::string& path, const unsigned char* rgba, int width, int height) {
-    if (!rgba || width <= 0 || height <= 0) return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
 }
 
 }  // namespace twig

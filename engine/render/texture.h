@@ -7,6 +7,8 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/render/picture.h"
+#include "engine/render/picture_loader.h"
 
 namespace twig {
 
@@ -15,6 +17,9 @@ class Texture2D : public Ref {
 public:
     // RGBA8 straight-alpha pixels, rows top-down; premultiplied on upload.
     static Texture2D* createWithRGBA(const unsigned char* pixels, int width, int height);
+    // Pixels already premultiplied, with what a scan of them found.
+    static Texture2D* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
+                                          Color4B uniformColor);
     // An empty texture to render into (render targets).
     static Texture2D* createEmpty(int width, int height);
     // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
@@ -67,6 +72,8 @@ public:
     // GLES2 phone can sample; a 1024 page keeps a scene's left-over space small).
     static constexpr int kPageSide = 1024;
     static constexpr int kMaxPagedSide = 512;
+    // Border around each picture on a page, filled with the picture's edge texels.
+    static constexpr int kPagePadding = 2;
 
     static TextureCache& getInstance();
     // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
@@ -77,6 +84,12 @@ public:
     const SpriteFrame* addSpriteFrame(const std::string& file);
     // Pictures loaded from now on start new pages (a new scene is being built).
     void closePages();
+    // Has the loader thread decode these pictures ahead (for the scene that comes next), urgent
+    // ones before anything queued. What no scene has taken by the time the scene after the one
+    // asking ends is let go of.
+    void prefetch(const std::vector<std::string>& files, bool urgent = false);
+    // Pictures the game thread decoded itself (none was ready).
+    uint64_t getDecodedOnGameThread() const;
     // Off, every sprite picture gets a texture of its own (what a page saves is measured so).
     void setSharedPages(bool on) { sharedPages_ = on; }
     size_t getPageCount() const { return pages_.size(); }
@@ -101,17 +114,14 @@ private:
         bool open = true;
     };
     bool place(Page& page, int w, int h, int& x, int& y);
-    std::optional<SpriteFrame> putOnPage(const unsigned char* rgba, int w, int h);
+    std::optional<SpriteFrame> putOnPage(const PreparedPicture& picture);
+    PictureLoader::Shape pictureShape() const;
 
     std::map<std::string, Texture2D*> textures_;
     std::map<std::string, SpriteFrame> frames_;
     std::vector<Page> pages_;
     bool sharedPages_ = true;
+    uint64_t epoch_ = 0;  // counts the scenes made
 };
-
-// Decodes a PNG file into straight-alpha RGBA rows top-down; false on any error.
-bool decodePNG(const std::string& bytes, std::string& rgba, int& width, int& height);
-// Writes straight-alpha RGBA rows top-down as a PNG file; false on any error.
-bool writePNG(const std::string& path, const unsigned char* rgba, int width, int height);
 
 }  // namespace twig
