@@ -45,6 +45,39 @@ void makeContextCurrent() {
     if (GLView* view = Director::getInstance().getOpenGLView()) view->makeCurrent();
 }
 
+// The pixels glReadPixels takes for a read rectangle: corner and size truncated to whole pixels.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+PixelRect pixelsRead(const Vec2& point, const Size& size) {
+    return {int(point.x), int(point.y), int(size.width), int(size.height)};
+}
+
+// Begins drawing into the target with everything outside `pixels` shut off: the clear and both
+// drawings cost what the read needs, not the window. Pixels inside come out exactly as a
+// whole-target pass would leave them, so the answer does not change.
+void beginOnlyOn(RenderTarget& target, Renderer& renderer, PixelRect pixels) {
+    target.begin(renderer);
+    renderer.addCustom([pixels] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+        // All four channels, whatever mask the point test has set.
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    });
+}
+
+void endOnlyOn(RenderTarget& target, Renderer& renderer) {
+    renderer.addCustom([] { glDisable(GL_SCISSOR_TEST); });
+    target.end(renderer);
+}
+
 }  // namespace
 
 // ---- PixelReaderNode -------------------------------------------------------------------------
@@ -91,11 +124,11 @@ void PixelCollision::PixelReaderNode::draw(Renderer& renderer, const AffineTrans
 }
 
 void PixelCollision::PixelReaderNode::onDraw() {
-    const int w = int(_readSize.width), h = int(_readSize.height);
-    if (!_pixels || w <= 0 || h <= 0 || size_t(w) * 4 * size_t(h) > _capacity) return;
+    const PixelRect r = pixelsRead(_readPoint, _readSize);
+    if (!_pixels || r.empty() || size_t(r.width) * 4 * size_t(r.height) > _capacity) return;
     // Rows of RGBA are whole words, but a pack alignment of 8 left by someone would pad them.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(int(_readPoint.x), int(_readPoint.y), w, h, GL_RGBA, GL_UNSIGNED_BYTE, _pixels);
+    glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, _pixels);
 }
 
 // ---- PixelCollision --------------------------------------------------------------------------
@@ -144,29 +177,35 @@ bool PixelCollision::collidesWithSprite(Sprite* sprite1, Sprite* sprite2, bool p
     if (!_solidColorProgram || !_renderTarget || !_pixelReader) return false;
 
     const Rect region = clipToTarget(getIntersection(box1, box2));
-    makeContextCurrent();
-    Renderer& renderer = Director::getInstance().getRenderer();
-    _renderTarget->beginWithClear(renderer, Color4F{0, 0, 0, 0});
-
-    CustomCommand redCommand, blueCommand;
-    const Vec2 position1 = renderSprite(sprite1, redCommand, true);
-    const Vec2 position2 = renderSprite(sprite2, blueCommand, false);
-
     _pixelReader->setReadPoint(region.origin);
     _pixelReader->setReadSize(region.size);
     unsigned char* pixels = _pixelReader->getPixels();
     const size_t bytes = std::min(bytesFor(region.size), _pixelReader->getBufferSize());
     if (pixels) std::memset(pixels, 0, bytes);
-    _pixelReader->visit(renderer, AffineTransform(), 255);
+    const PixelRect read = pixelsRead(region.origin, region.size);
+    if (!pixels || read.empty()) {
+        // Nothing would be read (boxes touching along an edge, an overlap off the screen or
+        // under a pixel wide): the zeroed buffer answers, and the GPU is left alone.
+        resetSprite(sprite1, sprite1->getPosition());
+        resetSprite(sprite2, sprite2->getPosition());
+        return false;
+    }
 
-    _renderTarget->end(renderer);
+    makeContextCurrent();
+    Renderer& renderer = Director::getInstance().getRenderer();
+    beginOnlyOn(*_renderTarget, renderer, read);
+    CustomCommand redCommand, blueCommand;
+    const Vec2 position1 = renderSprite(sprite1, redCommand, true);
+    const Vec2 position2 = renderSprite(sprite2, blueCommand, false);
+    _pixelReader->visit(renderer, AffineTransform(), 255);
+    endOnlyOn(*_renderTarget, renderer);
     renderer.render();
 
     resetSprite(sprite1, position1);
     resetSprite(sprite2, position2);
 
-    if (!pixels) return false;
-    const size_t count = bytes / 4;
+    // Past the pixels read, the region's count runs over zeros, which never count.
+    const size_t count = std::min(bytes / 4, size_t(read.width) * size_t(read.height));
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = pixels + i * 4;
         if (p[0] != 0 && p[2] != 0 && p[3] > kMinOverlapAlpha) return true;
@@ -176,16 +215,6 @@ bool PixelCollision::collidesWithSprite(Sprite* sprite1, Sprite* sprite2, bool p
 
 bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
     if (!sprite || !_renderTarget || !_pixelReader) return false;
-    makeContextCurrent();
-    Renderer& renderer = Director::getInstance().getRenderer();
-    _renderTarget->beginWithClear(renderer, Color4F{0, 0, 0, 0});
-    // Only red and alpha reach the target: the answer is the red of the sprite there.
-    glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
-
-    const Vec2 position = sprite->getPosition();
-    sprite->setPosition(worldPositionOf(sprite));
-    sprite->visit(renderer, AffineTransform(), 255);
-
     const Node* parent = sprite->getParent();
     const Vec2 world =
         (parent ? parent->convertToWorldSpace(point) : point) * Director::getInstance().getContentScaleFactor();
@@ -195,14 +224,23 @@ bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
     _pixelReader->setReadSize(inside ? Size(1, 1) : Size(0, 0));
     unsigned char* pixels = _pixelReader->getPixels();
     if (pixels) std::memset(pixels, 0, std::min<size_t>(4, _pixelReader->getBufferSize()));
-    _pixelReader->visit(renderer, AffineTransform(), 255);
+    if (!pixels || !inside) return false;
 
-    _renderTarget->end(renderer);
+    makeContextCurrent();
+    Renderer& renderer = Director::getInstance().getRenderer();
+    beginOnlyOn(*_renderTarget, renderer, pixelsRead(world, Size(1, 1)));
+    // Only red and alpha reach the target: the answer is the red of the sprite there.
+    glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+    const Vec2 position = sprite->getPosition();
+    sprite->setPosition(worldPositionOf(sprite));
+    sprite->visit(renderer, AffineTransform(), 255);
+    _pixelReader->visit(renderer, AffineTransform(), 255);
+    endOnlyOn(*_renderTarget, renderer);
     renderer.render();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     sprite->setPosition(position);
-    return pixels && pixels[0] != 0;
+    return pixels[0] != 0;
 }
 
 Rect PixelCollision::getIntersection(const Rect& r1, const Rect& r2) const {

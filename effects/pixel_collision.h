@@ -1,7 +1,9 @@
 // Pixel-precise collision between two sprites, for the drop rules that care about the visible
 // shape and not the box. Both sprites are drawn off-screen into one render target, the first in
 // pure red and the second in pure blue with additive blending; a pixel that got both colours is
-// an overlap. Only the rectangle where the two boxes overlap is read back and scanned.
+// an overlap. The target is the window's size, but only the rectangle where the two boxes
+// overlap is cleared, drawn, read back and scanned, and boxes that do not meet (or meet in less
+// than a whole pixel) leave the GPU alone.
 //
 // Game thread only, outside a frame's drawing: each test runs the renderer's queue itself.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "app/layout.h"
 #include "engine/base/file_utils.h"
+#include "engine/base/ref_ptr.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
 #include "engine/render/gl.h"
@@ -93,6 +95,114 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// ---- A plain verdict worked out on the CPU from the pictures' own pixels ----------------------
+
+struct Picture {
+    int width, height;
+    Painter paint;
+};
+
+struct Pose {
+    Vec2 world;  // where the sprite's centre lies on the screen
+    float rotation = 0, scaleX = 1, scaleY = 1;
+    bool flipX = false, flipY = false;
+};
+
+// The alpha (0 to 1) a sprite shows at a point of the screen: the picture sampled bilinearly,
+// clamped at its edges, where the point falls in it; 0 outside it. Rotation is clockwise.
+float alphaAt(const Picture& pic, const Pose& pose, Vec2 at) {
+    const float turn = pose.rotation * float(M_PI) / 180, c = std::cos(turn), s = std::sin(turn);
+    const float dx = at.x - pose.world.x, dy = at.y - pose.world.y;
+    const float lx = (c * dx - s * dy) / pose.scaleX + pic.width / 2.0f;
+    const float ly = (s * dx + c * dy) / pose.scaleY + pic.height / 2.0f;
+    if (lx < 0 || ly < 0 || lx > float(pic.width) || ly > float(pic.height)) return 0;
+    // Texel space: x to the right, y down from the top row, texel centres at half units.
+    const float tx = (pose.flipX ? float(pic.width) - lx : lx) - 0.5f;
+    const float ty = (pose.flipY ? ly : float(pic.height) - ly) - 0.5f;
+    const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+    const float fx = tx - float(x0), fy = ty - float(y0);
+    const auto texel = [&](int x, int y) {
+        return pic.paint(std::clamp(x, 0, pic.width - 1), std::clamp(y, 0, pic.height - 1)).a / 255.0f;
+    };
+    const auto row = [&](int y) { return texel(x0, y) * (1 - fx) + texel(x0 + 1, y) * fx; };
+    return row(y0) * (1 - fy) + row(y0 + 1) * fy;
+}
+
+// Whether some pixel of a screen of w x h gets visible red and blue with an accumulated alpha
+// over 50 (each picture adds its alpha squared). `margin` moves every threshold by that much,
+// one way or the other, so a case whose answer hangs on rounding can be told.
+bool referenceVerdict(const Picture& p1, const Pose& s1, const Picture& p2, const Pose& s2, int w, int h,
+                      float margin) {
+    const float visible = std::max(0.0f, 0.5f + margin);  // an alpha that leaves a colour byte
+    // Only the pixels the first picture can reach: its turned and scaled extent, and a pixel more.
+    const float turn = s1.rotation * float(M_PI) / 180, c = std::abs(std::cos(turn)), s = std::abs(std::sin(turn));
+    const float halfW = p1.width * std::abs(s1.scaleX) / 2, halfH = p1.height * std::abs(s1.scaleY) / 2;
+    const float reachX = c * halfW + s * halfH + 1, reachY = s * halfW + c * halfH + 1;
+    const int x0 = std::max(0, int(std::floor(s1.world.x - reachX))), x1 = std::min(w, int(std::ceil(s1.world.x + reachX)));
+    const int y0 = std::max(0, int(std::floor(s1.world.y - reachY))), y1 = std::min(h, int(std::ceil(s1.world.y + reachY)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Vec2 centre(float(x) + 0.5f, float(y) + 0.5f);
+            const float a1 = alphaAt(p1, s1, centre) * 255;
+            if (a1 <= visible) continue;
+            const float a2 = alphaAt(p2, s2, centre) * 255;
+            if (a2 > visible && (a1 * a1 + a2 * a2) / 255 > 50.5f + margin) return true;
+        }
+    return false;
+}
+
+Picture solidPicture(int w, int h) {
+    return {w, h, [](int, int) { return kWhite; }};
+}
+
+// Opaque inside a transparent margin of `margin` texels.
+Picture framedPicture(int side, int margin) {
+    return {side, side, [side, margin](int x, int y) {
+                const bool inside = x >= margin && y >= margin && x < side - margin && y < side - margin;
+                return inside ? kWhite : kClear;
+            }};
+}
+
+// Opaque in its left half only (seen upright).
+Picture leftHalfPicture(int side) {
+    return {side, side, [side](int x, int) { return x < side / 2 ? kWhite : kClear; }};
+}
+
+// Opaque in its bottom `rows` rows only.
+Picture bottomRowsPicture(int side, int rows) {
+    return {side, side, [side, rows](int, int y) { return y >= side - rows ? kWhite : kClear; }};
+}
+
+Sprite* putPosed(Node* parent, const Picture& pic, const Pose& pose) {
+    Sprite* s = Sprite::createWithTexture(makeTexture(pic.width, pic.height, pic.paint));
+    s->setPosition(parent->convertToNodeSpace(pose.world));
+    s->setRotation(pose.rotation);
+    s->setScale(pose.scaleX, pose.scaleY);
+    s->setFlippedX(pose.flipX);
+    s->setFlippedY(pose.flipY);
+    parent->addChild(s);
+    return s;
+}
+
+// Fills the whole target with the red and blue of an overlap, so that a later test that left
+// part of its read rectangle uncleared or undrawn would see what this one left.
+class TargetFiller {
+public:
+    TargetFiller() {
+        const Size win = Director::getInstance().getWinSize();
+        for (RefPtr<Sprite>& s : sprites_) {
+            // In no scene, so never part of a frame.
+            s = RefPtr<Sprite>(Sprite::createWithTexture(square(1)));
+            s->setPosition(win.width / 2, win.height / 2);
+            s->setScale(win.width, win.height);
+        }
+    }
+    void fill() { EXPECT_TRUE(pc()->collidesWithSprite(sprites_[0].get(), sprites_[1].get())); }
+
+private:
+    RefPtr<Sprite> sprites_[2];
+};
+
 }  // namespace
 
 TEST(PixelCollision, BoxesApartAnswerFalseAndDrawNothing) {
@@ -115,6 +225,31 @@ TEST(PixelCollision, BoxesApartAnswerFalseAndDrawNothing) {
     EXPECT_TRUE(pc()->collidesWithSprite(a, b));
     EXPECT_EQ(renderer().getQuadCount(), 2);
     EXPECT_EQ(renderer().getDrawCalls(), 2);
+
+    // Boxes that meet where not one whole pixel can be read: false, and nothing is drawn, but
+    // the pictures still come out with the standard drawing settings.
+    struct Case {
+        const char* name;
+        Vec2 second;  // the first stays at 200, 200
+    };
+    const Case cases[] = {
+        {"along an edge", {240, 200}},
+        {"at a corner", {240, 240}},
+        {"half a pixel wide", {239.5f, 210}},
+        {"off the screen", {200, -39.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.second.y < 0) a->setPosition(200, -10);
+        b->setPosition(c.second);
+        a->setBlendFunc(BlendFunc::ADDITIVE);
+        renderer().resetStats();
+        EXPECT_TRUE(pc()->collidesWithSprite(a, b, false));
+        EXPECT_FALSE(pc()->collidesWithSprite(a, b));
+        EXPECT_EQ(renderer().getDrawCalls(), 0);
+        EXPECT_EQ(a->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+        EXPECT_EQ(a->getPosition(), c.second.y < 0 ? Vec2(200, -10) : Vec2(200, 200));
+    }
 }
 
 TEST(PixelCollision, ShapesAndBoxesTable) {
@@ -161,6 +296,69 @@ TEST(PixelCollision, ShapesAndBoxesTable) {
         EXPECT_EQ(pc()->collidesWithSprite(a, b), c.pixels);
         // Either order gives the same answer.
         EXPECT_EQ(pc()->collidesWithSprite(b, a), c.pixels);
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+// Overlaps at the edges of what the pixel test reads, each checked against the verdict worked out
+// on the CPU. Before every case the target is filled with an overlap, so a read rectangle that
+// is cleared or drawn short of its edges, or placed a pixel off, gives itself away.
+TEST(PixelCollision, EdgeCasesAgreeWithTheVerdictFromThePicturesPixels) {
+    GameDriver g;
+    Layer* layer = runLayer(g, Vec2(40, 24));  // a game layer offset from the origin
+    const int w = pc()->getRenderTarget()->getWidth(), h = pc()->getRenderTarget()->getHeight();
+    const float W = float(w), H = float(h);
+    TargetFiller filler;
+    const Picture square40 = solidPicture(40, 40), square20 = solidPicture(20, 20), bar60 = solidPicture(60, 10);
+    const Picture framed = framedPicture(40, 6), leftHalf = leftHalfPicture(40), bottomRows = bottomRowsPicture(40, 10);
+    const Picture longBar = {200, 10, [](int x, int y) { return x >= 2 && y >= 2 && x < 198 && y < 8 ? kWhite : kClear; }};
+    struct Case {
+        const char* name;
+        const Picture& first;
+        Pose pose1;
+        const Picture& second;
+        Pose pose2;
+        bool expected;  // what the pictures' pixels say, checked below too
+    };
+    const Case cases[] = {
+        // Squares covering x 180..220 and, for the second, from its left edge on.
+        {"opaque squares overlapping by one column", square40, {{200, 200}}, square40, {{239, 200}}, true},
+        {"opaque squares meeting in one pixel at their corners", square40, {{200, 200}}, square40, {{239, 239}}, true},
+        {"opaque squares touching along an edge", square40, {{200, 200}}, square40, {{240, 200}}, false},
+        {"opaque squares one pixel apart", square40, {{200, 200}}, square40, {{241, 200}}, false},
+        {"transparent margins overlapping only", framed, {{200, 200}}, framed, {{232, 200}}, false},
+        {"margins overlapping and one visible column meeting", framed, {{200, 200}}, framed, {{227, 200}}, true},
+        {"left half upright stays clear", leftHalf, {{200, 200}}, square40, {{235, 200}}, false},
+        {"left half flipped left-right meets", leftHalf, {{200, 200}, 0, 1, 1, true}, square40, {{235, 200}}, true},
+        {"bottom rows upright stay clear", bottomRows, {{200, 200}}, square40, {{200, 235}}, false},
+        {"bottom rows flipped upside down meet", bottomRows, {{200, 200}, 0, 1, 1, false, true}, square40, {{200, 235}}, true},
+        {"left half turned 90 degrees is on top and meets", leftHalf, {{200, 200}, 90}, square40, {{200, 235}}, true},
+        {"left half turned 270 degrees is below and clear", leftHalf, {{200, 200}, 270}, square40, {{200, 235}}, false},
+        {"bar turned 90 degrees reaches one row into a square", bar60, {{200, 200}, 90}, square40, {{200, 249}}, true},
+        {"bar turned 30 degrees crosses a square on its axis", longBar, {{400, 300}, 30}, square20, {{469, 260}}, true},
+        {"bar turned 30 degrees passes a square in its box", longBar, {{400, 300}, 30}, square20, {{482, 282}}, false},
+        {"picture scaled up twice reaches one column", square20, {{200, 200}, 0, 2, 2}, square40, {{239, 200}}, true},
+        {"framed picture scaled to half meets by one column", framed, {{200, 200}, 0, 0.5f, 0.5f}, square40, {{226, 200}}, true},
+        {"framed picture scaled to half, one column short", framed, {{200, 200}, 0, 0.5f, 0.5f}, square40, {{227, 200}}, false},
+        {"across the left edge, meeting on the screen", square40, {{10, 300}}, square40, {{-5, 310}}, true},
+        {"across the left edge, meeting only off the screen", square40, {{-10, 300}}, leftHalf, {{0, 300}}, false},
+        {"across the top right corner, meeting on the screen", square40, {{W + 10, H + 10}}, square40, {{W - 5, H - 5}}, true},
+        {"across the bottom edge, one row on the screen", square40, {{300, -19}}, square40, {{310, 20}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The expectation is what the pixels say, and not a matter of rounding.
+        ASSERT_EQ(referenceVerdict(c.first, c.pose1, c.second, c.pose2, w, h, 0), c.expected);
+        ASSERT_EQ(referenceVerdict(c.first, c.pose1, c.second, c.pose2, w, h, 4), c.expected);
+        ASSERT_EQ(referenceVerdict(c.first, c.pose1, c.second, c.pose2, w, h, -4), c.expected);
+        Sprite* a = putPosed(layer, c.first, c.pose1);
+        Sprite* b = putPosed(layer, c.second, c.pose2);
+        for (bool swapped : {false, true}) {
+            filler.fill();
+            EXPECT_EQ(swapped ? pc()->collidesWithSprite(b, a) : pc()->collidesWithSprite(a, b), c.expected)
+                << (swapped ? "second picture first" : "as listed");
+        }
         a->removeFromParent();
         b->removeFromParent();
     }
@@ -522,13 +720,20 @@ TEST(PixelCollision, OneInstanceUntilDestroyed) {
 }
 
 // The shader pair: visible texels become pure red (first sprite) or pure blue (second) with the
-// texture's alpha, whatever the picture's own colour; green never arrives.
-TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlpha) {
+// texture's alpha, whatever the picture's own colour; green never arrives. And only the
+// rectangle where the boxes meet is cleared and drawn: the target around it keeps what the test
+// before left there.
+TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlphaOnlyWhereTheBoxesMeet) {
     GameDriver g;
     Layer* layer = runLayer(g);
+    TargetFiller().fill();
+    // The boxes meet in x 105..110, y 90..110. Bands of five rows there, from the bottom: the
+    // first picture only, both, the second only, neither.
     const Color4B halfWhite{255, 255, 255, 128};
-    Sprite* a = put(layer, square(20, kGreen), Vec2(100, 100));  // covers 90..110
-    Sprite* b = put(layer, square(20, halfWhite), Vec2(115, 100));  // covers 105..125
+    Sprite* a = put(layer, makeTexture(20, 20, [](int, int y) { return y >= 10 ? kGreen : kClear; }),
+                    Vec2(100, 100));  // covers 90..110, opaque below y 100
+    Sprite* b = put(layer, makeTexture(20, 20, [&](int, int y) { return y >= 5 && y < 15 ? halfWhite : kClear; }),
+                    Vec2(115, 100));  // covers 105..125, half-transparent in y 95..105
     EXPECT_TRUE(pc()->collidesWithSprite(a, b));
 
     RenderTarget* target = pc()->getRenderTarget();
@@ -542,10 +747,17 @@ TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlpha) {
     };
     // Source-alpha additive blending: colour adds alpha, alpha adds alpha * alpha / 255.
     const int a2 = 128, alpha2 = int(std::lround(a2 * a2 / 255.0));
-    EXPECT_EQ(pixelAt(95, 100), (std::vector<int>{255, 0, 0, 255}));      // first only
-    EXPECT_EQ(pixelAt(120, 100), (std::vector<int>{0, 0, a2, alpha2}));   // second only
-    EXPECT_EQ(pixelAt(107, 100), (std::vector<int>{255, 0, a2, 255}));    // both
-    EXPECT_EQ(pixelAt(140, 100), (std::vector<int>{0, 0, 0, 0}));         // cleared
+    const std::vector<int> filled{255, 0, 255, 255};
+    EXPECT_EQ(pixelAt(107, 92), (std::vector<int>{255, 0, 0, 255}));    // first only
+    EXPECT_EQ(pixelAt(107, 97), (std::vector<int>{255, 0, a2, 255}));   // both
+    EXPECT_EQ(pixelAt(107, 102), (std::vector<int>{0, 0, a2, alpha2}));  // second only
+    EXPECT_EQ(pixelAt(107, 107), (std::vector<int>{0, 0, 0, 0}));        // neither: cleared
+    // One pixel past each edge of the rectangle, and where only one picture lies.
+    for (const auto& [x, y] : {std::pair{104, 97}, std::pair{110, 97}, std::pair{107, 89}, std::pair{107, 110},
+                               std::pair{95, 95}, std::pair{120, 100}, std::pair{500, 300}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(pixelAt(x, y), filled);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
 }
 
