@@ -33,6 +33,26 @@ void main() {
 }
 )";
 
+const char* const kPositionTextureVsh = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kPositionTextureFsh = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* const kPositionColorVsh = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -197,25 +217,29 @@ ProgramCache& ProgramCache::getInstance() {
     return instance;
 }
 
-Program* ProgramCache::positionTextureColor() {
-    if (!ptc_) {
-        ptc_ = Program::createWithSource(kPositionTextureColorVsh, kPositionTextureColorFsh);
-        if (ptc_) ptc_->retain();
+namespace {
+// A standard program, built the first time it is asked for and kept.
+Program* built(Program*& slot, const char* vsh, const char* fsh) {
+    if (!slot) {
+        slot = Program::createWithSource(vsh, fsh);
+        if (slot) slot->retain();
     }
-    return ptc_;
+    return slot;
+}
+}  // namespace
+
+Program* ProgramCache::positionTextureColor() {
+    return built(ptc_, kPositionTextureColorVsh, kPositionTextureColorFsh);
 }
 
-Program* ProgramCache::positionColor() {
-    if (!pc_) {
-        pc_ = Program::createWithSource(kPositionColorVsh, kPositionColorFsh);
-        if (pc_) pc_->retain();
-    }
-    return pc_;
-}
+Program* ProgramCache::positionColor() { return built(pc_, kPositionColorVsh, kPositionColorFsh); }
+
+Program* ProgramCache::positionTexture() { return built(pt_, kPositionTextureVsh, kPositionTextureFsh); }
 
 void ProgramCache::clear() {
     safeRelease(ptc_);
     safeRelease(pc_);
+    safeRelease(pt_);
 }
 
 }  // namespace twig

@@ -50,11 +50,16 @@ public:
     Program* positionTextureColor();
     // Untextured, vertex colour only (fades, solid quads).
     Program* positionColor();
+    // Textured, no vertex colour: what positionTextureColor draws when every colour is white.
+    // The renderer uses it for such batches; Mesa's rasteriser runs a bare texture fetch on a
+    // much cheaper path than one multiplied by a colour.
+    Program* positionTexture();
     void clear();
 
 private:
     Program* ptc_ = nullptr;
     Program* pc_ = nullptr;
+    Program* pt_ = nullptr;
 };
 
 }  // namespace twig

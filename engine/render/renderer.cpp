@@ -156,6 +156,13 @@ double visibleArea(const Quad& q, float w, float h) {
     return area > 0 ? area * inside / box : -1;
 }
 
+bool allWhite(const std::vector<Quad>& quads) {
+    for (const Quad& q : quads)
+        for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr})
+            if ((v->r & v->g & v->b & v->a) != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads) {
@@ -188,11 +195,14 @@ void Renderer::flush(Batch& batch) {
     std::vector<Quad> quads;
     quads.swap(batch.quads);
 
+    auto& programs = ProgramCache::getInstance();
     Program* program = c->program;
-    if (!program)
-        program = c->texture ? ProgramCache::getInstance().positionTextureColor()
-                             : ProgramCache::getInstance().positionColor();
+    if (!program) program = c->texture ? programs.positionTextureColor() : programs.positionColor();
     if (!program) return;
+    // White multiplies nothing: the bare texture fetch draws the same pixels for much less.
+    const bool untinted = savingWork_ && program == programs.positionTextureColor() && allWhite(quads) &&
+                          programs.positionTexture();
+    if (untinted) program = programs.positionTexture();
 
     if (!ibo_) {
         // One index buffer serves every batch: quad i uses vertices 4i .. 4i+3.
@@ -256,6 +266,7 @@ void Renderer::flush(Batch& batch) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Quad)), &quads[done], GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
         ++stats_.drawCalls;
+        if (untinted) ++stats_.untintedDraws;
         stats_.quads += int(n);
     }
     // Give the vector back so the next batch reuses its memory.

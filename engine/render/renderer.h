@@ -70,6 +70,8 @@ struct RenderStats {
     int textureSwitches = 0;
     // Quads left out because nothing of them falls inside the target.
     int culled = 0;
+    // Draw calls of white quads that sampled their texture without the colour multiply.
+    int untintedDraws = 0;
     double area = 0;
     double blendedArea = 0;
     double texturedArea = 0;
@@ -118,7 +120,7 @@ public:
     void resetStats();
     // On (the default), the renderer and the sprites skip work that changes no pixel: quads
     // outside the target, separate draws of one state, blending of opaque pictures, sampling of
-    // one-colour pictures. Off draws every quad as it was queued, one draw call a command: the
+    // one-colour pictures, the colour multiply of white quads. Off draws every quad as it was queued, one draw call a command: the
     // reference that benchmarks and picture checks compare against.
     void setSavingWork(bool on) { savingWork_ = on; }
     bool isSavingWork() const { return savingWork_; }
