@@ -26,12 +26,14 @@ public:
         return node;
     }
 
-    // A new scene holding T::create(), or nullptr when that gave nothing.
+    // A new scene holding T::create(), or nullptr when that gave nothing. The scene comes first:
+    // making one closes the texture pages, so the layer's pictures, and those it loads later (a
+    // popup, the menu's changing icon), share its own pages instead of opening a new one each.
     template <class T>
     static Scene* sceneWith() {
+        Scene* scene = Scene::create();
         T* layer = T::create();
         if (!layer) return nullptr;
-        Scene* scene = Scene::create();
         scene->addChild(layer);
         return scene;
     }
