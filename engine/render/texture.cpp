@@ -81,6 +81,17 @@ TTF_Font* openFont(const std::string& name, int size, bool& found) {
 
 }  // namespace
 
+namespace {
+
+std::string repeated(const std::string& texel, size_t times) {
+    std::string out;
+    out.reserve(texel.size() * times);
+    for (size_t i = 0; i < times; ++i) out += texel;
+    return out;
+}
+
+}  // namespace
+
 Texture2D* Texture2D::createWithRGBA(const unsigned char* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
@@ -100,8 +111,10 @@ Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width
     t->height_ = height;
     t->opaque_ = scan.opaque;
     t->uniform_ = scan.uniform;
+    // A one-colour picture samples the same at any size: one texel holds it (the popups' dimmer
+    // is a whole screen of it). Its size stays the picture's, for sprites and texture coordinates.
     if (scan.uniform) t->uniformColor_ = uniformColor;
-    t->name_ = uploadRGBA(pixels, width, height);
+    t->name_ = scan.uniform ? uploadRGBA(pixels, 1, 1) : uploadRGBA(pixels, width, height);
     t->autorelease();
     return t;
 }
@@ -119,10 +132,13 @@ bool Texture2D::readPixels(std::string& rgba) const {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
-        rgba.assign(getBytes(), '\0');
+        const int w = uniform_ ? 1 : width_, h = uniform_ ? 1 : height_;
+        rgba.assign(size_t(w) * size_t(h) * 4, '\0');
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ok = glGetError() == GL_NO_ERROR;
+        // The one texel of a one-colour picture stands for all of them.
+        if (ok && uniform_) rgba = repeated(rgba, size_t(width_) * size_t(height_));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
     glDeleteFramebuffers(1, &fbo);
@@ -238,9 +254,17 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     return t;
 }
 
+bool TextureCache::onClosedPage(const SpriteFrame& frame) const {
+    for (const Page& p : pages_)
+        if (p.texture == frame.texture) return !p.open;
+    return false;
+}
+
 const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
+    // A picture an earlier scene put on its page is put again on this scene's: sharing it would
+    // keep that whole page alive for a picture or two. Sprites showing the old place keep it.
     auto it = frames_.find(file);
-    if (it != frames_.end()) return &it->second;
+    if (it != frames_.end() && !onClosedPage(it->second)) return &it->second;
     if (!sharedPages_ || textures_.count(file)) {
         Texture2D* t = addImage(file);
         return t ? &(frames_[file] = wholeTexture(t)) : nullptr;
@@ -257,8 +281,9 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
 
 void TextureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
     std::vector<std::string> wanted;
+    // Pictures on a page now go on the next scene's page again (see addSpriteFrame).
     for (const std::string& f : files)
-        if (!frames_.count(f) && !textures_.count(f)) wanted.push_back(f);
+        if (!textures_.count(f)) wanted.push_back(f);
     PictureLoader::getInstance().prefetch(wanted, pictureShape(), epoch_, urgent);
 }
 

@@ -39,10 +39,11 @@ public:
     bool isUniform() const { return uniform_; }
     // The one premultiplied colour of a uniform texture.
     Color4B getUniformColor() const { return uniformColor_; }
-    // GPU memory the pixels take (no CPU copy is kept).
-    size_t getBytes() const { return size_t(width_) * size_t(height_) * 4; }
+    // GPU memory the pixels take (no CPU copy is kept; a uniform picture is one texel).
+    size_t getBytes() const { return uniform_ ? 4 : size_t(width_) * size_t(height_) * 4; }
     // Reads the texture back from the GPU: premultiplied RGBA rows in texture order (top-down
-    // for pictures). For tests and tools; false when the read fails.
+    // for pictures), a uniform picture at its full size. For tests and tools; false when the
+    // read fails.
     bool readPixels(std::string& rgba) const;
 
 protected:
@@ -114,6 +115,7 @@ private:
         bool open = true;
     };
     bool place(Page& page, int w, int h, int& x, int& y);
+    bool onClosedPage(const SpriteFrame& frame) const;
     std::optional<SpriteFrame> putOnPage(const PreparedPicture& picture);
     PictureLoader::Shape pictureShape() const;
 
