@@ -9,7 +9,21 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace twig {
+
+namespace {
+// Building a scene decodes its pictures into big buffers that are freed again; the allocator
+// keeps those pages (and the last scene's) resident until it is told to give them back.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+}  // namespace
 
 Director& Director::getInstance() {
     static Director* d = new Director();  // lives to the end of the process
@@ -99,6 +113,7 @@ void Director::mainLoop(float dt) {
         // The pictures only the scene that ended showed go with it.
         sceneEnded_ = false;
         TextureCache::getInstance().removeUnusedTextures();
+        releaseFreedMemory();
     }
 }
 
