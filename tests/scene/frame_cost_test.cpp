@@ -171,21 +171,47 @@ TEST(FrameCostLevel, DimmerIsFlatAndParkedPicturesAreLeftOut) {
     EXPECT_GE(hint.stats.culled, parked);
 }
 
-// Back in the menu after a level, the cache keeps what the menu shows and no more.
+// Back in the menu after a level, the cache keeps what the menu shows and no more, whichever
+// more-apps icons it has turned to (they go on the menu's one page; the icon order is drawn
+// from the clock, so the second visit turns to other icons).
 TEST(FrameCostMemory, TexturesBackInTheMenuAreTheMenusOwn) {
     FixedClock clock(1700000000);
     GameDriver g(1136, 640);
     toMenu(g);
+    g.advance(12.0);  // two icon changes
     auto& cache = TextureCache::getInstance();
     const size_t menuOwn = cache.getBytes();
     ASSERT_GT(menuOwn, 0u);
+    EXPECT_EQ(cache.getPageCount(), 1u);
 
     Level_One* level = readyLevelOne(g);
     for (int k = 0; k < 3; ++k) dropNext(g, level);
     EXPECT_GT(cache.getBytes(), menuOwn) << "the level's pictures are loaded";
+    clock.set(1700000777);
     Director::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(2);
     EXPECT_EQ(cache.getBytes(), menuOwn);
+    g.advance(12.0);
+    EXPECT_EQ(cache.getBytes(), menuOwn);
+    EXPECT_EQ(cache.getPageCount(), 1u);
+}
+
+// Level 1 with its hint popup holds the same textures whether it was reached from the menu or
+// straight from the launch: nothing of the menu stays for the pictures the two share.
+TEST(FrameCostMemory, LevelOneKeepsNothingOfTheMenu) {
+    FixedClock clock(1700000000);
+    auto& cache = TextureCache::getInstance();
+    auto levelBytes = [&](bool viaMenu) {
+        GameDriver g(1136, 640);
+        if (viaMenu) toMenu(g);
+        else g.advance(0.2);  // the splash showing
+        startLevelOne(g);
+        g.advance(1.0);
+        EXPECT_TRUE(g.findLayer<Level_One>()->getChildByTag(Level_Base::kHintTag)) << "the hint shows";
+        return std::pair(cache.getBytes(), cache.getPageCount());
+    };
+    auto straight = levelBytes(false);
+    EXPECT_EQ(levelBytes(true), straight);
 }
 
 }  // namespace

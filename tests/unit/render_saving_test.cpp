@@ -116,6 +116,17 @@ TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
         Color4B u = t->getUniformColor();
         EXPECT_EQ(std::vector<int>({u.r, u.g, u.b, u.a}), std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}));
     }
+    // A one-colour picture keeps one texel on the GPU and still reads back whole.
+    EXPECT_EQ(t->getBytes(), c.uniform ? 4u : 16u);
+    std::string back;
+    ASSERT_TRUE(t->readPixels(back));
+    ASSERT_EQ(back.size(), 16u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Color4B& in = c.texels[i];
+        const auto* got = reinterpret_cast<const unsigned char*>(&back[i * 4]);
+        EXPECT_TRUE(near(Px{got[0], got[1], got[2], got[3]}, Px{in.r * in.a / 255, in.g * in.a / 255, in.b * in.a / 255, in.a}, 1))
+            << "texel " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +259,88 @@ TEST_F(RenderSaving, APageGoesWhenTheLastOfItsPicturesDoes) {
     const SpriteFrame* again = cache.addSpriteFrame("a.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->rect.size, Size(8, 8));
+}
+
+// The popups' dimmer is a screen-sized picture of one colour: one texel on the GPU, while the
+// picture keeps its size, and drawn the plain way (sampled, not a flat colour) it still covers
+// what is under it as the full picture would.
+struct CoverCase {
+    const char* name;
+    Color4B picture, under;  // straight alpha
+    Px want;
+};
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderSavingCover : public RenderSaving, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(RenderSavingCover, OneColourPictureCostsOneTexelAndDrawsWhole) {
+    const CoverCase& c = GetParam();
+    TempDir dir;
+    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    writePicture(dir, "wide.png", 1536, 880, [&](int, int) { return c.picture; });
+    auto& cache = TextureCache::getInstance();
+    Sprite* cover = retained(Sprite::create("wide.png"));
+    EXPECT_EQ(cover->getContentSize(), Size(1536, 880));
+    EXPECT_EQ(cover->getTexture()->getPixelsWide(), 1536);
+    EXPECT_EQ(cache.getBytes(), 4u) << "a whole screen of one colour";
+
+    Texture2D* under = solidTexture(c.under);
+    cover->setPosition(Vec2(kW / 2.0f, 20));
+    cover->setScale(0.05f);  // 77 x 44 points: the whole view but a band at the top
+    for (bool saving : {false, true}) {
+        RenderStats stats;
+        Image shot = drawWith(saving, [&] {
+            addQuad(under, makeQuad(0, 0, kW, kH));
+            cover->visit(renderer_, AffineTransform(), 255);
+        }, &stats);
+        SCOPED_TRACE(saving ? "saving work" : "plain");
+        if (!saving) {
+            EXPECT_GE(stats.texturedArea, kW * kH + kW * 42 - 1) << "the picture is sampled";
+        }
+        for (Vec2 at : {Vec2(1, 1), Vec2(32, 24), Vec2(62, 40)}) EXPECT_TRUE(near(shot.atGL(int(at.x), int(at.y)), c.want));
+        const Color4B u = c.under;
+        EXPECT_TRUE(near(shot.atGL(32, 46), {u.r, u.g, u.b, 255})) << "above the picture";
+    }
+    cover->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RenderSavingCover,
+    ::testing::Values(CoverCase{"DimmerOverRed", {0, 0, 0, 153}, {255, 0, 0, 255}, {102, 0, 0, 255}},
+                      CoverCase{"OrangeOverBlue", {255, 120, 0, 200}, {0, 0, 255, 255}, {200, 94, 55, 255}},
+                      CoverCase{"Opaque", {20, 200, 90, 255}, {255, 255, 255, 255}, {20, 200, 90, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures a scene shares with the one before it go on the new scene's page: the old scene's
+// page would otherwise stay for their sake, and the new scene's other pictures start another.
+TEST_F(RenderSaving, PicturesOfAnEarlierSceneGoOnTheNewScenesPage) {
+    TempDir dir;
+    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    for (const char* name : {"shared.png", "own.png"})
+        writePicture(dir, name, 8, 8, [](int x, int y) { return Color4B{uint8_t(x * 30), uint8_t(y * 30), 90, 255}; });
+    auto& cache = TextureCache::getInstance();
+    const Vec2 at(20, 20);
+    Sprite* before = retained(Sprite::create("shared.png"));
+    before->setPosition(at);
+    Image first = drawWith(false, [&] { before->visit(renderer_, AffineTransform(), 255); });
+
+    cache.closePages();  // the next scene is made
+    Sprite* shared = retained(Sprite::create("shared.png"));
+    Sprite* own = retained(Sprite::create("own.png"));
+    EXPECT_EQ(shared->getTexture(), own->getTexture()) << "one page for the new scene";
+    EXPECT_NE(shared->getTexture(), before->getTexture());
+    EXPECT_EQ(cache.getPageCount(), 2u);
+
+    before->release();  // the earlier scene goes
+    Ref::drainDeferred();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.getPageCount(), 1u);
+    EXPECT_EQ(cache.getBytes(), size_t(TextureCache::kPageSide) * TextureCache::kPageSide * 4);
+    shared->setPosition(at);
+    Image again = drawWith(false, [&] { shared->visit(renderer_, AffineTransform(), 255); });
+    EXPECT_EQ(differing(first, again, 0), 0) << "the same picture from its new place";
+    shared->release();
+    own->release();
 }
 
 }  // namespace
