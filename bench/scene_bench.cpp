@@ -2,22 +2,29 @@
 // each scene measured with the renderer saving work and with it drawing every quad as queued
 // (one picture a texture), side by side in one run, so the figures are ratios on any machine.
 //
-//   pw_scene_bench [--size WxH] [--frames N] [--threads N]
+//   pw_scene_bench [--size WxH] [--frames N] [--threads N] [--memory]
 //
+// --memory runs only the resident-memory walk (launch to Level 1 and back to the menu), which
+// the whole run ends with in a fresh process.
 // --threads sets the rasteriser's threads (LP_NUM_THREADS; 0 rasterises on the game thread).
 // Frame times are the process's CPU milliseconds for one whole frame with the GPU finished
 // (median of N frames): on a shared, busy machine that is the figure that stays put. Wall
 // milliseconds are reported beside it.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include "engine/render/texture.h"
@@ -73,20 +80,6 @@ Cost median(const std::vector<Cost>& costs) {
     std::vector<double> cpu, wall;
     for (const Cost& c : costs) cpu.push_back(c.cpu), wall.push_back(c.wall);
     return {median(cpu), median(wall)};
-}
-
-long rssKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> value;
-            return value;
-        }
-        in.ignore(4096, '\n');
-    }
-    return 0;
 }
 
 // Renderer and texture cache both ways: saving work (the game as shipped) or the plain reference.
@@ -190,23 +183,97 @@ Cost worstFrameToLevelSelect(bool saving) {
     return worst;
 }
 
+// Where the resident memory is, from /proc/self/smaps and the allocator's own count (KiB).
+struct RssParts {
+    long total = 0;
+    long drivers = 0;    // the GL driver's and LLVM's libraries (code and data)
+    long libraries = 0;  // every other mapped file: our program, SDL, libc...
+    long cleanFiles = 0; // of drivers and libraries, pages as on disk (shared, droppable)
+    long heapUsed = 0;   // malloc'd and in use (textures in host memory among it)
+    long otherAnon = 0;  // the other anonymous pages: freed heap not yet returned, JIT code, stacks
+};
+
+RssParts rssParts() {
+    RssParts r;
+    std::ifstream in("/proc/self/smaps");
+    std::string line, name;
+    long anon = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isxdigit((unsigned char)line[0]) && line.find('-') < 17) {
+            // "start-end perms offset dev inode [name]": the name is the sixth field.
+            std::istringstream fields(line);
+            std::string skip;
+            for (int k = 0; k < 5; ++k) fields >> skip;
+            std::getline(fields >> std::ws, name);
+            continue;
+        }
+        const bool file = !name.empty() && name[0] != '[';
+        if (file && (line.rfind("Shared_Clean:", 0) == 0 || line.rfind("Private_Clean:", 0) == 0))
+            r.cleanFiles += std::atol(line.c_str() + line.find(':') + 1);
+        if (line.rfind("Rss:", 0) != 0) continue;
+        long kib = std::atol(line.c_str() + 4);
+        r.total += kib;
+        auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
+        if (!file) anon += kib;
+        else if (has("LLVM") || has("/dri/") || has("gallium") || has("libGL") || has("libEGL") || has("glapi"))
+            r.drivers += kib;
+        else r.libraries += kib;
+    }
+    struct mallinfo2 m = mallinfo2();
+    r.heapUsed = long((m.uordblks + m.hblkhd) / 1024);
+    r.otherAnon = anon - r.heapUsed;
+    return r;
+}
+
+void printRss(const char* when, const RssParts& r, double textureMiB) {
+    const double mb = 1.024e-3;
+    std::printf("  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f (textures %4.1f); other anonymous %5.1f\n",
+                when, r.total * mb, r.drivers * mb, r.libraries * mb, r.cleanFiles * mb, r.heapUsed * mb,
+                textureMiB * 1.048576, r.otherAnon * mb);
+}
+
+double textureMiB() { return double(TextureCache::getInstance().getBytes()) / (1 << 20); }
+
 // Launch, Level 1 played half way, then back to the menu: what the process and the texture
-// cache keep.
+// cache keep, step by step.
 void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB, double& menuOwnMiB) {
+    std::printf("Resident memory, step by step (MB; textures as the cache counts them):\n");
+    printRss("before launch", rssParts(), 0);
     setSaving(saving);
     GameDriver g(g_width, g_height);
-    toMenu(g);
-    menuOwnMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
-    Level_One* level = readyLevelOne(g);
-    for (int k = 0; k < 9; ++k) dropNext(g, level);
+    // Every frame drawn and finished before the next, as in the window (its swap waits for the
+    // picture): the headless view does not wait, and the rasteriser would queue frames behind
+    // the game, each with its own memory.
     g.setRasterizing(true);
+    int finisher = 0;
+    Director::getInstance().getScheduler().addUpdateHook(&finisher, -2000, [](float) { Renderer::finish(); });
+    printRss("GL up, splash", rssParts(), textureMiB());
+    toMenu(g);
+    menuOwnMiB = textureMiB();
+    printRss("main menu", rssParts(), menuOwnMiB);
+    Level_One* level = readyLevelOne(g);
+    printRss("Level 1 ready", rssParts(), textureMiB());
+    for (int k = 0; k < 9; ++k) dropNext(g, level);
     g.step(10);
     Renderer::finish();
-    rssLevel = rssKiB();
-    levelMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
+    RssParts inLevel = rssParts();
+    rssLevel = inLevel.total;
+    levelMiB = textureMiB();
+    printRss("Level 1, 9 placed, drawn", inLevel, levelMiB);
     Director::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(3);
-    menuAfterMiB = double(TextureCache::getInstance().getBytes()) / (1 << 20);
+    menuAfterMiB = textureMiB();
+    printRss("back in the menu", rssParts(), menuAfterMiB);
+    Director::getInstance().getScheduler().removeUpdateHook(&finisher);
+}
+
+int reportMemory() {
+    long rss;
+    double level, after, own;
+    memory(true, rss, level, after, own);
+    std::printf("Level 1: RSS %.0f MB, textures %.1f MiB; back in the menu %.1f MiB of textures (the menu's own: %.1f MiB)\n",
+                rss * 1024.0 / 1e6, level, after, own);
+    return 0;
 }
 
 }  // namespace
@@ -217,6 +284,8 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[i + 1], 1);
     }
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--memory")) return reportMemory();
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
                 threads ? threads : "(Mesa's default)", g_frames);
@@ -243,10 +312,17 @@ int main(int argc, char** argv) {
     Cost worstA = worstFrameToLevelSelect(false), worstB = worstFrameToLevelSelect(true);
     std::printf("Worst frame from launch to the level select: cpu %.1f ms, wall %.1f ms (plain); cpu %.1f ms, wall %.1f ms (saving work)\n",
                 worstA.cpu, worstA.wall, worstB.cpu, worstB.wall);
-    long rss;
-    double level, after, own;
-    memory(true, rss, level, after, own);
-    std::printf("Level 1: RSS %.0f MB, textures %.1f MiB; back in the menu %.1f MiB of textures (the menu's own: %.1f MiB)\n",
-                rss * 1024.0 / 1e6, level, after, own);
-    return 0;
+    // In a process of its own: this one has booted the game dozens of times by now, and a child
+    // launches it once.
+    std::fflush(stdout);
+    std::vector<char*> args(argv, argv + argc);
+    std::string memoryFlag = "--memory";
+    args.push_back(memoryFlag.data());
+    args.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0 ||
+        waitpid(child, &status, 0) != child)
+        return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
