@@ -6,7 +6,8 @@
 // "CPU" is the game thread's own time; "Time" is wall time, which adds the wait for the
 // rasteriser's threads (LP_NUM_THREADS=0 rasterises on the game thread instead). Counters:
 // gpu = passes drawn on the GPU per test or drop (each draws two quads), region_px = the area
-// where the two boxes meet, hit / refused = the verdicts, so runs of two builds can be compared.
+// where the two boxes meet, hit / refused = the verdicts. saving:0 is the plain pass that clears
+// and draws the whole window-sized target every time, saving:1 the game's (only the pixels read).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ const PixelCase kPixelCases[] = {{3, "forbidden", {400, 300}},
 void BM_PixelTest(benchmark::State& state) {
     const PixelCase& c = kPixelCases[state.range(0)];
     GameDriver g;
+    PixelCollision::getInstance()->setSavingWork(state.range(1) != 0);
     Level_Base* level = openLevel(g, c.level);
     Sprite* piece = level->piece(c.piece);
     Sprite* picture = level->Main_Item[0];
@@ -76,7 +78,7 @@ void BM_PixelTest(benchmark::State& state) {
     state.counters["gpu"] = renderer().getDrawCalls() / 2.0 / double(state.iterations());
     state.counters["region_px"] = overlapArea(piece->getBoundingBox(), picture->getBoundingBox());
 }
-BENCHMARK(BM_PixelTest)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelTest)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->ArgNames({"case", "saving"})->Unit(benchmark::kMicrosecond);
 
 struct DropCase {
     int level;
@@ -91,6 +93,7 @@ const DropCase kDropCases[] = {{3, {400, 245}}, {6, {400, 300}}, {8, {0, 0}}, {1
 void BM_WholeDrop(benchmark::State& state) {
     const DropCase& c = kDropCases[state.range(0)];
     GameDriver g;
+    PixelCollision::getInstance()->setSavingWork(state.range(1) != 0);
     Level_Base* level = openLevel(g, c.level);
     Vec2 slot = level->content().slots[0];
     Vec2 finger = c.finger;
@@ -107,6 +110,9 @@ void BM_WholeDrop(benchmark::State& state) {
         g.touchMoveWorld(g.designToWorld(finger.x, finger.y));
         g.step();
         int before = level->Placed_Count;
+        // In the window the swap has waited for the frame before the touch ends; headless only
+        // flushes, and the drop's read-back would wait for the rest of that frame.
+        Renderer::finish();
         renderer().resetStats();
         state.ResumeTiming();
         g.touchUpWorld(g.designToWorld(finger.x, finger.y));
@@ -119,6 +125,10 @@ void BM_WholeDrop(benchmark::State& state) {
     state.counters["refused"] = double(refused) / double(state.iterations());
     state.counters["gpu"] = double(gpuPasses) / double(state.iterations());
 }
-BENCHMARK(BM_WholeDrop)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_WholeDrop)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"case", "saving"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 }  // namespace

@@ -45,37 +45,20 @@ void makeContextCurrent() {
     if (GLView* view = Director::getInstance().getOpenGLView()) view->makeCurrent();
 }
 
+}  // namespace
+
 // The pixels glReadPixels takes for a read rectangle: corner and size truncated to whole pixels.
-struct PixelRect {
+struct PixelCollision::PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+namespace {
+
+using PixelRect = PixelCollision::PixelRect;
+
 PixelRect pixelsRead(const Vec2& point, const Size& size) {
     return {int(point.x), int(point.y), int(size.width), int(size.height)};
-}
-
-// Begins drawing into the target with everything outside `pixels` shut off: the clear and both
-// drawings cost what the read needs, not the window. Pixels inside come out exactly as a
-// whole-target pass would leave them, so the answer does not change.
-void beginOnlyOn(RenderTarget& target, Renderer& renderer, PixelRect pixels) {
-    target.begin(renderer);
-    renderer.addCustom([pixels] {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
-        // All four channels, whatever mask the point test has set.
-        GLboolean mask[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    });
-}
-
-void endOnlyOn(RenderTarget& target, Renderer& renderer) {
-    renderer.addCustom([] { glDisable(GL_SCISSOR_TEST); });
-    target.end(renderer);
 }
 
 }  // namespace
@@ -183,7 +166,7 @@ bool PixelCollision::collidesWithSprite(Sprite* sprite1, Sprite* sprite2, bool p
     const size_t bytes = std::min(bytesFor(region.size), _pixelReader->getBufferSize());
     if (pixels) std::memset(pixels, 0, bytes);
     const PixelRect read = pixelsRead(region.origin, region.size);
-    if (!pixels || read.empty()) {
+    if (!pixels || (read.empty() && _savingWork)) {
         // Nothing would be read (boxes touching along an edge, an overlap off the screen or
         // under a pixel wide): the zeroed buffer answers, and the GPU is left alone.
         resetSprite(sprite1, sprite1->getPosition());
@@ -193,12 +176,12 @@ bool PixelCollision::collidesWithSprite(Sprite* sprite1, Sprite* sprite2, bool p
 
     makeContextCurrent();
     Renderer& renderer = Director::getInstance().getRenderer();
-    beginOnlyOn(*_renderTarget, renderer, read);
+    beginPass(renderer, read);
     CustomCommand redCommand, blueCommand;
     const Vec2 position1 = renderSprite(sprite1, redCommand, true);
     const Vec2 position2 = renderSprite(sprite2, blueCommand, false);
     _pixelReader->visit(renderer, AffineTransform(), 255);
-    endOnlyOn(*_renderTarget, renderer);
+    endPass(renderer);
     renderer.render();
 
     resetSprite(sprite1, position1);
@@ -224,23 +207,49 @@ bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
     _pixelReader->setReadSize(inside ? Size(1, 1) : Size(0, 0));
     unsigned char* pixels = _pixelReader->getPixels();
     if (pixels) std::memset(pixels, 0, std::min<size_t>(4, _pixelReader->getBufferSize()));
-    if (!pixels || !inside) return false;
+    if (!pixels || (!inside && _savingWork)) return false;
 
     makeContextCurrent();
     Renderer& renderer = Director::getInstance().getRenderer();
-    beginOnlyOn(*_renderTarget, renderer, pixelsRead(world, Size(1, 1)));
+    beginPass(renderer, pixelsRead(world, Size(1, 1)));
     // Only red and alpha reach the target: the answer is the red of the sprite there.
     glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
     const Vec2 position = sprite->getPosition();
     sprite->setPosition(worldPositionOf(sprite));
     sprite->visit(renderer, AffineTransform(), 255);
     _pixelReader->visit(renderer, AffineTransform(), 255);
-    endOnlyOn(*_renderTarget, renderer);
+    endPass(renderer);
     renderer.render();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     sprite->setPosition(position);
     return pixels[0] != 0;
+}
+
+void PixelCollision::beginPass(Renderer& renderer, PixelRect pixels) {
+    if (!_savingWork) {
+        _renderTarget->beginWithClear(renderer, Color4F{0, 0, 0, 0});
+        return;
+    }
+    // Everything outside the pixels read is shut off: the clear and the drawings cost what the
+    // read needs, not the window. Pixels inside come out as a whole-target pass leaves them.
+    _renderTarget->begin(renderer);
+    renderer.addCustom([pixels] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+        // All four channels, whatever mask the point test has set.
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    });
+}
+
+void PixelCollision::endPass(Renderer& renderer) {
+    if (_savingWork) renderer.addCustom([] { glDisable(GL_SCISSOR_TEST); });
+    _renderTarget->end(renderer);
 }
 
 Rect PixelCollision::getIntersection(const Rect& r1, const Rect& r2) const {

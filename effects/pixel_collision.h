@@ -87,9 +87,18 @@ public:
     // Standard textured-sprite program, premultiplied blending, and the given position.
     void resetSprite(twig::Sprite* sprite, const twig::Vec2& position);
 
+    // On (the default), a test clears and draws only the pixels it reads, and nothing at all
+    // when it reads none. Off clears and draws the whole target every time: the plain way that
+    // tests and the benchmark compare against. The answers are the same either way.
+    void setSavingWork(bool on) { _savingWork = on; }
+    bool isSavingWork() const { return _savingWork; }
+
     PixelReaderNode* getPixelReader() const { return _pixelReader; }
     twig::RenderTarget* getRenderTarget() const { return _renderTarget; }
     twig::Program* getSolidColorProgram() const { return _solidColorProgram; }
+
+    // A read rectangle in whole pixels, as glReadPixels takes it.
+    struct PixelRect;
 
 protected:
     PixelCollision();
@@ -97,10 +106,14 @@ protected:
 private:
     // The read rectangle clipped to the target: pixels outside it are undefined.
     twig::Rect clipToTarget(const twig::Rect& region) const;
+    // The off-screen pass into the target, around the drawing and the read of `pixels`.
+    void beginPass(twig::Renderer& renderer, PixelRect pixels);
+    void endPass(twig::Renderer& renderer);
 
     twig::Program* _solidColorProgram = nullptr;
     twig::RenderTarget* _renderTarget = nullptr;
     PixelReaderNode* _pixelReader = nullptr;
+    bool _savingWork = true;
 
     static PixelCollision* s_instance;
 };

@@ -24,6 +24,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "tests/scene/level_field_support.h"
 #include "tests/support/game_driver.h"
 
 using namespace twig;
@@ -361,6 +362,55 @@ TEST(PixelCollision, EdgeCasesAgreeWithTheVerdictFromThePicturesPixels) {
         }
         a->removeFromParent();
         b->removeFromParent();
+    }
+}
+
+// The levels' own pictures, the dragged one laid on a grid across each piece's box and its edges:
+// every verdict is the one the plain pass gives, clearing and drawing the whole target.
+TEST(PixelCollision, FieldLevelsJudgeEveryPlaceAsTheWholeTargetPassDoes) {
+    struct Field {
+        int level;
+        int width, height;  // the screen
+        std::vector<const char*> pieces;
+    };
+    const Field fields[] = {
+        {3, 1136, 640, {"forbidden", "strip_1", "strip_2"}},
+        {6, 1136, 640, {"forbidden", "strip_1", "strip_2"}},
+        {8, 2340, 1080, {"line", "band", "board_left", "board_right"}},
+        {10, 1136, 640, {"line", "band"}},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE("level " + std::to_string(f.level));
+        GameDriver g(f.width, f.height);
+        Level_Base* level = pw_field_test::readyLevel(g, f.level);
+        ASSERT_NE(level, nullptr);
+        Sprite* picture = level->Main_Item[0];
+        const Vec2 home = picture->getPosition();
+        const Size size = picture->getContentSize();
+        int hits = 0, misses = 0;
+        for (const char* name : f.pieces) {
+            SCOPED_TRACE(name);
+            Sprite* piece = level->piece(name);
+            ASSERT_NE(piece, nullptr);
+            const Rect box = piece->getBoundingBox();
+            // Seven by five places from half a picture outside the box to half a picture past it,
+            // off the whole points.
+            for (int i = 0; i < 7; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    const float x = box.getMinX() - size.width / 2 + (box.size.width + size.width) * float(i) / 6 + 0.37f;
+                    const float y = box.getMinY() - size.height / 2 + (box.size.height + size.height) * float(j) / 4 + 0.61f;
+                    picture->setPosition(x, y);
+                    pc()->setSavingWork(false);
+                    const bool plain = pc()->collidesWithSprite(piece, picture);
+                    pc()->setSavingWork(true);
+                    EXPECT_EQ(pc()->collidesWithSprite(piece, picture), plain) << "picture at " << x << ", " << y;
+                    (plain ? hits : misses) += picture->getBoundingBox().intersectsRect(box);
+                }
+        }
+        picture->setPosition(home);
+        // Places both ways: visible pixels met, and boxes met where the pixels do not.
+        EXPECT_GT(hits, 0);
+        EXPECT_GT(misses, 0);
     }
 }
 
