@@ -2,8 +2,10 @@
 // each scene measured with the renderer saving work and with it drawing every quad as queued
 // (one picture a texture), side by side in one run, so the figures are ratios on any machine.
 //
-//   pw_scene_bench [--size WxH] [--frames N] [--threads N] [--memory]
+//   pw_scene_bench [--size WxH] [--frames N] [--threads N] [--scenes WORD,WORD] [--no-totals] [--memory]
 //
+// --scenes keeps the scenes whose names hold one of the words ("level 3", "confetti", "menu");
+// --no-totals leaves out the cold build, worst frame and memory figures after the scenes.
 // --memory runs only the resident-memory walk (launch to Level 1 and back to the menu), which
 // the whole run ends with in a fresh process.
 // --threads sets the rasteriser's threads (LP_NUM_THREADS; 0 rasterises on the game thread).
@@ -28,9 +30,12 @@
 #include <time.h>
 
 #include "engine/render/texture.h"
+#include "app/game_random.h"
 #include "levels/level_one.h"
+#include "levels/levels.h"
 #include "screens/level_screen.h"
 #include "screens/main_scrren.h"
+#include "tests/e2e/child_bot.h"
 #include "tests/scene/level_support.h"
 
 using namespace twig;
@@ -40,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 int g_width = 1136, g_height = 640, g_frames = 60;
+std::string g_scenes;
+bool g_totals = true;
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -91,40 +98,91 @@ void setSaving(bool on) {
 void toMenu(GameDriver& g) { g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5); g.advance(0.5); }
 
 struct SceneCase {
-    const char* name;
+    std::string name;
     // Brings a freshly booted game to the scene.
     std::function<void(GameDriver&)> reach;
 };
 
-const SceneCase kScenes[] = {
-    {"main menu", [](GameDriver& g) { toMenu(g); }},
-    {"level select",
-     [](GameDriver& g) {
-         toMenu(g);
-         Director::getInstance().replaceScene(Level_Screen::createScene());
-         g.advance(2.5);
-     }},
-    {"Level 1 with the hint popup",
-     [](GameDriver& g) {
-         toMenu(g);
-         startLevelOne(g);
-         g.advance(1.0);
-     }},
-    {"Level 1 mid-game",
-     [](GameDriver& g) {
-         toMenu(g);
-         Level_One* level = readyLevelOne(g);
-         for (int k = 0; k < 9; ++k) dropNext(g, level);
-         g.advance(1.0);
-     }},
-    {"Level 1 complete, confetti",
-     [](GameDriver& g) {
-         toMenu(g);
-         Level_One* level = readyLevelOne(g);
-         while (level->Placed_Count < 24) dropNext(g, level);
-         g.advance(0.3);
-     }},
-};
+// Levels 2 to 12 are played by the child bot, by touches, as the end-to-end tests play them.
+void openLevel(GameDriver& g, int n) {
+    Director::getInstance().replaceScene(createLevelScene(n));
+    g.step();
+}
+
+std::vector<SceneCase> allScenes() {
+    std::vector<SceneCase> scenes = {
+        {"main menu", [](GameDriver& g) { toMenu(g); }},
+        {"level select",
+         [](GameDriver& g) {
+             toMenu(g);
+             Director::getInstance().replaceScene(Level_Screen::createScene());
+             g.advance(2.5);
+         }},
+        {"Level 1 with the hint popup",
+         [](GameDriver& g) {
+             toMenu(g);
+             startLevelOne(g);
+             g.advance(1.0);
+         }},
+        {"Level 1 mid-game",
+         [](GameDriver& g) {
+             toMenu(g);
+             Level_One* level = readyLevelOne(g);
+             for (int k = 0; k < 9; ++k) dropNext(g, level);
+             g.advance(1.0);
+         }},
+        {"Level 1 complete, confetti",
+         [](GameDriver& g) {
+             toMenu(g);
+             Level_One* level = readyLevelOne(g);
+             while (level->Placed_Count < 24) dropNext(g, level);
+             g.advance(0.3);
+         }},
+    };
+    for (int n = 2; n <= 12; ++n) {
+        const std::string level = "Level " + std::to_string(n);
+        scenes.push_back({level + " with the hint popup", [n](GameDriver& g) {
+                              toMenu(g);
+                              openLevel(g, n);
+                              g.advance(1.0);
+                          }});
+        scenes.push_back({level + " mid-game", [n](GameDriver& g) {
+                              toMenu(g);
+                              openLevel(g, n);
+                              pw_bot::closeHint(g);
+                              pw_bot::ChildBot(g, n).play(3);
+                              g.advance(1.0);
+                          }});
+        // The popup is up and the confetti falls over it.
+        scenes.push_back({level + " complete, confetti", [n](GameDriver& g) {
+                              toMenu(g);
+                              openLevel(g, n);
+                              pw_bot::closeHint(g);
+                              pw_bot::ChildBot(g, n).play();
+                              g.advance(0.5);
+                          }});
+    }
+    return scenes;
+}
+
+// --scenes a,b: the scenes whose names hold one of the words (any case).
+bool chosen(const std::string& name, const std::string& filter) {
+    if (filter.empty()) return true;
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = char(std::tolower((unsigned char)ch));
+        return t;
+    };
+    const std::string n = lower(name);
+    size_t from = 0;
+    while (from <= filter.size()) {
+        size_t comma = filter.find(',', from);
+        if (comma == std::string::npos) comma = filter.size();
+        const std::string word = lower(filter.substr(from, comma - from));
+        if (!word.empty() && n.find(word) != std::string::npos) return true;
+        from = comma + 1;
+    }
+    return false;
+}
 
 struct FrameFigures {
     Cost ms;
@@ -135,6 +193,10 @@ struct FrameFigures {
 FrameFigures measureScene(const SceneCase& c, bool saving) {
     setSaving(saving);
     GameDriver g(g_width, g_height);
+    // Both ways see the same launch: the same shuffles, sparkles and confetti.
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
     c.reach(g);
     g.setRasterizing(true);
     for (int i = 0; i < 5; ++i) timedStep(g);
@@ -279,31 +341,37 @@ int reportMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &g_width, &g_height);
-        else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[i + 1], 1);
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--no-totals")) g_totals = false;
+        else if (!hasValue) break;
+        else if (!std::strcmp(argv[i], "--scenes")) g_scenes = argv[++i];
+        else if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[++i], "%dx%d", &g_width, &g_height);
+        else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[++i], 1);
     }
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--memory")) return reportMemory();
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
                 threads ? threads : "(Mesa's default)", g_frames);
-    std::printf("%-28s %30s   %30s   %s\n", "", "plain", "saving work", "cpu ratio");
-    std::printf("%-28s %8s %8s %6s %6s   %8s %8s %6s %6s\n", "scene", "cpu ms", "wall ms", "draws",
+    std::printf("%-32s %30s   %30s   %s\n", "", "plain", "saving work", "cpu ratio");
+    std::printf("%-32s %8s %8s %6s %6s   %8s %8s %6s %6s\n", "scene", "cpu ms", "wall ms", "draws",
                 "texsw", "cpu ms", "wall ms", "draws", "texsw");
-    for (const SceneCase& c : kScenes) {
+    for (const SceneCase& c : allScenes()) {
+        if (!chosen(c.name, g_scenes)) continue;
         FrameFigures a = measureScene(c, false), b = measureScene(c, true);
         const double screen = b.screen;
-        std::printf("%-28s %8.2f %8.2f %6d %6d   %8.2f %8.2f %6d %6d   %5.2fx\n", c.name, a.ms.cpu, a.ms.wall,
+        std::printf("%-32s %8.2f %8.2f %6d %6d   %8.2f %8.2f %6d %6d   %5.2fx\n", c.name.c_str(), a.ms.cpu, a.ms.wall,
                     a.stats.drawCalls, a.stats.textureSwitches, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
                     b.stats.textureSwitches, b.ms.cpu / a.ms.cpu);
-        std::printf("%-28s screens drawn %.2f -> %.2f, blended %.2f -> %.2f, textured %.2f -> %.2f, quads left out %d\n",
+        std::printf("%-32s screens drawn %.2f -> %.2f, blended %.2f -> %.2f, textured %.2f -> %.2f, quads left out %d, hidden %d\n",
                     "", a.stats.area / screen, b.stats.area / screen, a.stats.blendedArea / screen,
                     b.stats.blendedArea / screen, a.stats.texturedArea / screen, b.stats.texturedArea / screen,
-                    b.stats.culled);
+                    b.stats.culled, b.stats.hidden);
         std::fflush(stdout);
     }
+    if (!g_totals) return 0;
     Cost buildA, firstA, buildB, firstB;
     coldLevel(false, buildA, firstA);
     coldLevel(true, buildB, firstB);

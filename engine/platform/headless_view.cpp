@@ -105,39 +105,16 @@ public:
             log("twig", "headless view: frame %dx%d not possible", width_, height_);
             return false;
         }
-        // An RGBA8 texture: GLES2 guarantees it as a colour attachment, unlike RGBA8 storage.
-        glGenTextures(1, &color_);
-        glBindTexture(GL_TEXTURE_2D, color_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-
         GLint prevFbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-
+        // Colour only: the 2D runtime never tests depth or stencil, and a target with neither
+        // is what lets the rasteriser take its rectangle fast paths (and saves a screen of
+        // memory). BGRA is the order a window's surface has, and the one the rasteriser's blit
+        // and fill paths are written for; RGBA8, which GLES2 guarantees, where it is missing.
         const char* exts = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        glGenRenderbuffers(1, &depthStencil_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-        if (hasExtension(exts, "GL_OES_packed_depth_stencil")) {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width_, height_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                      depthStencil_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      depthStencil_);
-        } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width_, height_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                      depthStencil_);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        const bool bgra = hasExtension(exts, "GL_EXT_texture_format_BGRA8888");
+        GLenum status = makeTarget(bgra ? GL_BGRA_EXT : GL_RGBA);
+        if (status != GL_FRAMEBUFFER_COMPLETE && bgra) status = makeTarget(GL_RGBA);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
             log("twig", "headless view: framebuffer incomplete (0x%x)", status);
@@ -145,8 +122,26 @@ public:
         }
         glViewport(0, 0, width_, height_);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         return true;
+    }
+
+    // (Re)makes the screen's texture and framebuffer in a format; the framebuffer stays bound.
+    GLenum makeTarget(GLenum format) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteTextures(1, &color_);
+        glGenTextures(1, &color_);
+        glBindTexture(GL_TEXTURE_2D, color_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width_, height_, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
 
     bool isHeadless() const override { return true; }
@@ -167,12 +162,11 @@ public:
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         if (fbo_ && GLuint(bound) == fbo_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
         if (color_) glDeleteTextures(1, &color_);
     }
 
 private:
-    GLuint fbo_ = 0, color_ = 0, depthStencil_ = 0;
+    GLuint fbo_ = 0, color_ = 0;
     int width_ = 0, height_ = 0;
 };
 

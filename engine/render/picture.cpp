@@ -360,6 +360,7 @@ PreparedPicture preparePicture(const std::string& png, int border, int borderedS
         const unsigned char* c = out + size_t(P) * paddedRow + size_t(P) * 4;
         p.uniformColor = Color4B{c[0], c[1], c[2], c[3]};
     }
+    p.extent = measureExtent(out + size_t(P) * paddedRow + size_t(P) * 4, w, h, paddedRow, p.scan.opaque);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/render/picture_extent.h"
 
 namespace twig {
 
@@ -34,6 +35,7 @@ struct PreparedPicture {
     std::string pixels;
     PictureScan scan;
     Color4B uniformColor;  // premultiplied, when uniform
+    PictureExtent extent;  // in picture pixels (the border not counted)
 
     bool ok() const { return fault == Fault::None; }
     int paddedWidth() const { return width + 2 * border; }

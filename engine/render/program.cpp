@@ -110,6 +110,8 @@ GLuint compile(GLenum stage, const std::string& src) {
 
 }  // namespace
 
+const char* spriteVertexShader() { return kPositionTextureColorVsh; }
+
 Program* Program::createWithSource(const std::string& vsh, const std::string& fsh) {
     GLuint vs = compile(GL_VERTEX_SHADER, vsh);
     if (!vs) return nullptr;

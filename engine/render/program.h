@@ -42,6 +42,10 @@ private:
     std::map<std::string, int> uniforms_;
 };
 
+// The vertex stage of the standard sprite program (a_position, a_color and a_texCoord in;
+// v_color and v_texCoord out), for programs that only shade pixels their own way.
+const char* spriteVertexShader();
+
 // The standard programs, built on first use once a GL context exists.
 class ProgramCache {
 public:

@@ -104,10 +104,11 @@ void Renderer::render() {
     std::vector<Quad> quads;
     commands.swap(commands_);
     quads.swap(quads_);
+    const std::vector<bool> hidden = savingWork_ ? findHidden(commands, quads) : std::vector<bool>();
     Batch batch;
     for (const Command& c : commands) {
         if (c.kind == Command::Quads) {
-            gather(batch, c, quads);
+            gather(batch, c, quads, hidden);
         } else {
             flush(batch);
             // The custom command may bind textures of its own.
@@ -165,9 +166,68 @@ bool allWhite(const std::vector<Quad>& quads) {
 
 }  // namespace
 
-void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads) {
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
+};
+
+Box boxOf(const Quad& q) {
+    return {std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}),
+            std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y})};
+}
+
+// An upright quad covers every pixel of its box.
+bool isUpright(const Quad& q) {
+    return (q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y) ||
+           (q.bl.y == q.tl.y && q.br.y == q.tr.y && q.bl.x == q.br.x && q.tl.x == q.tr.x);
+}
+
+// Covers smaller than this (in points) are not worth the comparisons; a few big ones do the work.
+constexpr float kMinCoverArea = 32 * 32;
+constexpr size_t kMaxCovers = 16;
+
+}  // namespace
+
+std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads) const {
+    // From the last command back: an upright quad drawn without blending by one of our own
+    // programs (a game program might discard) replaces every pixel of its box, so whatever
+    // queued before it inside that box never shows. A custom command may switch the target,
+    // so covers end at one.
+    std::vector<bool> hidden(quads.size(), false);
+    std::vector<Box> covers;
+    auto& programs = ProgramCache::getInstance();
+    for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
+        if (c->kind != Command::Quads) {
+            covers.clear();
+            continue;
+        }
+        const bool covering = c->blend == BlendFunc::REPLACE &&
+                              (!c->program || c->program == programs.positionTextureColor() ||
+                               c->program == programs.positionColor());
+        for (size_t i = c->first + c->count; i-- > c->first;) {
+            const Box box = boxOf(quads[i]);
+            if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
+                hidden[i] = true;
+                continue;
+            }
+            if (covering && covers.size() < kMaxCovers && isUpright(quads[i]) &&
+                (box.x1 - box.x0) * (box.y1 - box.y0) >= kMinCoverArea)
+                covers.push_back(box);
+        }
+    }
+    return hidden;
+}
+
+void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden) {
     const bool blended = !(c.blend == BlendFunc::REPLACE);
     for (size_t i = c.first; i < c.first + c.count; ++i) {
+        if (!hidden.empty() && hidden[i]) {
+            // Left out like a quad off the target, before it can end the batch.
+            ++stats_.hidden;
+            continue;
+        }
         double area = visibleArea(quads[i], projection_.width, projection_.height);
         if (area < 0 && savingWork_) {
             // Left out before it can end the batch: its neighbours may still join.

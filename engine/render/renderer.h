@@ -70,6 +70,8 @@ struct RenderStats {
     int textureSwitches = 0;
     // Quads left out because nothing of them falls inside the target.
     int culled = 0;
+    // Quads left out because an opaque quad queued after them covers them wholly.
+    int hidden = 0;
     // Draw calls of white quads that sampled their texture without the colour multiply.
     int untintedDraws = 0;
     double area = 0;
@@ -119,8 +121,10 @@ public:
     const RenderStats& getStats() const { return stats_; }
     void resetStats();
     // On (the default), the renderer and the sprites skip work that changes no pixel: quads
-    // outside the target, separate draws of one state, blending of opaque pictures, sampling of
-    // one-colour pictures, the colour multiply of white quads. Off draws every quad as it was queued, one draw call a command: the
+    // outside the target or wholly under an opaque quad drawn after them, separate draws of one
+    // state, blending of opaque pictures and of big pictures' opaque middles, sampling of
+    // one-colour pictures, pictures' see-through margins, the colour
+    // multiply of white quads. Off draws every quad as it was queued, one draw call a command: the
     // reference that benchmarks and picture checks compare against.
     void setSavingWork(bool on) { savingWork_ = on; }
     bool isSavingWork() const { return savingWork_; }
@@ -165,7 +169,8 @@ private:
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     unsigned vbo_ = 0, ibo_ = 0;
-    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads);
+    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden);
+    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads) const;
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };

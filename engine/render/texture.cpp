@@ -103,7 +103,7 @@ Texture2D* Texture2D::createWithRGBA(const unsigned char* pixels, int width, int
 }
 
 Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Color4B uniformColor) {
+                                          Color4B uniformColor, const PictureExtent* extent) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     auto* t = new Texture2D();
@@ -114,6 +114,7 @@ Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width
     // A one-colour picture samples the same at any size: one texel holds it (the popups' dimmer
     // is a whole screen of it). Its size stays the picture's, for sprites and texture coordinates.
     if (scan.uniform) t->uniformColor_ = uniformColor;
+    t->extent_ = extent ? *extent : measureExtent(pixels, width, height, size_t(width) * 4, scan.opaque);
     t->name_ = scan.uniform ? uploadRGBA(pixels, 1, 1) : uploadRGBA(pixels, width, height);
     t->autorelease();
     return t;
@@ -151,6 +152,7 @@ Texture2D* Texture2D::createEmpty(int width, int height) {
     auto* t = new Texture2D();
     t->width_ = width;
     t->height_ = height;
+    t->extent_.visible = Rect(0, 0, float(width), float(height));
     t->name_ = uploadRGBA(nullptr, width, height);
     t->autorelease();
     return t;
@@ -222,7 +224,7 @@ Texture2D* ownTexture(const std::string& file, const PreparedPicture& p) {
     std::string alone = p.border ? p.withoutBorder() : std::string();
     const std::string& px = p.border ? alone : p.pixels;
     Texture2D* t = Texture2D::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
-                                                  p.height, p.scan, p.uniformColor);
+                                                  p.height, p.scan, p.uniformColor, &p.extent);
     if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
     return t;
 }
@@ -234,6 +236,7 @@ SpriteFrame wholeTexture(Texture2D* t) {
     f.opaque = t->isOpaque();
     f.uniform = t->isUniform();
     f.uniformColor = t->getUniformColor();
+    f.extent = t->getExtent();
     return f;
 }
 
@@ -332,6 +335,9 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
     f.opaque = picture.scan.opaque;
     f.uniform = picture.scan.uniform;
     if (f.uniform) f.uniformColor = picture.uniformColor;
+    f.extent = picture.extent;
+    for (Rect* r : {&f.extent.visible, &f.extent.opaqueInside})
+        if (r->size.width > 0) r->origin = r->origin + f.rect.origin;
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/base/types.h"
 #include "engine/render/picture.h"
 #include "engine/render/picture_loader.h"
+#include "engine/render/picture_extent.h"
 
 namespace twig {
 
@@ -17,9 +18,10 @@ class Texture2D : public Ref {
 public:
     // RGBA8 straight-alpha pixels, rows top-down; premultiplied on upload.
     static Texture2D* createWithRGBA(const unsigned char* pixels, int width, int height);
-    // Pixels already premultiplied, with what a scan of them found.
+    // Pixels already premultiplied, with what a scan of them found (the extent is measured
+    // when not given).
     static Texture2D* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Color4B uniformColor);
+                                          Color4B uniformColor, const PictureExtent* extent = nullptr);
     // An empty texture to render into (render targets).
     static Texture2D* createEmpty(int width, int height);
     // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
@@ -39,6 +41,9 @@ public:
     bool isUniform() const { return uniform_; }
     // The one premultiplied colour of a uniform texture.
     Color4B getUniformColor() const { return uniformColor_; }
+    // Where the picture shows and where it is opaque (pictures only; a render target's texture
+    // counts as showing everywhere).
+    const PictureExtent& getExtent() const { return extent_; }
     // GPU memory the pixels take (no CPU copy is kept; a uniform picture is one texel).
     size_t getBytes() const { return uniform_ ? 4 : size_t(width_) * size_t(height_) * 4; }
     // Reads the texture back from the GPU: premultiplied RGBA rows in texture order (top-down
@@ -55,6 +60,7 @@ private:
     int width_ = 0, height_ = 0;
     bool opaque_ = false, uniform_ = false;
     Color4B uniformColor_;
+    PictureExtent extent_;
 };
 
 // A picture as sprites show it: a place on a texture page it shares with other pictures, so that
@@ -65,6 +71,7 @@ struct SpriteFrame {
     Rect rect;  // in texture pixels, origin top-left
     bool opaque = false, uniform = false;
     Color4B uniformColor;  // premultiplied, when uniform
+    PictureExtent extent;  // in texture pixels, inside rect
 };
 
 class TextureCache {

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "engine/render/picture_extent.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 
@@ -38,6 +39,9 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
     // The four corners in world space as the last draw (or now) would place them.
     Quad makeQuad(const AffineTransform& transform, uint8_t opacity) const;
+    // The quad of part of the picture: texels (texture pixels, origin top-left) inside the
+    // sprite's texture rect, placed where the whole quad shows them.
+    Quad makeQuad(const AffineTransform& transform, uint8_t opacity, const Rect& texels) const;
 
 protected:
     Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
@@ -52,6 +56,12 @@ protected:
     // ones as a flat colour.
     bool opaque_ = false, uniform_ = false;
     Color4B uniformColor_;
+    // Where the picture shows and where it is opaque, in texture pixels.
+    PictureExtent extent_;
+
+private:
+    // Saving work: only the texels that show, the opaque middle of a big picture unblended.
+    void drawShown(Renderer& renderer, const AffineTransform& t, uint8_t opacity, BlendFunc blend);
 };
 
 }  // namespace twig

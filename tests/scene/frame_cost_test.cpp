@@ -131,14 +131,20 @@ TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
     EXPECT_TRUE(samePicture(plain, saving));
 
     EXPECT_GT(saving.stats.drawCalls, 0);
-    EXPECT_LT(saving.stats.drawCalls, plain.stats.drawCalls);
+    // (A popup's opaque middle drawn unblended apart from its rim may take back a draw that
+    // batching saved.)
+    EXPECT_LE(saving.stats.drawCalls, plain.stats.drawCalls);
     EXPECT_LE(saving.stats.textureSwitches, saving.stats.drawCalls);
     if (GetParam().level) {
         EXPECT_LT(saving.stats.drawCalls, 10) << "a level frame is a handful of draws";
     }
-    // Every screen has an opaque picture behind it, drawn without blending.
+    // Every screen has an opaque picture behind it, drawn without blending; the see-through
+    // margins of the pictures are left out (a tenth of a screen and more in a level).
     const double screen = 1136.0 * 640.0;
-    EXPECT_NEAR(saving.stats.area, plain.stats.area, screen * 0.01);
+    EXPECT_LE(saving.stats.area, plain.stats.area + screen * 0.01);
+    if (GetParam().level) {
+        EXPECT_LT(saving.stats.area, plain.stats.area - screen * 0.1);
+    }
     EXPECT_LT(saving.stats.blendedArea, plain.stats.blendedArea - screen * 0.9);
 
     if (!GetParam().repeatable) return;

@@ -2,6 +2,9 @@
 // neighbours join one draw call; opaque pictures draw unblended and one-colour pictures as flat
 // colour; pictures on shared pages draw as they would from textures of their own; a page goes
 // when the last of its pictures does. Each case is drawn both ways and the pixels compared.
+#include <algorithm>
+
+#include "engine/render/program.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "tests/unit/render_fixture.h"
@@ -82,6 +85,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffCase{"LeftTouchingTheEdge", -10, 10, 10, 10}, OffCase{"Right", 64, 10, 10, 10},
                       OffCase{"Below", 10, -30, 10, 10}, OffCase{"AboveTouching", 10, 48, 10, 10},
                       OffCase{"Parked", 9000, 9500, 80, 80}, OffCase{"ZeroSizeInside", 20, 20, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HiddenCase {
+    const char* name;
+    Rect below;  // a red quad queued first
+    enum Cover { Upright, Turned, Blended, GameProgram, AfterACustomCommand } cover;
+    int hidden;
+};
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderSavingHidden : public RenderSaving, public ::testing::WithParamInterface<HiddenCase> {};
+
+// A red quad, then a green one over (4,4)-(52,40) that is opaque, drawn without blending.
+TEST_P(RenderSavingHidden, QuadWhollyUnderAnOpaqueQuadIsLeftOut) {
+    const HiddenCase& c = GetParam();
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    Texture2D* green = solidTexture({0, 200, 0, 255});
+    // A program of the game's may leave pixels alone: this one leaves the left third.
+    Program* partial = Program::createWithSource(
+        "attribute vec4 a_position; attribute vec2 a_texCoord; uniform mat4 u_MVPMatrix; varying vec2 v_uv;\n"
+        "void main() { gl_Position = u_MVPMatrix * a_position; v_uv = a_texCoord; }\n",
+        "precision mediump float; uniform sampler2D u_texture; varying vec2 v_uv;\n"
+        "void main() { if (gl_FragCoord.x < 20.0) discard; gl_FragColor = texture2D(u_texture, v_uv); }\n");
+    ASSERT_NE(partial, nullptr);
+    auto queue = [&] {
+        addQuad(red, makeQuad(c.below.origin.x, c.below.origin.y, c.below.size.width, c.below.size.height, {255, 255, 255, 255}));
+        Quad cover = makeQuad(4, 4, 48, 36, {255, 255, 255, 255});
+        if (c.cover == HiddenCase::Turned)
+            for (Vertex* v : {&cover.bl, &cover.br, &cover.tl, &cover.tr}) v->x += (v->y - 4) * 0.05f;
+        if (c.cover == HiddenCase::AfterACustomCommand) renderer_.addCustom([] {});
+        const BlendFunc blend = c.cover == HiddenCase::Blended ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::REPLACE;
+        addQuad(green, cover, blend, c.cover == HiddenCase::GameProgram ? partial : nullptr);
+    };
+    RenderStats plain, saving;
+    Image a = drawWith(false, queue, &plain), b = drawWith(true, queue, &saving);
+    EXPECT_EQ(differing(a, b), 0);
+    EXPECT_EQ(plain.hidden, 0);
+    EXPECT_EQ(saving.hidden, c.hidden);
+    if (c.hidden) {
+        EXPECT_EQ(saving.quads, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, RenderSavingHidden,
+    ::testing::Values(HiddenCase{"WhollyUnder", Rect(10, 10, 8, 8), HiddenCase::Upright, 1},
+                      HiddenCase{"EdgeToEdge", Rect(4, 4, 48, 36), HiddenCase::Upright, 1},
+                      HiddenCase{"OnePointOut", Rect(4, 4, 48, 37), HiddenCase::Upright, 0},
+                      HiddenCase{"UnderATurnedCover", Rect(20, 20, 4, 4), HiddenCase::Turned, 0},
+                      HiddenCase{"UnderABlendedCover", Rect(10, 10, 8, 8), HiddenCase::Blended, 0},
+                      HiddenCase{"UnderAGameProgram", Rect(6, 10, 30, 8), HiddenCase::GameProgram, 0},
+                      HiddenCase{"BeforeACustomCommand", Rect(10, 10, 8, 8), HiddenCase::AfterACustomCommand, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderSaving, QuadPartlyOnTheTargetIsDrawn) {
@@ -183,6 +238,138 @@ TEST_F(RenderSaving, OpaqueAndOneColourSpritesDrawTheSameForLess) {
     EXPECT_NEAR(saving.blendedArea, plain.blendedArea - 16 * 16, 0.01) << "the opaque sprite at full opacity";
     EXPECT_LT(saving.texturedArea, plain.texturedArea - 900) << "the two one-colour sprites sample nothing";
     for (Sprite* s : sprites) s->release();
+}
+
+struct ExtentCase {
+    const char* name;
+    int w, h;
+    std::function<uint8_t(int, int)> alpha;
+    Rect visible;  // what the upload must find
+    bool opaqueInside;  // whether it finds an opaque middle worth drawing apart
+    float share = 0;  // of the opaque texels it covers at least
+};
+void PrintTo(const ExtentCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderSavingExtent : public RenderSaving, public ::testing::WithParamInterface<ExtentCase> {};
+
+// Opaque texels [m, side - m) in both directions, a soft band of `soft` texels around them.
+std::function<uint8_t(int, int)> framed(int w, int h, int m, int soft = 0) {
+    return [=](int x, int y) {
+        const int d = std::min({x - m + soft, y - m + soft, w - m + soft - 1 - x, h - m + soft - 1 - y});
+        if (d < 0) return uint8_t(0);
+        return d >= soft ? uint8_t(255) : uint8_t(40 + d * 200 / std::max(soft, 1));
+    };
+}
+
+TEST_P(RenderSavingExtent, UploadFindsWhereThePictureShowsAndWhereItIsOpaque) {
+    const ExtentCase& c = GetParam();
+    std::string px;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) px += {char(x), char(y), char(90), char(c.alpha(x, y))};
+    Texture2D* t = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), c.w, c.h);
+    ASSERT_NE(t, nullptr);
+    const PictureExtent& e = t->getExtent();
+    EXPECT_EQ(e.visible.origin, c.visible.origin);
+    EXPECT_EQ(e.visible.size, c.visible.size);
+    ASSERT_EQ(e.opaqueInside.size.width > 0, c.opaqueInside);
+    if (!c.opaqueInside) return;
+    // Every texel linear filtering reads inside it is opaque: the rect and a texel around it.
+    int opaque = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            opaque += c.alpha(x, y) == 255;
+            if (x + 1 < e.opaqueInside.getMinX() || x > e.opaqueInside.getMaxX() || y + 1 < e.opaqueInside.getMinY() ||
+                y > e.opaqueInside.getMaxY())
+                continue;
+            ASSERT_EQ(c.alpha(x, y), 255) << "at " << x << "," << y;
+        }
+    EXPECT_GT(e.opaqueInside.size.width * e.opaqueInside.size.height, c.share * float(opaque));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RenderSavingExtent,
+    ::testing::Values(
+        ExtentCase{"NothingShows", 8, 8, [](int, int) { return uint8_t(0); }, Rect(), false},
+        // One texel, and the texel of margin filtering needs around it.
+        ExtentCase{"OneTexel", 10, 8, [](int x, int y) { return uint8_t(x == 5 && y == 3 ? 200 : 0); }, Rect(4, 2, 3, 3), false},
+        ExtentCase{"CornersClampTheMargin", 10, 8, [](int x, int y) { return uint8_t((x == 0 && y == 0) || (x == 9 && y == 7) ? 1 : 0); },
+                   Rect(0, 0, 10, 8), false},
+        ExtentCase{"Opaque", 300, 260, [](int, int) { return uint8_t(255); }, Rect(0, 0, 300, 260), true, 0.99f},
+        ExtentCase{"FramedWithASoftEdge", 300, 260, framed(300, 260, 30, 6), Rect(23, 23, 254, 214), true, 0.8f},
+        ExtentCase{"SmallFramed", 100, 90, framed(100, 90, 10), Rect(9, 9, 82, 72), false},
+        // An opaque ring round a see-through hole: the middle found is in the ring, not the hole.
+        ExtentCase{"Ring", 320, 320,
+                   [](int x, int y) {
+                       const bool hole = x > 60 && x < 260 && y > 60 && y < 260;
+                       return uint8_t(hole ? 0 : 255);
+                   },
+                   Rect(0, 0, 320, 320), true, 0.2f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture with see-through margins, a soft edge and a big opaque middle (and a small one on a
+// page) drawn scaled, turned, flipped, tinted, faded and in part: only what shows reaches the
+// rasteriser, the big middle unblended, and the picture stays the same.
+TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
+    TempDir dir;
+    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    const auto framedAlpha = framed(480, 380, 60, 12);
+    writePicture(dir, "framed.png", 480, 380, [&](int x, int y) {
+        return Color4B{uint8_t(x * 255 / 480), uint8_t(y * 255 / 380), uint8_t(x % 7 * 30), framedAlpha(x, y)};
+    });
+    const auto dotAlpha = framed(40, 30, 9, 3);
+    writePicture(dir, "dot.png", 40, 30, [&](int x, int y) { return Color4B{255, uint8_t(x * 6), 40, dotAlpha(x, y)}; });
+    struct Look {
+        const char* file;
+        Vec2 at;
+        float scale, rotation;
+        uint8_t opacity;
+        Color3B tint;
+        bool flipX, flipY;
+        Rect part;  // texels of the picture shown; empty for the whole
+    };
+    const Look looks[] = {
+        {"framed.png", {14, 24}, 0.12f, 0, 255, {255, 255, 255}, false, false, {}},
+        {"framed.png", {40, 30}, 0.1f, 30, 255, {255, 255, 255}, false, false, {}},
+        {"framed.png", {50, 12}, 0.08f, 0, 255, {200, 120, 255}, true, true, {}},
+        {"framed.png", {30, 10}, 0.09f, 0, 140, {255, 255, 255}, false, false, {}},
+        // a bar filled to 40%, and a part that starts in the see-through margin
+        {"framed.png", {10, 40}, 0.11f, 0, 255, {255, 255, 255}, false, false, {0, 0, 190, 380}},
+        {"framed.png", {56, 40}, 0.14f, 12, 255, {255, 255, 255}, true, false, {10, 30, 200, 160}},
+        {"dot.png", {8, 8}, 1.4f, 20, 255, {255, 255, 255}, true, false, {}},
+        {"dot.png", {26, 40}, 0.9f, 0, 200, {90, 255, 90}, false, true, {}},
+    };
+    auto draw = [&](bool saving, RenderStats& stats) {
+        std::vector<Sprite*> sprites;
+        for (const Look& l : looks) {
+            Sprite* s = retained(Sprite::create(l.file));
+            if (l.part.size.width > 0) {
+                const Rect& whole = s->getTextureRect();
+                s->setTextureRect(Rect(whole.getMinX() + l.part.getMinX(), whole.getMinY() + l.part.getMinY(), l.part.size.width, l.part.size.height));
+            }
+            s->setPosition(l.at);
+            s->setScale(l.scale);
+            s->setRotation(l.rotation);
+            s->setOpacity(l.opacity);
+            s->setColor(l.tint);
+            s->setFlippedX(l.flipX);
+            s->setFlippedY(l.flipY);
+            sprites.push_back(s);
+        }
+        EXPECT_EQ(sprites[0]->getContentSize(), Size(480, 380)) << "the sprite keeps its size";
+        Image shot = drawWith(saving, [&] {
+            for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
+        }, &stats);
+        for (Sprite* s : sprites) s->release();
+        return shot;
+    };
+    RenderStats plain, saving;
+    Image a = draw(false, plain), b = draw(true, saving);
+    EXPECT_EQ(differing(a, b), 0);
+    // The margins are a third of each picture; the middles of the big upright opaque ones go
+    // unblended.
+    EXPECT_LT(saving.area, plain.area * 0.75);
+    EXPECT_LT(saving.blendedArea, saving.area * 0.75);
+    EXPECT_GT(saving.quads, plain.quads) << "rims and middles";
 }
 
 // Four opaque pictures of clashing colours side by side on one page, drawn enlarged, shrunk and

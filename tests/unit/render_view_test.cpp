@@ -31,8 +31,10 @@ TEST(RenderView, HeadlessViewRendersIntoAFramebufferOfTheFrameSize) {
     glGetIntegerv(GL_STENCIL_BITS, &stencil);
     EXPECT_EQ(r, 8);
     EXPECT_EQ(a, 8);
-    EXPECT_GE(depth, 16);
-    EXPECT_GE(stencil, 8);
+    // Colour only: nothing in the 2D runtime tests depth or stencil, and without them the
+    // rasteriser skips what an opaque quad hides and fills flat quads on its fast path.
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(stencil, 0);
 
     {
         Renderer renderer;
