@@ -22,6 +22,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     e->slots.push_back(Slot{action, updating_});
+    addedFresh_ = addedFresh_ || updating_;
     action->startWithTarget(target);
 }
 
@@ -29,6 +30,7 @@ void ActionManager::clearSlot(Slot& s) {
     if (!s.action) return;
     Action* a = s.action;
     s.action = nullptr;
+    removed_ = true;
     a->stop();
     a->release();
 }
@@ -42,10 +44,15 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (Element* e = find(target)) {
-        for (auto& s : e->slots) clearSlot(s);
-        prune();
-    }
+    Element* e = find(target);
+    if (!e) return;
+    for (auto& s : e->slots) clearSlot(s);
+    if (updating_) return;  // the update sweeps when it ends
+    // Only this target's entry goes: a scene's teardown clears node after node, and a sweep of
+    // every target each time would make it quadratic.
+    byTarget_.erase(target);
+    order_.erase(std::find(order_.begin(), order_.end(), e));
+    delete e;
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -87,7 +94,8 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::prune() {
-    if (updating_) return;
+    if (updating_ || !removed_) return;
+    removed_ = false;
     for (auto* e : order_)
         e->slots.erase(std::remove_if(e->slots.begin(), e->slots.end(), [](const Slot& s) { return !s.action; }),
                        e->slots.end());
@@ -121,8 +129,10 @@ void ActionManager::update(float dt) {
         }
         target->release();
     }
-    for (auto* e : order_)
-        for (auto& s : e->slots) s.fresh = false;
+    if (addedFresh_)
+        for (auto* e : order_)
+            for (auto& s : e->slots) s.fresh = false;
+    addedFresh_ = false;
     updating_ = false;
     prune();
 }

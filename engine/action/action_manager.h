@@ -36,6 +36,10 @@ private:
     std::unordered_map<const Node*, Element*> byTarget_;
     std::vector<Element*> order_;
     bool updating_ = false;
+    // Whether some slot was emptied / an action added during the update since the last sweep:
+    // a frame in which neither happens (most frames) walks the actions once, not three times.
+    bool removed_ = false;
+    bool addedFresh_ = false;
     Element* find(const Node* target) const;
     void clearSlot(Slot& s);
     void prune();

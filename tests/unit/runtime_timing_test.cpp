@@ -237,4 +237,77 @@ TEST(RuntimeTiming, BackInOutOvershootsAtBothEndsAndEndsExactly) {
     EXPECT_EQ(n->getScale(), 1.0f);
 }
 
+// An action started by another action's callback (a new target, or one that already runs
+// actions) takes its first step on the next frame and every frame after.
+TEST(RuntimeTiming, AnActionStartedDuringTheUpdateStepsFromTheNextFrame) {
+    Stage s;
+    Node* a = Node::create();
+    Node* fresh = Node::create();
+    Node* busy = Node::create();
+    for (Node* n : {a, fresh, busy}) s.layer->addChild(n);
+    busy->runAction(RepeatForever::create(RotateTo::create(1.0f, 360)));
+    auto move = [] { return MoveBy::create(10.0f / 60, Vec2(100, 0)); };
+    a->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+        fresh->runAction(move());
+        busy->runAction(move());
+    })));
+    int started = s.framesUntil([&] { return fresh->getNumberOfRunningActions() == 1; });
+    ASSERT_EQ(started, 3);
+    EXPECT_EQ(fresh->getPosition().x, 0);
+    EXPECT_EQ(busy->getPosition().x, 0);
+    for (int f = 1; f <= 10; ++f) {
+        s.g.step();
+        EXPECT_NEAR(fresh->getPosition().x, 10.0f * f, 0.01f) << "frame " << f;
+        EXPECT_NEAR(busy->getPosition().x, 10.0f * f, 0.01f) << "frame " << f;
+    }
+    EXPECT_EQ(fresh->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(busy->getNumberOfRunningActions(), 1u);
+}
+
+// The action list keeps a node only while it has actions, however they end: by themselves, by
+// a stop from outside, by a stop from another action's callback, or with the scene.
+TEST(RuntimeTiming, ANodeLeavesTheActionListWithItsLastAction) {
+    Stage s;
+    auto& actions = Director::getInstance().getActionManager();
+    const size_t before = actions.getNumberOfTargets();
+    Node* ends = Node::create();
+    Node* stopped = Node::create();
+    Node* stoppedByCallback = Node::create();
+    Node* keeps = Node::create();
+    for (Node* n : {ends, stopped, stoppedByCallback, keeps}) s.layer->addChild(n);
+    auto forever = [] { return RepeatForever::create(MoveBy::create(1.0f / 60, Vec2(1, 0))); };
+    ends->runAction(Sequence::create(DelayTime::create(2.0f / 60), CallFunc::create([&] {
+        stoppedByCallback->stopAllActions();
+    })));
+    for (Node* n : {stopped, stoppedByCallback, keeps}) n->runAction(forever());
+    s.g.step();
+    EXPECT_EQ(actions.getNumberOfTargets(), before + 4);
+    stopped->stopAllActions();
+    EXPECT_EQ(actions.getNumberOfTargets(), before + 3);
+    s.g.step(2);
+    EXPECT_EQ(actions.getNumberOfTargets(), before + 1) << "the sequence ended and stopped another";
+    const float x = keeps->getPosition().x, stillX = stoppedByCallback->getPosition().x;
+    s.g.step(3);
+    EXPECT_EQ(keeps->getPosition().x, x + 3) << "the one left runs on";
+    EXPECT_EQ(stoppedByCallback->getPosition().x, stillX);
+
+    // A scene of many moving nodes runs them all, and takes every one of its actions with it.
+    Scene* next = Scene::create();
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        Node* n = Node::create();
+        next->addChild(n);
+        n->runAction(forever());
+        nodes.push_back(n);
+    }
+    Director::getInstance().replaceScene(next);
+    s.g.step();
+    EXPECT_EQ(actions.getNumberOfTargets(), 200u);
+    EXPECT_EQ(nodes.front()->getPosition().x, 1);
+    EXPECT_EQ(nodes.back()->getPosition().x, 1);
+    Director::getInstance().replaceScene(Scene::create());
+    s.g.step();
+    EXPECT_EQ(actions.getNumberOfTargets(), 0u);
+}
+
 }  // namespace
