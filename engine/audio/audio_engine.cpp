@@ -43,6 +43,7 @@ struct AudioEngine::Impl {
     };
     std::map<std::string, Music> music;
     std::map<std::string, Mix_Chunk*> chunks;
+    std::set<std::string> preloaded;
     // Per mixer channel: the id of the effect last started on it and its gain. A channel that is
     // no longer playing keeps its old id until it is reused, so a stale id never stops a newer
     // play on the same channel.
@@ -125,6 +126,7 @@ void AudioEngine::end() {
         Mix_CloseAudio();
     }
     impl_->chunks.clear();
+    impl_->preloaded.clear();
     impl_->music.clear();
     impl_->owner.clear();
     impl_->gain.clear();
@@ -216,6 +218,7 @@ void AudioEngine::preloadEffect(const std::string& file) {
         log("twig", "audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
         e.ok = false;
     }
+    if (e.ok && deviceOk_) impl_->preloaded.insert(file);
     emit(e);
 }
 
@@ -303,6 +306,35 @@ void AudioEngine::setEffectsVolume(float volume) {
     AudioEvent e = event(AudioEvent::EffectsVolume);
     e.value = effectsVolume_;
     emit(e);
+}
+
+void AudioEngine::releaseUnpreloadedEffects() {
+    if (!deviceOk_ || !impl_) return;
+    const int channels = Mix_AllocateChannels(-1);
+    auto playing = [channels](Mix_Chunk* chunk) {
+        for (int ch = 0; ch < channels; ++ch)
+            if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) return true;
+        return false;
+    };
+    std::erase_if(impl_->chunks, [&](const auto& entry) {
+        if (impl_->preloaded.count(entry.first) || playing(entry.second)) return false;
+        Mix_FreeChunk(entry.second);
+        return true;
+    });
+}
+
+size_t AudioEngine::getDecodedEffectBytes() const {
+    size_t bytes = 0;
+    if (impl_)
+        for (const auto& [name, chunk] : impl_->chunks) bytes += chunk->alen;
+    return bytes;
+}
+
+std::string AudioEngine::getDecodedSamples(const std::string& file) const {
+    if (!impl_) return {};
+    auto it = impl_->chunks.find(file);
+    if (it == impl_->chunks.end()) return {};
+    return std::string(reinterpret_cast<const char*>(it->second->abuf), it->second->alen);
 }
 
 }  // namespace twig

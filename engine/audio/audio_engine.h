@@ -8,6 +8,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace twig {
@@ -60,6 +61,15 @@ public:
     int effectMixerVolume(unsigned id) const;
     int musicMixerVolume() const;
     bool isDeviceOpen() const { return deviceOk_; }
+
+    // Effects are kept decoded (in the device's format, so they start at once). Those that were
+    // not preloaded, only played, go when this is called (a scene has ended) unless they are
+    // playing: a voice line decodes again when its level comes back, as on its first play.
+    void releaseUnpreloadedEffects();
+    // Bytes of decoded effects held now, and one effect's samples as the mixer plays them (empty
+    // when it is not decoded): for tests and diagnostics.
+    size_t getDecodedEffectBytes() const;
+    std::string getDecodedSamples(const std::string& file) const;
 
 private:
     AudioEngine() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/gl_view.h"
@@ -113,6 +114,7 @@ void Director::mainLoop(float dt) {
         // The pictures only the scene that ended showed go with it.
         sceneEnded_ = false;
         TextureCache::getInstance().removeUnusedTextures();
+        AudioEngine::getInstance().releaseUnpreloadedEffects();
         releaseFreedMemory();
     }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
 #include "screens/level_screen.h"
 #include "screens/main_scrren.h"
@@ -200,6 +201,31 @@ TEST(FrameCostMemory, TexturesBackInTheMenuAreTheMenusOwn) {
     g.advance(12.0);
     EXPECT_EQ(cache.getBytes(), menuOwn);
     EXPECT_EQ(cache.getPageCount(), 1u);
+}
+
+// A level's voice line is decoded while the level runs and goes with it; the next visit plays it
+// again from the same samples.
+TEST(FrameCostMemory, AVoiceLineGoesWithItsLevelAndComesBackTheSame) {
+    GameDriver g(1136, 640);
+    auto& audio = AudioEngine::getInstance();
+    const std::string line = "Start_Vocal_1.mp3";
+    auto playsOfLine = [&] { return g.soundsOf(AudioEvent::PlayEffect, line).size(); };
+    toMenu(g);
+    Level_One* level = startLevelOne(g);
+    ASSERT_TRUE(g.advanceUntil([&] { return playsOfLine() == 1; }, 2.0));
+    const std::string samples = audio.getDecodedSamples(line);
+    EXPECT_GT(samples.size(), 44100u * 4) << "over a second of it, decoded for the device";
+    closeHint(g, level);  // stops the line
+    const size_t inLevel = audio.getDecodedEffectBytes();
+    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    g.step(2);
+    EXPECT_TRUE(audio.getDecodedSamples(line).empty());
+    EXPECT_LE(audio.getDecodedEffectBytes(), inLevel - samples.size());
+
+    startLevelOne(g);
+    ASSERT_TRUE(g.advanceUntil([&] { return playsOfLine() == 2; }, 2.0));
+    EXPECT_TRUE(g.soundsOf(AudioEvent::PlayEffect, line).back().event.ok);
+    EXPECT_TRUE(audio.getDecodedSamples(line) == samples);
 }
 
 // Level 1 with its hint popup holds the same textures whether it was reached from the menu or

@@ -317,6 +317,39 @@ TEST_F(AudioTest, Mp3Decodes) {
     EXPECT_TRUE(linesMentioning("tune.mp3").empty());
 }
 
+// Decoded effects are what sound costs in memory. Preloaded ones and ones playing stay; one that
+// was only played goes when released, and played again it decodes to the same samples.
+TEST_F(AudioTest, PlayedEffectsGoWhenReleasedAndComeBackTheSame) {
+    engine().preloadEffect("tone.wav");
+    ASSERT_TRUE(engine().isDeviceOpen());
+    const size_t tone = engine().getDecodedEffectBytes();
+    // 44100 Hz stereo 16-bit on the device: a 22050 Hz mono file takes eight times its samples.
+    EXPECT_NEAR(double(tone), 0.5 * 44100 * 4, 0.5 * 44100 * 4 * 0.01);
+
+    unsigned once = engine().playEffect("short.wav");
+    ASSERT_NE(once, 0u);
+    const std::string samples = engine().getDecodedSamples("short.wav");
+    EXPECT_NEAR(double(samples.size()), 0.15 * 44100 * 4, 0.15 * 44100 * 4 * 0.01);
+    waitUntil([&] { return !engine().isEffectPlaying(once); });
+    ASSERT_FALSE(engine().isEffectPlaying(once)) << "a 150 ms effect should have ended";
+    unsigned loop = engine().playEffect("blip.wav", true);
+    const size_t blip = engine().getDecodedSamples("blip.wav").size();
+    EXPECT_EQ(engine().getDecodedEffectBytes(), tone + samples.size() + blip);
+
+    engine().releaseUnpreloadedEffects();
+    EXPECT_EQ(engine().getDecodedEffectBytes(), tone + blip) << "the preloaded one and the one playing stay";
+    EXPECT_TRUE(engine().getDecodedSamples("short.wav").empty());
+    EXPECT_TRUE(engine().isEffectPlaying(loop));
+
+    unsigned again = engine().playEffect("short.wav");
+    EXPECT_NE(again, 0u);
+    EXPECT_TRUE(engine().isEffectPlaying(again));
+    EXPECT_TRUE(engine().getDecodedSamples("short.wav") == samples) << "the same samples";
+    engine().stopAllEffects();
+    engine().releaseUnpreloadedEffects();
+    EXPECT_EQ(engine().getDecodedEffectBytes(), tone);
+}
+
 TEST_F(AudioTest, WithoutADeviceItStaysSilentButStillReports) {
     const char* before = getenv("SDL_AUDIODRIVER");
     std::string saved = before ? before : "";
