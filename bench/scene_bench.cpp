@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
 #include "app/game_random.h"
 #include "levels/level_one.h"
@@ -289,9 +290,10 @@ RssParts rssParts() {
 
 void printRss(const char* when, const RssParts& r, double textureMiB) {
     const double mb = 1.024e-3;
-    std::printf("  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f (textures %4.1f); other anonymous %5.1f\n",
+    const double soundMB = double(AudioEngine::getInstance().getDecodedEffectBytes()) / 1e6;
+    std::printf("  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f (textures %4.1f, sounds %3.1f); other anonymous %5.1f\n",
                 when, r.total * mb, r.drivers * mb, r.libraries * mb, r.cleanFiles * mb, r.heapUsed * mb,
-                textureMiB * 1.048576, r.otherAnon * mb);
+                textureMiB * 1.048576, soundMB, r.otherAnon * mb);
 }
 
 double textureMiB() { return double(TextureCache::getInstance().getBytes()) / (1 << 20); }
@@ -299,7 +301,7 @@ double textureMiB() { return double(TextureCache::getInstance().getBytes()) / (1
 // Launch, Level 1 played half way, then back to the menu: what the process and the texture
 // cache keep, step by step.
 void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB, double& menuOwnMiB) {
-    std::printf("Resident memory, step by step (MB; textures as the cache counts them):\n");
+    std::printf("Resident memory, step by step (MB; textures as the cache counts them, sounds as decoded for the mixer):\n");
     printRss("before launch", rssParts(), 0);
     setSaving(saving);
     GameDriver g(g_width, g_height);
