@@ -205,7 +205,7 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
         }
         const bool covering = c->blend == BlendFunc::REPLACE &&
                               (!c->program || c->program == programs.positionTextureColor() ||
-                               c->program == programs.positionColor());
+                               c->program == programs.positionColor() || c->program == programs.positionTexture());
         for (size_t i = c->first + c->count; i-- > c->first;) {
             const Box box = boxOf(quads[i]);
             if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
@@ -441,7 +441,14 @@ void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
     r.addCustom([clear] { clearAll(clear); });
 }
 
+void RenderTarget::sampleNearest() {
+    glBindTexture(GL_TEXTURE_2D, texture_->getName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 void RenderTarget::begin(Renderer& r) {
+    ++r.targetsOpen_;
     RefPtr<RenderTarget> self(this);
     Renderer* renderer = &r;
     r.addCustom([self, renderer] {
@@ -456,6 +463,7 @@ void RenderTarget::begin(Renderer& r) {
 }
 
 void RenderTarget::end(Renderer& r) {
+    if (r.targetsOpen_ > 0) --r.targetsOpen_;
     RefPtr<RenderTarget> self(this);
     Renderer* renderer = &r;
     r.addCustom([self, renderer] {

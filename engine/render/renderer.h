@@ -128,6 +128,8 @@ public:
     // reference that benchmarks and picture checks compare against.
     void setSavingWork(bool on) { savingWork_ = on; }
     bool isSavingWork() const { return savingWork_; }
+    // Whether what is queued now lands on the screen (no render target begun and not ended).
+    bool isQueuingForScreen() const { return targetsOpen_ == 0; }
 
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
     // it (all four channels, whatever the colour mask) to the clear colour.
@@ -165,6 +167,8 @@ private:
     RenderStats stats_;
     unsigned lastTexture_ = 0;
     bool savingWork_ = true;
+    int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
+    friend class RenderTarget;
     Color4F clearColor_{0, 0, 0, 1};
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
@@ -189,6 +193,8 @@ public:
     void begin(Renderer& r);
     void end(Renderer& r);
     Texture2D* getTexture() const { return texture_; }
+    // Samples the target's texture at the nearest texel (for copies of it 1:1).
+    void sampleNearest();
     unsigned getFramebuffer() const { return fbo_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }

@@ -62,6 +62,18 @@ protected:
 private:
     // Saving work: only the texels that show, the opaque middle of a big picture unblended.
     void drawShown(Renderer& renderer, const AffineTransform& t, uint8_t opacity, BlendFunc blend);
+    // Saving work: a big opaque picture that stays put copied 1:1 from a target holding the
+    // screen pixels it covers; false when it is drawn the ordinary way.
+    bool drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, uint8_t opacity);
+    // What the copy holds: the quad and the screen pixels it was drawn for.
+    struct CopyKey {
+        Quad quad{};
+        Texture2D* texture = nullptr;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    RenderTarget* screenCopy_ = nullptr;
+    CopyKey copyKey_;
+    bool copyDrawn_ = false;
 };
 
 }  // namespace twig

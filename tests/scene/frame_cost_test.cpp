@@ -121,14 +121,18 @@ protected:
 };
 
 TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
-    Shot plain, saving;
+    Shot plain, first, saving;
     {
         GameDriver g(1136, 640);
         reach(g);
         plain = drawNow(false);
+        // The first frame of a screen that stays put makes the copies of its backgrounds; the
+        // costs are those of the frames after it.
+        first = drawNow(true);
         saving = drawNow(true);
     }
     writeShot(saving, std::string(GetParam().name));
+    EXPECT_TRUE(samePicture(plain, first));
     EXPECT_TRUE(samePicture(plain, saving));
 
     EXPECT_GT(saving.stats.drawCalls, 0);

@@ -372,6 +372,64 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
     EXPECT_GT(saving.quads, plain.quads) << "rims and middles";
 }
 
+struct CopyCase {
+    const char* name;
+    Size points;  // the projection over the 64 x 48 pixels
+    Vec2 at;
+    float scale;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderSavingCopy : public RenderSaving, public ::testing::WithParamInterface<CopyCase> {};
+
+// A big opaque picture, shrunk, at a place between pixels: drawn the ordinary way while it moves
+// or changes, copied into a target of the pixels it covers once it stays put, and from then on
+// copied 1:1 from there, the same pixels every frame.
+TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
+    const CopyCase& c = GetParam();
+    std::string px;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) px += {char(x * 2), char(y * 3), char((x * y) % 251), char(255)};
+    Texture2D* tex = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 90, 70);
+    ASSERT_NE(tex, nullptr);
+    Sprite* s = retained(Sprite::createWithTexture(tex));
+    s->setScale(c.scale);
+    renderer_.setProjectionSize(c.points);
+    // What each frame does to the picture before it is drawn, and the draws that frame takes.
+    struct Frame {
+        std::function<void()> change;
+        int draws;
+    };
+    const Frame frames[] = {
+        {[&] { s->setPosition(c.at); }, 1},                       // new: drawn as it is
+        {[] {}, 2},                                               // put: copied, then the copy drawn
+        {[] {}, 1},                                               // the copy alone
+        {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1},      // moved: as it is again
+        {[] {}, 2},
+        {[&] { s->setColor({200, 255, 180}); }, 1},                // tinted: as it is
+        {[] {}, 2},
+        {[] {}, 1},
+    };
+    int k = 0;
+    for (const Frame& f : frames) {
+        f.change();
+        auto queue = [&] { s->visit(renderer_, AffineTransform(), 255); };
+        RenderStats saving;
+        Image plain = drawWith(false, queue), kept = drawWith(true, queue, &saving);
+        EXPECT_EQ(differing(plain, kept), 0) << "frame " << k;
+        EXPECT_EQ(saving.drawCalls, f.draws) << "frame " << k;
+        ++k;
+    }
+    s->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RenderSavingCopy,
+    ::testing::Values(CopyCase{"PointsArePixels", Size(64, 48), Vec2(31.3f, 23.6f), 0.72f},
+                      CopyCase{"TwoPixelsAPoint", Size(32, 24), Vec2(15.8f, 12.1f), 0.36f},
+                      CopyCase{"PartlyOffTheScreen", Size(64, 48), Vec2(12.5f, 20.0f), 0.8f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Four opaque pictures of clashing colours side by side on one page, drawn enlarged, shrunk and
 // at half-pixel places: no colour of a neighbour creeps in at the edges.
 TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
