@@ -3,8 +3,10 @@
 #include "app/layout.h"
 #include "engine/scene/sprite.h"
 
+const char* adSpacePicture() { return "Ad_Size.png"; }
+
 twig::Sprite* addAdSpace(twig::Node* layer) {
-    auto* adSpace = twig::Sprite::create("Ad_Size.png");
+    auto* adSpace = twig::Sprite::create(adSpacePicture());
     adSpace->setAnchorPoint(twig::Vec2(0.5f, 1.0f));
     adSpace->setPosition(layout::viewPoint(568, 0));
     layer->addChild(adSpace, 10000);

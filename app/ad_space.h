@@ -8,3 +8,5 @@ class Sprite;
 
 // Its top edge on the bottom edge of the screen, above everything else.
 twig::Sprite* addAdSpace(twig::Node* sceneLayer);
+// Its picture.
+const char* adSpacePicture();

@@ -17,4 +17,9 @@ twig::Scene* homeFromLevelSelect() { return Main_Scrren::createScene(); }
 twig::Scene* backFromLevel() { return Loading_Screen::createScene(); }
 twig::Scene* homeFromLevel() { return Main_Scrren::createScene(); }
 
+std::vector<std::string> picturesAfterSplash() { return Main_Scrren::pictures(); }
+std::vector<std::string> picturesAfterPlay() { return Loading_Screen::pictures(); }
+std::vector<std::string> picturesAfterLoading() { return Level_Screen::pictures(); }
+std::vector<std::string> picturesOfLevel(int level) { return levelPictures(level); }
+
 }  // namespace scene_flow

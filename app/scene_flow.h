@@ -2,6 +2,8 @@
 // that none of them includes another; changing the order of the game is an edit of this file's
 // source alone. Each call makes a new scene.
 #pragma once
+#include <string>
+#include <vector>
 
 namespace twig {
 class Scene;
@@ -25,5 +27,11 @@ twig::Scene* homeFromLevelSelect();
 twig::Scene* backFromLevel();
 // The home button of a finished level: the main menu.
 twig::Scene* homeFromLevel();
+
+// The pictures of the scene that each step leads to, for loading them ahead of it.
+std::vector<std::string> picturesAfterSplash();
+std::vector<std::string> picturesAfterPlay();
+std::vector<std::string> picturesAfterLoading();
+std::vector<std::string> picturesOfLevel(int level);
 
 }  // namespace scene_flow

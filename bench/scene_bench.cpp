@@ -11,7 +11,9 @@
 // --threads sets the rasteriser's threads (LP_NUM_THREADS; 0 rasterises on the game thread).
 // Frame times are the process's CPU milliseconds for one whole frame with the GPU finished
 // (median of N frames): on a shared, busy machine that is the figure that stays put. Wall
-// milliseconds are reported beside it.
+// milliseconds are reported beside it. The cold build of Level 1 and the worst frame to the level
+// select count the game thread's CPU time, with the pictures loaded ahead on the loader thread
+// and with nothing loaded ahead.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -27,9 +29,13 @@
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+
 #include <time.h>
 
+#include "app/scene_flow.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/render/picture_loader.h"
 #include "engine/render/texture.h"
 #include "app/game_random.h"
 #include "levels/level_one.h"
@@ -53,9 +59,9 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double cpuMs() {
+double cpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -63,20 +69,30 @@ double cpuMs() {
 struct Cost {
     double cpu = 0, wall = 0;
 };
+// The CPU time is the process's, or with CLOCK_THREAD_CPUTIME_ID the calling (game) thread's:
+// with --threads 0 the rasteriser's work is in it, and the loader thread's is not, which runs
+// beside the frame rather than in it.
 template <class F>
-Cost timed(F&& fn) {
-    double c0 = cpuMs();
+Cost timed(F&& fn, clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+    double c0 = cpuMs(clock);
     auto t0 = Clock::now();
     fn();
-    return {cpuMs() - c0, msSince(t0)};
+    return {cpuMs(clock) - c0, msSince(t0)};
+}
+
+template <class F>
+Cost timedOnThread(F&& fn) {
+    return timed(fn, CLOCK_THREAD_CPUTIME_ID);
 }
 
 // One frame, the GPU's work included.
+void finishedStep(GameDriver& g) {
+    g.step();
+    Renderer::finish();
+}
+
 Cost timedStep(GameDriver& g) {
-    return timed([&] {
-        g.step();
-        Renderer::finish();
-    });
+    return timed([&] { finishedStep(g); });
 }
 
 double median(std::vector<double> v) {
@@ -207,42 +223,56 @@ FrameFigures measureScene(const SceneCase& c, bool saving) {
     return {median(times), Director::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
 }
 
-// Level 1 built from the menu with none of its pictures loaded: the scene's creation, then its
-// first frame.
-void coldLevel(bool saving, Cost& build, Cost& firstFrame) {
+// Level 1 built from the menu, its pictures not loaded (ahead: decoded by the loader thread
+// first, as a card's touch has them in the 0.7 s before the level comes): the scene's
+// creation, then its first frame, on the game thread.
+void coldLevel(bool saving, bool ahead, Cost& build, Cost& firstFrame) {
     std::vector<Cost> b, f;
     for (int run = 0; run < 5; ++run) {
         setSaving(saving);
+        TextureCache::getInstance().setLoadingAhead(ahead);
         GameDriver g(g_width, g_height);
         toMenu(g);
         g.setRasterizing(true);
-        b.push_back(timed([] { Director::getInstance().replaceScene(Level_One::createScene()); }));
-        f.push_back(timedStep(g));
+        if (ahead) {
+            TextureCache::getInstance().prefetch(scene_flow::picturesOfLevel(1), true);
+            PictureLoader::getInstance().waitUntilIdle();
+        }
+        b.push_back(timedOnThread([] { Director::getInstance().replaceScene(Level_One::createScene()); }));
+        f.push_back(timedOnThread([&] { finishedStep(g); }));
     }
+    TextureCache::getInstance().setLoadingAhead(true);
     build = median(b);
     firstFrame = median(f);
 }
 
-// A child's way from launch to the level select: the slowest frame on it.
-Cost worstFrameToLevelSelect(bool saving) {
+// A child's way from launch to the level select, played at 60 frames a second of real time (the
+// loader thread gets the time it would have): the slowest frame on it, on the game thread.
+Cost worstFrameToLevelSelect(bool saving, bool ahead) {
     setSaving(saving);
+    TextureCache::getInstance().setLoadingAhead(ahead);
     GameDriver g(g_width, g_height);
     g.setRasterizing(true);
     Cost worst;
     auto until = [&](const std::function<bool()>& done, double seconds) {
         for (int f = 0; f < int(seconds * 60) && !done(); ++f) {
-            Cost c = timedStep(g);
+            auto start = Clock::now();
+            Cost c = timedOnThread([&] { finishedStep(g); });
             worst.cpu = std::max(worst.cpu, c.cpu);
             worst.wall = std::max(worst.wall, c.wall);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
         }
     };
     until([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 4);
     until([] { return false; }, 3.1);
-    Main_Scrren* menu = g.findLayer<Main_Scrren>();
-    if (!menu) return {-1, -1};
-    g.tapWorld(GameDriver::worldCenter(menu->Play_Btn));
-    until([&] { return g.findLayer<Level_Screen>() != nullptr; }, 5);
-    until([] { return false; }, 1.0);
+    if (Main_Scrren* menu = g.findLayer<Main_Scrren>()) {
+        g.tapWorld(GameDriver::worldCenter(menu->Play_Btn));
+        until([&] { return g.findLayer<Level_Screen>() != nullptr; }, 5);
+        until([] { return false; }, 1.0);
+    } else {
+        worst = {-1, -1};
+    }
+    TextureCache::getInstance().setLoadingAhead(true);
     return worst;
 }
 
@@ -374,14 +404,18 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!g_totals) return 0;
-    Cost buildA, firstA, buildB, firstB;
-    coldLevel(false, buildA, firstA);
-    coldLevel(true, buildB, firstB);
-    std::printf("\nCold Level 1 from the menu, cpu ms: build %.1f, first frame %.1f (plain); build %.1f, first frame %.1f (saving work)\n",
-                buildA.cpu, firstA.cpu, buildB.cpu, firstB.cpu);
-    Cost worstA = worstFrameToLevelSelect(false), worstB = worstFrameToLevelSelect(true);
-    std::printf("Worst frame from launch to the level select: cpu %.1f ms, wall %.1f ms (plain); cpu %.1f ms, wall %.1f ms (saving work)\n",
-                worstA.cpu, worstA.wall, worstB.cpu, worstB.wall);
+    Cost cold[2][2], first[2][2];  // [saving][ahead]
+    for (int saving = 0; saving < 2; ++saving)
+        for (int ahead = 0; ahead < 2; ++ahead) coldLevel(saving, ahead, cold[saving][ahead], first[saving][ahead]);
+    std::printf("\nCold Level 1 from the menu, game thread cpu ms (build, first frame): nothing ahead %.1f, %.1f (plain) %.1f, %.1f (saving work); "
+                "loaded ahead %.1f, %.1f (plain) %.1f, %.1f (saving work)\n",
+                cold[0][0].cpu, first[0][0].cpu, cold[1][0].cpu, first[1][0].cpu, cold[0][1].cpu, first[0][1].cpu,
+                cold[1][1].cpu, first[1][1].cpu);
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        Cost a = worstFrameToLevelSelect(false, ahead), b = worstFrameToLevelSelect(true, ahead);
+        std::printf("Worst frame from launch to the level select, %s: game thread cpu %.1f ms, wall %.1f ms (plain); cpu %.1f ms, wall %.1f ms (saving work)\n",
+                    ahead ? "loading ahead" : "nothing ahead", a.cpu, a.wall, b.cpu, b.wall);
+    }
     // In a process of its own: this one has booted the game dozens of times by now, and a child
     // launches it once.
     std::fflush(stdout);

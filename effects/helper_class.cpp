@@ -62,6 +62,8 @@ void helper_class::Scale_in_out_2_once(Node* node, float s) {
 
 // Hint hand
 
+std::vector<std::string> helper_class::hintPictures() { return {kHandFile, kHintSparkleFile}; }
+
 void helper_class::Hint_main() {
     if (hint_hand) return;  // the sprites are made once per effects layer
     hint_hand = Sprite::create(kHandFile);

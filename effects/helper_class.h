@@ -1,6 +1,8 @@
 // The effects kit every interactive scene owns once: button click and press pulse, the hint hand,
 // the sparkle burst of a good drop and the celebration burst with its cheer.
 #pragma once
+#include <string>
+#include <vector>
 #include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
@@ -22,6 +24,8 @@ public:
 
     // Hint hand
     void Hint_main();
+    // The pictures Hint_main shows.
+    static std::vector<std::string> hintPictures();
     void hide_hint();
     void show_hint();
     void start_hint();

@@ -39,6 +39,10 @@ public:
     static constexpr int kPlacedZ = 2;
     static constexpr float kDragOffset = 60;
 
+    // The pictures level n shows from its first frame: its content's, the settings button's and
+    // the hint popup's (what to load ahead of it).
+    static std::vector<std::string> picturesAtStart(const LevelContent& content, int n);
+
     // A place where pictures belong: the node whose box is tested and the category tag it takes.
     struct Bin {
         twig::Node* area = nullptr;

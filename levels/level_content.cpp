@@ -8,6 +8,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "levels/level_parts.h"
 
 using rapidjson::Value;
 using twig::Vec2;
@@ -371,6 +372,24 @@ std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::st
         return nullptr;
     }
     return c;
+}
+
+std::vector<std::string> LevelContent::pictures() const {
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& f) {
+        if (!f.empty() && seen.insert(f).second) files.push_back(f);
+    };
+    add(backgroundFile);
+    add(panelFile);
+    for (int n = 1; n <= itemCount(); ++n) {
+        add(level_parts::formatted(panelItemFormat.c_str(), n));
+        add(level_parts::formatted(dragFormat.c_str(), n));
+    }
+    for (const LevelPiece& p : pieces) add(p.file);
+    if (!targetFormat.empty())
+        for (int n = 1; n <= itemCount(); ++n) add(level_parts::formatted(targetFormat.c_str(), n));
+    return files;
 }
 
 std::shared_ptr<const LevelContent> LevelContent::load(int level) {

@@ -84,6 +84,9 @@ struct LevelContent {
     int categoryTag(int item) const;
     const LevelCategory* categoryOf(int item) const;
     const LevelPiece* piece(const std::string& name) const;
+    // Every picture the level's field, panel and targets are made of, each once, in the order
+    // the level builds them (what to load ahead of it).
+    std::vector<std::string> pictures() const;
 
     // Level-specific values under "rules", found by a path of names joined with '.'
     // ("min_y.strip_1"); the fallback (or nothing) when absent or of another type.

@@ -66,6 +66,15 @@ void Level_Base::Create_Hint() {
     Hint_Close = addSprite(Hint_Layer, "Setting_Close.png", layout::designPoint(739, 441));
 }
 
+std::vector<std::string> Level_Base::picturesAtStart(const LevelContent& content, int n) {
+    std::vector<std::string> files = content.pictures();
+    // The effects layer's hint hand, the settings button of init, then Create_Hint's pictures.
+    for (const std::string& f : helper_class::hintPictures()) files.push_back(f);
+    files.insert(files.end(), {"Setting_2.png", "Black_Bg.png", "Common_Hint_Popup.png", formatted("Common_Hint_%d.png", n),
+                               "Setting_Close.png"});
+    return files;
+}
+
 void Level_Base::closeHint() {
     pressButton(Hint_Close);
     setToucheOff(kHintCloseDelay);

@@ -73,6 +73,14 @@ void Level_Seven::createPanel() {
     }
 }
 
+std::vector<std::string> Level_Seven::objectPictures(const LevelContent& c) {
+    std::vector<std::string> files;
+    for (int k = 1; k <= kObjects; ++k)
+        for (const std::string& format : {c.panelItemFormat, c.dragFormat, c.ruleString("board_item")})
+            files.push_back(formatted(format.c_str(), k));
+    return files;
+}
+
 void Level_Seven::createContent() {
     Level_Base::createContent();
     std::string file = itemFile(content().ruleString("board_item"), Stage_Item);

@@ -16,6 +16,8 @@ public:
     // nullptr when the level's content file is missing or broken.
     static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Seven>(); }
     static Level_Seven* create() { return twig::NodeFactory::create<Level_Seven>(); }
+    // Every object it may choose as it starts: on the panel, dragged and on the boards.
+    static std::vector<std::string> objectPictures(const LevelContent& content);
 
     // The object of this stage, 1 to 13.
     int Stage_Item = 0;

@@ -1,5 +1,7 @@
 #include "levels/levels.h"
 
+#include "levels/level_base.h"
+#include "levels/level_content.h"
 #include "levels/level_eight.h"
 #include "levels/level_eleven.h"
 #include "levels/level_five.h"
@@ -29,4 +31,14 @@ twig::Scene* createLevelScene(int n) {
         case 12: return Level_Twelve::createScene();
         default: return nullptr;
     }
+}
+
+std::vector<std::string> levelPictures(int n) {
+    if (n < 1 || n > 12) return {};
+    auto content = LevelContent::load(n);
+    if (!content) return {};
+    std::vector<std::string> files = Level_Base::picturesAtStart(*content, n);
+    if (n == 7)
+        for (const std::string& f : Level_Seven::objectPictures(*content)) files.push_back(f);
+    return files;
 }

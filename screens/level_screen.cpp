@@ -16,6 +16,7 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 
 using namespace twig;
 
@@ -51,6 +52,26 @@ Vec2 Level_Screen::placePosition(int place) { return kPlaces[place]; }
 Scene* Level_Screen::createScene() { return NodeFactory::sceneWith<Level_Screen>(); }
 
 Level_Screen* Level_Screen::create() { return NodeFactory::create<Level_Screen>(); }
+
+namespace {
+std::string cardFile(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Level_Main_%d.png", n);
+    return name;
+}
+const char* const kLockFile = "Level_Lock.png";
+const char* const kNextFile = "Level_Next.png";
+const char* const kPreviousFile = "Level_Previous.png";
+const char* const kHomeFile = "Setting_Home.png";
+}  // namespace
+
+std::vector<std::string> Level_Screen::pictures() {
+    std::vector<std::string> files = helper_class::hintPictures();
+    files.push_back("Level_Bg.png");
+    for (int n = 1; n <= kCards; ++n) files.push_back(cardFile(n));
+    for (const char* f : {kLockFile, kNextFile, kPreviousFile, kHomeFile, adSpacePicture()}) files.push_back(f);
+    return files;
+}
 
 void Level_Screen::init() {
     auto* bridge = CommanBridge::getInstance();
@@ -91,17 +112,19 @@ void Level_Screen::init() {
     Remembered_Level = Which_Phase;
 
     // 7.
-    char name[32];
+    int highestOpen = 0;
     for (int n = 1; n <= kCards; ++n) {
-        std::snprintf(name, sizeof name, "Level_Main_%d.png", n);
-        Sprite* card = Sprite::create(name);
+        Sprite* card = Sprite::create(cardFile(n));
         card->setScale(0);
         Game_Layer->addChild(card);
-        Sprite* lock = Sprite::create("Level_Lock.png");
+        Sprite* lock = Sprite::create(kLockFile);
         Size cs = card->getContentSize();
         lock->setPosition(cs.width / 2, cs.height / 2);
         card->addChild(lock);
-        if (bridge->GetIntUserDefault(store_keys::levelOpen(n)) == 1) lock->setVisible(false);
+        if (bridge->GetIntUserDefault(store_keys::levelOpen(n)) == 1) {
+            lock->setVisible(false);
+            highestOpen = n;
+        }
         Card[n - 1] = card;
         Lock[n - 1] = lock;
     }
@@ -113,11 +136,11 @@ void Level_Screen::init() {
     }
 
     // 9.
-    Next_Btn = Sprite::create("Level_Next.png");
+    Next_Btn = Sprite::create(kNextFile);
     Next_Btn->setPosition(layout::designPoint(1031, 309));
     Next_Btn->setOpacity(kActive);
     Game_Layer->addChild(Next_Btn);
-    Previous_Btn = Sprite::create("Level_Previous.png");
+    Previous_Btn = Sprite::create(kPreviousFile);
     Previous_Btn->setPosition(layout::designPoint(103, 309));
     Previous_Btn->setOpacity(kInactive);
     Game_Layer->addChild(Previous_Btn);
@@ -134,7 +157,7 @@ void Level_Screen::init() {
     }
 
     // 11.
-    Home_Btn = Sprite::create("Setting_Home.png");
+    Home_Btn = Sprite::create(kHomeFile);
     Home_Btn->setScale(layout::uniformScale());
     Home_Btn->setPosition(layout::viewPoint(56, 592));
     addChild(Home_Btn, 0);
@@ -149,6 +172,9 @@ void Level_Screen::init() {
 
     // 14.
     addAdSpace(this);
+
+    // The level a child most likely opens next; a card pressed asks for its own at once.
+    loadAhead(scene_flow::picturesOfLevel(highestOpen));
 }
 
 void Level_Screen::setToucheOff(float seconds) {
@@ -223,6 +249,7 @@ void Level_Screen::onTouchBegan(Touch* touch) {
     for (int n = 1; n <= kCards; ++n) {
         Sprite* card = Card[n - 1];
         if (!hits(card, P) || Lock[n - 1]->isVisible()) continue;
+        loadAhead(scene_flow::picturesOfLevel(n), true);
         press(card);
         Helper_Layer->parti_main(card->getPosition(), 0);
         Which_Phase = n;

@@ -21,6 +21,8 @@ public:
     static constexpr uint8_t kInactive = 150;
 
     static twig::Scene* createScene();
+    // The pictures the level select shows from its first frame.
+    static std::vector<std::string> pictures();
     static Level_Screen* create();
 
     // Touch gate: off now, back on after `seconds`.

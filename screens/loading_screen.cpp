@@ -40,4 +40,7 @@ void Loading_Screen::init() {
 
     // 5. Hangs just below the bottom edge.
     addAdSpace(this);
+
+    // The level select's pictures are decoded while the bar fills.
+    loadAhead(scene_flow::picturesAfterLoading());
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
+#include "screens/screen_parts.h"
 
 namespace twig {
 class ProgressTimer;
@@ -12,6 +13,7 @@ class Loading_Screen : public twig::Layer {
 public:
     static twig::Scene* createScene();
     static Loading_Screen* create();
+    static std::vector<std::string> pictures() { return loadingLookPictures(); }
 
     twig::ProgressTimer* getBar() const { return bar_; }
 

@@ -21,6 +21,7 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "screens/screen_parts.h"
 #include "app/game_random.h"
 
 using namespace twig;
@@ -87,6 +88,14 @@ void runIdleAlternation(Node* character) {
 Scene* Main_Scrren::createScene() { return NodeFactory::sceneWith<Main_Scrren>(); }
 
 Main_Scrren* Main_Scrren::create() { return NodeFactory::create<Main_Scrren>(); }
+
+std::vector<std::string> Main_Scrren::pictures() {
+    std::vector<std::string> files = {"MS_Bg.png", "MS_Title.png", "mainscreen_Play_1.png", isMusicOn ? kSoundOn : kSoundOff};
+    for (int k = 0; k <= int(More_App_Link.size()); ++k) files.push_back(iconFile(k));
+    for (const std::string& f : helper_class::hintPictures()) files.push_back(f);
+    files.push_back(adSpacePicture());
+    return files;
+}
 
 void Main_Scrren::init() {
     auto& dispatcher = Director::getInstance().getEventDispatcher();
@@ -197,6 +206,8 @@ void Main_Scrren::init() {
 
     // 14. Hangs just below the bottom edge.
     addAdSpace(this);
+
+    loadAhead(scene_flow::picturesAfterPlay());
 }
 
 int Main_Scrren::myrandom(int n) { return pw::randomBelow(n); }

@@ -18,6 +18,8 @@ class Main_Scrren : public twig::Layer {
 public:
     static twig::Scene* createScene();
     static Main_Scrren* create();
+    // The pictures the menu shows from its first frame and the more-apps icons it cycles through.
+    static std::vector<std::string> pictures();
 
     // A fresh random order of the icon numbers 1 to N (N = number of more-apps links).
     void Rendom_generated();

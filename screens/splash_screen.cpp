@@ -12,6 +12,9 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "engine/skeleton/atlas.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/skeleton/skeleton_renderer.h"
 #include "screens/screen_parts.h"
 
 using namespace twig;
@@ -63,6 +66,15 @@ void SplashScreen::Load_Spine_Data() {
 
     // Skeleton data is slow to read, so each character is read once per process and shared.
     for (const Character& c : kCharacters) Spine_Helper::loadIntoCache(c.json, c.atlas);
+
+    // Their pages, then the menu's pictures, decoded ahead of the menu.
+    std::vector<std::string> pictures;
+    for (const Character& c : kCharacters)
+        if (SkeletonRenderer* r = findCachedSkeleton(c.atlas))
+            if (const SkeletonData* data = r->getSkeletonData(); data && data->getAtlas())
+                for (const auto& page : data->getAtlas()->getPages()) pictures.push_back(page->path);
+    for (const std::string& f : scene_flow::picturesAfterSplash()) pictures.push_back(f);
+    loadAhead(pictures);
 }
 
 void SplashScreen::gotoHome() {

@@ -76,6 +76,8 @@ PreparedPicture PictureLoader::take(const std::string& file, Shape shape) {
         std::unique_lock lock(mutex_);
         auto it = entries_.find(file);
         if (it != entries_.end() && it->second.state == Entry::State::Decoding) {
+            // Wanted after all: the loader thread must leave it for us.
+            it->second.abandoned = false;
             done_.wait(lock, [&] { return it->second.state != Entry::State::Decoding; });
         }
         if (it != entries_.end()) {
@@ -152,6 +154,11 @@ void PictureLoader::run() {
 size_t PictureLoader::getHeldBytes() const {
     std::lock_guard lock(mutex_);
     return heldBytes_;
+}
+
+bool PictureLoader::holds(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    return entries_.count(file) != 0;
 }
 
 size_t PictureLoader::getQueuedCount() const {

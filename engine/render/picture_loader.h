@@ -22,8 +22,7 @@ class ResourceSource;
 
 class PictureLoader {
 public:
-    // What a prefetched picture becomes: border and borderedSide as for preparePicture; epoch
-    // names the scene that asked (older ones are let go by dropBefore).
+    // What a prefetched picture becomes: border and borderedSide as for preparePicture.
     struct Shape {
         int border = 0, borderedSide = 0;
     };
@@ -32,7 +31,8 @@ public:
     ~PictureLoader();
 
     // Queues files (those not queued or ready already) behind what is queued; urgent ones go to
-    // the front, in their order. Names are read from the resource source of the moment.
+    // the front, in their order. Names are read from the resource source of the moment. epoch
+    // is the asker's count (of scenes, say): dropBefore lets go by it.
     void prefetch(const std::vector<std::string>& files, Shape shape, uint64_t epoch, bool urgent = false);
     // The picture of file, prepared ahead or now on the calling thread. Never logs.
     PreparedPicture take(const std::string& file, Shape shape);
@@ -48,6 +48,8 @@ public:
     static constexpr size_t kMaxHeldBytes = size_t(64) << 20;
     size_t getHeldBytes() const;
     size_t getQueuedCount() const;
+    // Whether file is queued, being decoded or waiting to be taken.
+    bool holds(const std::string& file) const;
     // Pictures decoded so far by the loader thread and by callers of take (the game thread).
     uint64_t getDecodedAhead() const;
     uint64_t getDecodedByCaller() const;

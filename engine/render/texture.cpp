@@ -283,11 +283,9 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
-    std::vector<std::string> wanted;
-    // Pictures on a page now go on the next scene's page again (see addSpriteFrame).
-    for (const std::string& f : files)
-        if (!textures_.count(f)) wanted.push_back(f);
-    PictureLoader::getInstance().prefetch(wanted, pictureShape(), epoch_, urgent);
+    // Pictures cached now are asked for too: the scene showing them may be the one that goes
+    // (what nothing takes is let go of), and one on a page goes on the next scene's page again.
+    if (loadingAhead_) PictureLoader::getInstance().prefetch(files, pictureShape(), scenesEnded_, urgent);
 }
 
 uint64_t TextureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
@@ -356,8 +354,9 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::removeUnusedTextures() {
-    // What was fetched ahead for an earlier scene and not taken is not coming.
-    PictureLoader::getInstance().dropBefore(epoch_);
+    // What was asked for before the scene that just ended came, and is not taken yet, is not
+    // coming: the scene it was for has been and gone.
+    PictureLoader::getInstance().dropBefore(scenesEnded_++);
     // Frames do not hold their texture: a texture only the cache holds is one no sprite shows.
     auto forget = [this](Texture2D* t) {
         std::erase_if(frames_, [t](const auto& entry) { return entry.second.texture == t; });
@@ -376,7 +375,6 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::closePages() {
-    ++epoch_;
     for (Page& p : pages_) p.open = false;
 }
 

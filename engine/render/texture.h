@@ -93,9 +93,12 @@ public:
     // Pictures loaded from now on start new pages (a new scene is being built).
     void closePages();
     // Has the loader thread decode these pictures ahead (for the scene that comes next), urgent
-    // ones before anything queued. What no scene has taken by the time the scene after the one
-    // asking ends is let go of.
+    // ones before anything queued. What no scene has taken by the end of the scene after the one
+    // asking is let go of.
     void prefetch(const std::vector<std::string>& files, bool urgent = false);
+    // Off, prefetch does nothing: every picture is decoded on the game thread when first used
+    // (what loading ahead saves is measured so).
+    void setLoadingAhead(bool on) { loadingAhead_ = on; }
     // Pictures the game thread decoded itself (none was ready).
     uint64_t getDecodedOnGameThread() const;
     // Off, every sprite picture gets a texture of its own (what a page saves is measured so).
@@ -129,8 +132,8 @@ private:
     std::map<std::string, Texture2D*> textures_;
     std::map<std::string, SpriteFrame> frames_;
     std::vector<Page> pages_;
-    bool sharedPages_ = true;
-    uint64_t epoch_ = 0;  // counts the scenes made
+    bool sharedPages_ = true, loadingAhead_ = true;
+    uint64_t scenesEnded_ = 0;
 };
 
 }  // namespace twig
