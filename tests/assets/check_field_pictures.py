@@ -12,19 +12,14 @@ down here, apart from the generator: where each band may show, and so where a
 child may put a picture.
 """
 import functools
-import json
-import os
 import sys
 import unittest
 
 import numpy as np
-from PIL import Image
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CONTENT = os.path.join(ROOT, "resources", "content")
-PICTURES = None
+import level_assets as assets
+from level_assets import FRAME, alpha, box, content, size
 
-FRAME = (1136, 640)
 WIDEST = (-182, -110, 1318, 750)      # the field seen on 21:9 phones and 4:3 tablets
 STRIP_LEVELS = (3, 4, 5, 6)
 BOARD_LEVELS = (8, 9, 10)
@@ -36,30 +31,6 @@ BAND_TOP = 160         # the bottom band shows only below this row
 X0, Y0, X1, Y1 = -420, -320, 1560, 840
 ALPHA_LIMIT = 50 / 255.0
 STEP = 12
-
-
-@functools.lru_cache(maxsize=None)
-def content(n):
-    with open(os.path.join(CONTENT, "level_%d.json" % n), encoding="utf-8") as f:
-        return json.load(f)
-
-
-@functools.lru_cache(maxsize=None)
-def alpha(name):
-    with Image.open(os.path.join(PICTURES, name)) as img:
-        return np.asarray(img.convert("RGBA"), np.float32)[:, :, 3] / 255.0
-
-
-def size(name):
-    a = alpha(name)
-    return a.shape[1], a.shape[0]
-
-
-def box(name, pos, anchor=(0.5, 0.5)):
-    """(left, bottom, right, top) of a picture placed at pos."""
-    w, h = size(name)
-    left, bottom = pos[0] - anchor[0] * w, pos[1] - anchor[1] * h
-    return left, bottom, left + w, bottom + h
 
 
 @functools.lru_cache(maxsize=None)
@@ -79,10 +50,10 @@ def pieces(n):
 
 
 def tag_of(n, item):
-    for cat in content(n)["categories"]:
-        if cat["first"] <= item <= cat["last"]:
-            return cat["tag"]
-    raise AssertionError("item %d has no category" % item)
+    k = assets.level(n).category_of(item)
+    if not k:
+        raise AssertionError("item %d has no category" % item)
+    return content(n)["categories"][k - 1]["tag"]
 
 
 def drag_file(n, item):
@@ -181,9 +152,9 @@ class Files(unittest.TestCase):
                 names += [doc["panel"]["item"] % it["item"], doc["drag"]["file"] % it["item"]]
             for name in names:
                 with self.subTest(level=n, name=name):
-                    with Image.open(os.path.join(PICTURES, name)) as img:
-                        self.assertEqual((img.format, img.mode), ("PNG", "RGBA"))
-                        self.assertGreater(np.asarray(img)[:, :, 3].max(), 200)
+                    img = assets.picture(name)
+                    self.assertEqual((img.format, img.mode), ("PNG", "RGBA"))
+                    self.assertGreater(np.asarray(img)[:, :, 3].max(), 200)
 
     def test_panel_pictures_fit_their_slots_and_panel(self):
         for n in STRIP_LEVELS + BOARD_LEVELS:
@@ -334,18 +305,5 @@ class Boards(unittest.TestCase):
                         self.assertIsNone(board_verdict(n, item, slot))
 
 
-def main():
-    global PICTURES
-    argv = sys.argv[1:]
-    if "--pictures" not in argv:
-        print("usage: check_field_pictures.py --pictures DIR", file=sys.stderr)
-        return 2
-    i = argv.index("--pictures")
-    PICTURES = argv[i + 1]
-    del argv[i:i + 2]
-    prog = unittest.main(argv=[sys.argv[0]] + argv, exit=False, verbosity=1)
-    return 0 if prog.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(assets.main("check_field_pictures.py"))

@@ -7,28 +7,22 @@ them, and the label font of level 11.
 Positions come from each level's content file (the game reads the same file);
 the sizes the layout needs are checked on the pictures' solid pixels.
 """
-import json
 import os
 import sys
 import unittest
 
 import numpy as np
-from PIL import Image, ImageFont
+from PIL import ImageFont
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CONTENT = os.path.join(ROOT, "resources", "content")
-PICTURES = None
-FRAME = (1136, 640)
+import level_assets as assets
+from level_assets import FRAME, content, inside, overlap
+
 LEVELS = (2, 7, 11, 12)
-
-
-def content(n):
-    with open(os.path.join(CONTENT, "level_%d.json" % n), encoding="utf-8") as f:
-        return json.load(f)
+load = assets.picture_rgba
 
 
 def items(n):
-    return [int(row["item"]) for row in content(n)["items"]]
+    return [int(row["item"]) for row in assets.level(n).items()]
 
 
 def piece(data, name):
@@ -52,17 +46,6 @@ def expected_names():
     return names
 
 
-_CACHE = {}
-
-
-def load(name):
-    if name not in _CACHE:
-        with Image.open(os.path.join(PICTURES, name)) as img:
-            img.load()
-            _CACHE[name] = img.convert("RGBA")
-    return _CACHE[name]
-
-
 def solid(name, threshold=128):
     """Box (left, bottom, right, top) of a picture's solid pixels, lower-left origin."""
     img = load(name)
@@ -84,14 +67,6 @@ def frame_box(name, pos, scale=1.0):
     return (pos[0] - w * scale / 2, pos[1] - h * scale / 2, pos[0] + w * scale / 2, pos[1] + h * scale / 2)
 
 
-def overlap(a, b):
-    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
-
-
-def inside(a, b):
-    return a[0] >= b[0] and a[1] >= b[1] and a[2] <= b[2] and a[3] <= b[3]
-
-
 def alpha_at(name, pos, centre):
     """Alpha of a picture centred at `centre` at the design point `pos`."""
     img = load(name)
@@ -106,7 +81,7 @@ class Files(unittest.TestCase):
     def test_every_picture_exists_decodes_and_is_not_empty(self):
         for name in expected_names():
             with self.subTest(name=name):
-                self.assertTrue(os.path.isfile(os.path.join(PICTURES, name)), "missing")
+                self.assertTrue(os.path.isfile(os.path.join(assets.PICTURES, name)), "missing")
                 img = load(name)
                 self.assertIsNotNone(img.getchannel("A").getbbox(), "empty")
 
@@ -246,7 +221,7 @@ class LevelEleven(unittest.TestCase):
                     self.assertFalse(overlap(b, placed_box("Level_11_Box.png", piece(data, box)["pos"])))
 
     def test_the_label_font_is_round_bold_truetype_and_writes_every_name(self):
-        path = os.path.join(PICTURES, content(11)["rules"]["label"]["font"])
+        path = os.path.join(assets.PICTURES, content(11)["rules"]["label"]["font"])
         with open(path, "rb") as f:
             self.assertIn(f.read(4), (b"\x00\x01\x00\x00", b"true", b"OTTO"))
         font = ImageFont.truetype(path, 40)
@@ -302,21 +277,5 @@ class LevelTwelve(unittest.TestCase):
                     self.assertFalse(overlap(boxes[i], boxes[j]))
 
 
-def main():
-    global PICTURES
-    argv = sys.argv[1:]
-    if "--pictures" not in argv:
-        print("usage: check_level_layouts.py --pictures DIR", file=sys.stderr)
-        return 2
-    i = argv.index("--pictures")
-    PICTURES = argv[i + 1]
-    del argv[i:i + 2]
-    prog = unittest.main(argv=[sys.argv[0]] + argv, exit=False, verbosity=1)
-    result = prog.result
-    failed = len(result.failures) + len(result.errors)
-    print("%d passed, %d failed" % (result.testsRun - failed, failed))
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(assets.main("check_level_layouts.py"))

@@ -9,29 +9,26 @@ numbers below are the places where the game draws each picture (design
 points, y counted upwards), written down here independently of the generator.
 """
 import colorsys
-import functools
+import glob
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-import glob
-import json
-
 import numpy as np
 from PIL import Image
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import level_assets as assets
+from level_assets import ROOT, overlap, picture as load, pixels as rgba
+import check_level_layouts
+
 GENERATOR = os.path.join(ROOT, "tools", "pictures", "make_pictures.py")
-CONTENT = os.path.join(ROOT, "resources", "content")
-sys.path.insert(0, os.path.join(ROOT, "tools", "pictures"))
-sys.dont_write_bytecode = True
-import content as level_content  # noqa: E402
-import check_level_layouts  # noqa: E402
+CONTENT = assets.level_content.CONTENT_DIR
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
-PICTURES = None
 
 FRAME = (1136, 640)
 WIDEST_VISIBLE = (1500, 860)   # 21:9 phones are ~1490 wide, 4:3 tablets 852 high
@@ -71,8 +68,9 @@ def level_pictures(lv):
     return names
 
 
-LEVELS = {lv.number: lv for lv in (level_content.Level(json.load(open(f, encoding="utf-8")))
-                                   for f in sorted(glob.glob(os.path.join(CONTENT, "level_*.json"))))}
+LEVELS = {n: assets.level(n) for n in sorted(
+    int(re.search(r"level_(\d+)\.json$", f).group(1))
+    for f in glob.glob(os.path.join(CONTENT, "level_*.json")))}
 EXPECTED = sorted(set(EXPECTED).union(*(level_pictures(lv) for lv in LEVELS.values()),
                                      check_level_layouts.expected_names()))
 
@@ -86,21 +84,6 @@ CARD_PLACES = [(307, 411), (568, 411), (831, 411), (307, 210), (568, 210), (831,
 DONE_BUTTONS = [(378, 243), (508, 243), (639, 243), (760, 243)]
 
 
-@functools.lru_cache(maxsize=None)
-def _load(folder, name):
-    with Image.open(os.path.join(folder, name)) as img:
-        img.load()
-        return img.copy()
-
-
-def load(name):
-    return _load(PICTURES, name)
-
-
-def rgba(name):
-    return np.asarray(load(name).convert("RGBA"), np.float32)
-
-
 def alpha_at(img, x, y_up):
     """Alpha of a picture at a point given from its lower-left corner."""
     a = np.asarray(img.getchannel("A"))
@@ -109,14 +92,7 @@ def alpha_at(img, x, y_up):
 
 
 def box(name, x, y, anchor=(0.5, 0.5)):
-    """The design-point box (left, bottom, right, top) of a picture placed at (x, y)."""
-    w, h = load(name).size
-    left, bottom = x - w * anchor[0], y - h * anchor[1]
-    return left, bottom, left + w, bottom + h
-
-
-def overlap(a, b):
-    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+    return assets.box(name, (x, y), anchor)
 
 
 def opaque_box(name, threshold=200):
@@ -154,7 +130,7 @@ class Files(unittest.TestCase):
     def test_every_picture_exists_and_decodes_as_rgba(self):
         for name in EXPECTED:
             with self.subTest(name=name):
-                path = os.path.join(PICTURES, name)
+                path = os.path.join(assets.PICTURES, name)
                 self.assertTrue(os.path.isfile(path), "missing")
                 with Image.open(path) as img:
                     img.load()
@@ -493,8 +469,8 @@ class Generator(unittest.TestCase):
             self.assertEqual(self.run_gen(out_a, only=["Level_1_Main_Item_1.png"]).returncode, 0)
             self.assertEqual(self.run_gen(out_b, folder, ["Level_1_Main_Item_1.png"]).returncode,
                              0)
-            a = np.asarray(_load(out_a, "Level_1_Main_Item_1.png"))
-            b = np.asarray(_load(out_b, "Level_1_Main_Item_1.png"))
+            a, b = (np.asarray(Image.open(os.path.join(out, "Level_1_Main_Item_1.png")).convert("RGBA"))
+                    for out in (out_a, out_b))
             self.assertGreater(np.abs(a.astype(int) - b.astype(int)).mean(), 5)
 
     def test_bad_tables_are_refused_with_a_message(self):
@@ -533,31 +509,13 @@ class Generator(unittest.TestCase):
         self.assertEqual(sorted(res.stdout.split()), sorted(EXPECTED))
 
 
-def main():
-    global PICTURES
-    argv = sys.argv[1:]
-    tmp = None
-    if "--pictures" in argv:
-        i = argv.index("--pictures")
-        PICTURES = argv[i + 1]
-        del argv[i:i + 2]
-    else:
-        tmp = tempfile.mkdtemp(prefix="pictures-")
-        res = subprocess.run([PYTHON, GENERATOR, "--out", tmp], capture_output=True, text=True)
-        if res.returncode != 0:
-            print(res.stderr, file=sys.stderr)
-            return 1
-        PICTURES = tmp
-    try:
-        prog = unittest.main(argv=[sys.argv[0]] + argv, exit=False, verbosity=1)
-        result = prog.result
-        failed = len(result.failures) + len(result.errors)
-        print("%d passed, %d failed" % (result.testsRun - failed, failed))
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if tmp:
-            shutil.rmtree(tmp, ignore_errors=True)
+def make_pictures(folder):
+    """Runs the generator into folder; False, with its errors, when it fails."""
+    res = subprocess.run([PYTHON, GENERATOR, "--out", folder], capture_output=True, text=True)
+    if res.returncode != 0:
+        print(res.stderr, file=sys.stderr)
+    return res.returncode == 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(assets.main("check_pictures.py [--pictures DIR]", make_pictures))

@@ -1,8 +1,13 @@
 // A bot that plays any level as a child would: it looks at the screen for the picture waiting in
 // a slot (or on show), drags it to one of the places where pictures belong and lets go, and when
 // the picture comes back it tries another place. It knows where the places are (the pieces of the
-// level's content file, as a child sees the baskets and boards) but never the item order or the
-// categories. It reads nothing of the level's state to decide.
+// level's content file, as a child sees the baskets, strips and boards) but never the item order
+// or the categories. It reads nothing of the level's state to decide.
+//
+// It aims once at each place: at the middle of a place the picture flies into, and at an open,
+// painted part of a place where the picture stays where it is let go, away from the pictures
+// already there. So a picture its own place refuses fails the test, and a picture is refused at
+// most once by every other place.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,8 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +30,7 @@
 #include "levels/level_base.h"
 #include "levels/level_content.h"
 #include "levels/level_parts.h"
+#include "levels/levels.h"
 #include "tests/support/game_driver.h"
 
 namespace pw_bot {
@@ -41,33 +52,98 @@ inline bool shownFile(GameDriver& g, const std::string& file) {
 inline bool popupShown(GameDriver& g) { return shownFile(g, "Level_Complated_Popup.png"); }
 inline bool hintShown(GameDriver& g) { return shownFile(g, "Common_Hint_Popup.png"); }
 
-// Taps the hint's close button once the start-up gate is over.
+// Taps the hint's close button once the start-up gate is over; the hint is gone from the scene.
 inline void closeHint(GameDriver& g) {
     g.advance(1.0);
     Sprite* close = g.spriteWithFile("Setting_Close.png");
     ASSERT_NE(close, nullptr);
     g.tapWorld(GameDriver::worldCenter(close));
     g.advance(0.4);
-    ASSERT_FALSE(hintShown(g)) << "the hint went away";
+    ASSERT_EQ(g.spriteWithFile("Common_Hint_Popup.png"), nullptr) << "the hint went away";
 }
 
-// Writes a screenshot to build/screens/NAME.png.
-inline void screenshot(GameDriver& g, const std::string& name) {
+// Asks for a screenshot of the next frame that runs, to build/screens/NAME.png; the flag tells
+// whether it was written once that frame has run.
+inline std::shared_ptr<bool> captureNextFrame(const std::string& name) {
     std::string dir = std::string(PW_TEST_BINARY_DIR) + "/screens";
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(g.screenshot(dir + "/" + name + ".png"));
+    auto written = std::make_shared<bool>(false);
+    twig::Director::getInstance().captureScreen(dir + "/" + name + ".png",
+                                                [written](bool ok, const std::string&) { *written = ok; });
+    return written;
+}
+
+// Writes a screenshot of the next frame to build/screens/NAME.png.
+inline void screenshot(GameDriver& g, const std::string& name) {
+    std::shared_ptr<bool> written = captureNextFrame(name);
+    g.step();
+    EXPECT_TRUE(*written) << name;
+}
+
+// A level on a screen of one shape, as the bot tests play them.
+struct Screen {
+    int w, h;
+};
+// The design frame, a long phone and a 4:3 tablet.
+inline const std::vector<Screen> kScreens = {{1136, 640}, {2340, 1080}, {2048, 1536}};
+
+struct LevelOnScreen {
+    int level;
+    Screen screen;
+};
+
+inline void PrintTo(const LevelOnScreen& c, std::ostream* os) {
+    *os << "level " << c.level << " at " << c.screen.w << "x" << c.screen.h;
+}
+
+inline std::string shotName(const LevelOnScreen& c, const char* stage) {
+    return "level_" + std::to_string(c.level) + "_" + std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h) +
+           "_" + stage;
+}
+
+inline std::vector<LevelOnScreen> onEveryScreen(std::initializer_list<int> levels) {
+    std::vector<LevelOnScreen> out;
+    for (int level : levels)
+        for (Screen s : kScreens) out.push_back({level, s});
+    return out;
+}
+
+inline std::string caseName(const ::testing::TestParamInfo<LevelOnScreen>& info) {
+    return "level" + std::to_string(info.param.level) + "_" + std::to_string(info.param.screen.w) + "x" +
+           std::to_string(info.param.screen.h);
+}
+
+inline float overlapArea(const Rect& a, const Rect& b) {
+    float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 struct ChildBot {
     GameDriver& g;
     std::shared_ptr<const LevelContent> content;
     int drops = 0, refused = 0;
+    std::vector<std::string> kept;  // the pictures the places kept, in order
+    // What a test watches: on the release frame of every drop, and once the bot has seen whether
+    // the place kept the picture.
+    std::function<void()> atRelease;
+    std::function<void(bool kept)> afterTry;
 
-    ChildBot(GameDriver& driver, int level) : g(driver), content(LevelContent::load(level)) {}
+    ChildBot(GameDriver& driver, int level) : g(driver), content(LevelContent::load(level)) {
+        if (!content) return;
+        for (const std::string* format : {&c().panelItemFormat, &c().dragFormat, &c().targetFormat})
+            for (int n = 1; n <= kMostPictures && !format->empty(); ++n) {
+                std::string file = level_parts::formatted(format->c_str(), n);
+                pictureFiles_.insert(file);
+                if (format == &c().panelItemFormat) panelFiles_.insert(file);
+            }
+    }
 
     const LevelContent& c() const { return *content; }
     Vec2 world(Vec2 design) const { return g.designToWorld(design.x, design.y); }
     Level_Base* level() const { return g.findLayer<Level_Base>(); }
+
+    // Looking --------------------------------------------------------------------------------
 
     // Where pictures wait: the slots, or the one spot of a level without a panel.
     std::vector<Vec2> waitingSpots() const {
@@ -76,17 +152,39 @@ struct ChildBot {
         return {};
     }
 
-    // The picture a child sees waiting at a spot, resting at full size: its file, or "".
-    std::string waitingAt(Vec2 spot) const {
-        for (int n = 1; n <= kMostPictures; ++n) {
-            std::string file = level_parts::formatted(c().panelItemFormat.c_str(), n);
-            for (Sprite* s : g.spritesWithFile(file)) {
-                if (!GameDriver::isShown(s) || s->getNumberOfRunningActions() > 0 || s->getScale() < 0.3f) continue;
-                if (s->getPosition().distance(spot) < 0.5f) return file;
-            }
+    // Every shown sprite of the level's own pictures (waiting, in hand, flying or placed), by one
+    // walk over the scene: the bot looks often.
+    std::vector<Sprite*> pictures() const {
+        std::vector<Sprite*> out;
+        std::vector<twig::Node*> stack{g.scene()};
+        while (!stack.empty()) {
+            twig::Node* n = stack.back();
+            stack.pop_back();
+            if (!n || !n->isVisible()) continue;
+            if (auto* s = dynamic_cast<Sprite*>(n))
+                if (pictureFiles_.count(s->getFileName()) && GameDriver::isShown(s)) out.push_back(s);
+            for (twig::Node* child : n->getChildren()) stack.push_back(child);
         }
+        return out;
+    }
+
+    static bool resting(const Sprite* s) { return s->getNumberOfRunningActions() == 0 && s->getScale() >= 0.3f; }
+    bool atSpot(const Sprite* s) const {
+        for (Vec2 spot : waitingSpots())
+            if (s->getPosition().distance(spot) < 0.5f) return true;
+        return false;
+    }
+
+    // The picture a child sees waiting at a spot, resting at full size: its file, or "".
+    std::string waitingAt(Vec2 spot) const { return waitingAt(spot, pictures()); }
+    std::string waitingAt(Vec2 spot, const std::vector<Sprite*>& shown) const {
+        for (Sprite* s : shown)
+            if (isPanelPicture(s) && resting(s) && s->getPosition().distance(spot) < 0.5f) return s->getFileName();
         return "";
     }
+
+    // One of the pictures that wait in the spots.
+    bool isPanelPicture(const Sprite* s) const { return panelFiles_.count(s->getFileName()) > 0; }
 
     // The first spot with a picture waiting, or -1.
     int firstWaiting() const {
@@ -96,51 +194,122 @@ struct ChildBot {
         return -1;
     }
 
-    // The places to aim at, in screen order of the bins; each a list of points to try in turn.
-    // A place where the picture flies in has one point, its middle; a place where the picture
-    // stays where it is let go has a spread of points over it, clear of the panel.
-    std::vector<std::vector<Vec2>> places() const {
+    // Spots with a picture showing in them, still or moving.
+    int shownInSpots() const {
+        std::vector<Sprite*> shown = pictures();
+        int n = 0;
+        for (Vec2 spot : waitingSpots())
+            n += std::any_of(shown.begin(), shown.end(), [&](Sprite* s) {
+                return isPanelPicture(s) && s->getPosition().distance(spot) < 0.5f;
+            });
+        return n;
+    }
+
+    // Pictures resting on the screen away from the spots: placed (a picture in hand or flying is
+    // not; nor one put away off the screen).
+    std::vector<Sprite*> placed() const {
+        std::vector<Sprite*> out;
+        for (Sprite* s : pictures())
+            if (resting(s) && !atSpot(s)) out.push_back(s);
+        return out;
+    }
+
+    // Aiming ---------------------------------------------------------------------------------
+
+    // Where pictures belong, in screen order of the bins.
+    std::vector<std::string> placeNames() const {
         std::vector<std::string> names;
         for (const LevelBin& b : c().bins) names.push_back(b.area);
         if (names.empty())  // level 7 makes its drop areas on its boards
             for (const LevelPiece& p : c().pieces)
                 if (p.name.rfind("board_", 0) == 0) names.push_back(p.name);
-        std::vector<std::vector<Vec2>> out;
-        for (const std::string& name : names) {
-            Sprite* s = level()->piece(name);
-            Vec2 mid = s->getPosition();
-            if (c().drop == DropStyle::FlyToTarget) {
-                out.push_back({mid});
-                continue;
-            }
-            out.push_back(spreadOver(s->getBoundingBox()));
-        }
+        return names;
+    }
+
+    // One point to let go at for each place, in the order of placeNames().
+    std::vector<Vec2> aims() const {
+        std::vector<Vec2> out;
+        for (const std::string& name : placeNames())
+            out.push_back(c().drop == DropStyle::FlyToTarget ? level()->piece(name)->getPosition()
+                                                             : farthestFromPlaced(openSpots(name)));
         return out;
     }
 
-    std::vector<Vec2> spreadOver(Rect box) const {
-        const float half = 50;
-        Rect panel;
+    // Open places of a bin, in game-layer points (design points on every screen): inside the
+    // design frame, clear of the panel and the settings button, on the painted part of the bin's
+    // picture, where a picture of the usual size overlaps the boxes of the other pieces least.
+    const std::vector<Vec2>& openSpots(const std::string& bin) const {
+        auto known = openSpots_.find(bin);
+        if (known != openSpots_.end()) return known->second;
+        const float half = 46;
+        Sprite* piece = level()->piece(bin);
+        Rect box = piece->getBoundingBox();
+        std::optional<Rect> panel;
         if (level()->Panel) panel = level()->Panel->getBoundingBox();
-        std::vector<Vec2> pts;
-        for (int iy = 1; iy <= 5; ++iy)
-            for (int ix = 1; ix <= 5; ++ix) {
-                Vec2 p(box.getMinX() + box.size.width * float(ix) / 6, box.getMinY() + box.size.height * float(iy) / 6);
-                p.x = std::clamp(p.x, half, 1136 - half);
-                p.y = std::clamp(p.y, half, 640 - half - 40);
-                Rect pic(p.x - half, p.y - half, 2 * half, 2 * half);
-                if (level()->Panel && pic.intersectsRect(panel)) continue;
-                pts.push_back(p);
+        Rect button = boxInField(level()->Setting_Btn, piece->getParent());
+        std::vector<Rect> others;
+        for (const LevelPiece& other : c().pieces)
+            if (other.name != bin) others.push_back(level()->piece(other.name)->getBoundingBox());
+        std::vector<std::pair<float, Vec2>> scored;
+        for (float y = half; y <= 640 - half; y += 8)
+            for (float x = half; x <= 1136 - half; x += 8) {
+                Vec2 p(x, y);
+                Rect pic(x - half, y - half, 2 * half, 2 * half);
+                if (!box.containsPoint(p) || (panel && pic.intersectsRect(*panel)) || pic.intersectsRect(button)) continue;
+                if (!paintedAround(piece, p, half - 10)) continue;
+                float cover = 0;
+                for (const Rect& other : others) cover += overlapArea(pic, other);
+                scored.push_back({cover, p});
             }
-        // the middle ones first
-        Vec2 mid(box.getMidX(), box.getMidY());
-        std::stable_sort(pts.begin(), pts.end(), [&](Vec2 a, Vec2 b) { return a.distance(mid) < b.distance(mid); });
-        return pts;
+        float best = std::numeric_limits<float>::infinity();
+        for (auto& s : scored) best = std::min(best, s.first);
+        std::vector<Vec2>& out = openSpots_[bin];
+        for (auto& s : scored)
+            if (s.first <= best) out.push_back(s.second);
+        EXPECT_FALSE(out.empty()) << bin << " has an open place";
+        return out;
     }
 
+    // A node's box in the space of `field`.
+    static Rect boxInField(const twig::Node* n, const twig::Node* field) {
+        Rect b = n->getBoundingBox();
+        Vec2 lo = field->convertToNodeSpace(n->getParent()->convertToWorldSpace(b.origin));
+        Vec2 hi = field->convertToNodeSpace(n->getParent()->convertToWorldSpace(Vec2(b.getMaxX(), b.getMaxY())));
+        return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    }
+
+    // Whether a piece's picture is painted at p and at the corners of a square around it.
+    static bool paintedAround(const Sprite* piece, Vec2 p, float r) {
+        int w = 0, h = 0;
+        const std::string& rgba = GameDriver::picturePixels(piece, w, h);
+        Rect box = piece->getBoundingBox();
+        for (Vec2 d : {Vec2(0, 0), Vec2(-r, -r), Vec2(r, -r), Vec2(-r, r), Vec2(r, r)}) {
+            int col = int(p.x + d.x - box.getMinX()), row = int(box.getMaxY() - (p.y + d.y));
+            if (col < 0 || row < 0 || col >= w || row >= h) return false;
+            if ((unsigned char)rgba[size_t(row * w + col) * 4 + 3] < 250) return false;
+        }
+        return true;
+    }
+
+    // The spot farthest from the pictures already placed.
+    Vec2 farthestFromPlaced(const std::vector<Vec2>& spots) const {
+        if (spots.empty()) return {};
+        std::vector<Sprite*> there = placed();
+        Vec2 best = spots.front();
+        float bestGap = -1;
+        for (Vec2 s : spots) {
+            float gap = std::numeric_limits<float>::infinity();
+            for (Sprite* p : there) gap = std::min(gap, s.distance(p->getPosition()));
+            if (gap > bestGap) bestGap = gap, best = s;
+        }
+        return best;
+    }
+
+    // Playing --------------------------------------------------------------------------------
+
     // Drags the picture waiting at spot `s` so that it is let go centred on `at` (design points);
-    // true when it did not come back.
-    bool tryDrop(int s, Vec2 at) {
+    // returns on the release frame.
+    void release(int s, Vec2 at) {
         Vec2 from = waitingSpots()[size_t(s)];
         std::string before = waitingAt(from);
         // A picture that does not come up under the finger (a scene still starting up) is
@@ -160,23 +329,43 @@ struct ChildBot {
         g.touchUpWorld(b);
         g.step();
         ++drops;
-        g.advance(0.6);
+        if (atRelease) atRelease();
+    }
+
+    // Lets the picture at spot `s` go on `at`, then looks until the pictures are still: true when
+    // it did not come back. A refused drop unlocks nothing.
+    bool tryDrop(int s, Vec2 at) {
+        Vec2 from = waitingSpots()[size_t(s)];
+        std::string before = waitingAt(from);
+        int unlockedBefore = g.storeInt(c().unlockKey);
+        release(s, at);
+        // Looks every few frames until it is still: nothing of the level's pictures moves and a
+        // picture waits at the spot again (the one that came back, or the next one); or, with
+        // none to come, for 0.6 s.
+        for (int frames = 0; frames < 36; frames += 3) {
+            g.step(3);
+            std::vector<Sprite*> shown = pictures();
+            if (std::none_of(shown.begin(), shown.end(), [](Sprite* p) { return p->getNumberOfRunningActions() > 0; }) &&
+                !waitingAt(from, shown).empty())
+                break;
+        }
         bool taken = waitingAt(from) != before || popupShown(g);
-        if (!taken) ++refused;
+        if (taken) {
+            kept.push_back(before);
+        } else {
+            ++refused;
+            EXPECT_EQ(g.storeInt(c().unlockKey), unlockedBefore) << "a refused drop unlocks nothing";
+        }
+        if (afterTry) afterTry(taken);
         return taken;
     }
 
-    // Takes the first waiting picture to each place in turn, point by point, until one keeps it.
-    // Returns whether one did.
+    // Takes the first waiting picture to each place in turn until one keeps it; false when none did.
     bool placeOne() {
         int s = firstWaiting();
         if (s < 0) return false;
-        std::vector<std::vector<Vec2>> where = places();
-        size_t longest = 0;
-        for (auto& w : where) longest = std::max(longest, w.size());
-        for (size_t k = 0; k < longest; ++k)
-            for (auto& w : where)
-                if (k < w.size() && tryDrop(s, w[k])) return true;
+        for (Vec2 at : aims())
+            if (tryDrop(s, at)) return true;
         return false;
     }
 
@@ -198,6 +387,64 @@ struct ChildBot {
         }
         return good;
     }
+
+    // The last picture, taken to each place in turn and watched frame by frame from each release
+    // (the release frame is frame 1): a refused drop unlocks nothing, the kept one unlocks the
+    // next level on its release frame. Returns the frame the popup shows on, or -1.
+    // `beforeFrame(f)` runs before frame f.
+    int playLast(const std::function<void(int)>& beforeFrame = nullptr) {
+        if (!g.advanceUntil([&] { return firstWaiting() >= 0; }, 2.0)) {
+            ADD_FAILURE() << "no picture waits";
+            return -1;
+        }
+        int s = firstWaiting();
+        std::string last = waitingAt(waitingSpots()[size_t(s)]);
+        const std::string& key = c().unlockKey;
+        for (Vec2 at : aims()) {
+            release(s, at);
+            bool unlocked = g.storeInt(key) == 1;
+            for (int f = 2; f <= 90; ++f) {
+                if (beforeFrame) beforeFrame(f);
+                g.step();
+                if (!popupShown(g)) continue;
+                EXPECT_TRUE(unlocked) << "the last good drop unlocks at once";
+                kept.push_back(last);
+                if (afterTry) afterTry(true);
+                return f;
+            }
+            ++refused;
+            EXPECT_FALSE(unlocked) << "a refused drop unlocks nothing";
+            if (afterTry) afterTry(false);
+        }
+        ADD_FAILURE() << "no place keeps the last picture";
+        return -1;
+    }
+
+private:
+    // The open places of each bin: the pieces stand where the content file puts them and the
+    // screen stays the same, so they are found once.
+    mutable std::map<std::string, std::vector<Vec2>> openSpots_;
+    std::set<std::string> pictureFiles_, panelFiles_;  // the files of the level's pictures
 };
+
+// Opens the level on its own, closes its hint and writes the start screenshot.
+inline void openLevel(GameDriver& g, const LevelOnScreen& c) {
+    twig::Director::getInstance().replaceScene(createLevelScene(c.level));
+    g.step();
+    ASSERT_NE(g.findLayer<Level_Base>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(closeHint(g));
+    screenshot(g, shotName(c, "start"));
+}
+
+// Plays every picture but the last, writing the half-way screenshot; nothing unlocks on the way.
+inline void playAllButTheLast(ChildBot& bot, const LevelOnScreen& c) {
+    const int total = bot.c().itemCount();
+    int good = bot.play(total - 1, [&](int n) {
+        EXPECT_EQ(bot.g.storeInt(bot.c().unlockKey), 0) << "nothing unlocks before the last picture";
+        if (n == total / 2) screenshot(bot.g, shotName(c, "half"));
+    });
+    ASSERT_EQ(good, total - 1) << "a place keeps every picture";
+    ASSERT_FALSE(popupShown(bot.g));
+}
 
 }  // namespace pw_bot
