@@ -14,13 +14,14 @@
 //   - a frame is presented the same way on both: everything for the frame is drawn, one pixel is
 //     read back (which waits for the GPU), then the frame is shown (our swap; SDL_RenderPresent).
 //     The software backend draws into an SDL surface (SDL_CreateSoftwareRenderer), read the same.
-// Each side runs in a child process of its own (no GL state shared), the sides take turns over
-// several rounds so a change in the machine's load falls on all of them, and a frame's cost is
-// the process's CPU time (every rasteriser thread included), median of all timed frames.
+// Each side runs in a child process of its own (no GL state shared), all three at once; they
+// take turns frame by frame, so a change in the machine's load falls on every side alike. A
+// frame's cost is its process's CPU time (every rasteriser thread included), the median of N
+// frames after a warm-up; the middle half of the frames is printed beside it.
 // The last frame of each side is read back whole and compared with ours, to show the scenes
 // match (and written to PNGs with --shots DIR, to look at).
 //
-//   pw_sdl_compare [--size WxH] [--frames N] [--rounds N] [--threads N] [--shots DIR]
+//   pw_sdl_compare [--size WxH] [--frames N] [--threads N] [--shots DIR]
 //                  [--only ours|gles2|software]
 //
 // --threads sets LP_NUM_THREADS for every side (0 rasterises on the calling thread); without it
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ const char* const kPictures[] = {"Level_1_Main_Item_1.png", "Level_1_Main_Item_2
 constexpr int kPictureCount = int(sizeof(kPictures) / sizeof(kPictures[0]));
 
 struct Options {
-    int width = 1136, height = 640, frames = 120, rounds = 3;
+    int width = 1136, height = 640, frames = 300;
     std::string shots;
     std::string only;  // one side alone (for a profiler), by its name
 };
@@ -86,11 +88,13 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v) {
+// The value a share q of the samples lies below.
+double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
+double median(const std::vector<double>& v) { return quantile(v, 0.5); }
 
 // What a side's child process hands back, in memory shared with the parent: this, then the
 // frame times, then the last frame's RGBA rows top-down.
@@ -289,55 +293,87 @@ Side* makeSide(SideKind kind) {
     return new SdlSide(kind == kSdlSoftware);
 }
 
-// In the child: start the side, warm it up, time `frames` frames, read the last one back.
-void runSide(SideKind kind, const Options& o, Result* out) {
-    Side* side = makeSide(kind);
-    out->ok = false;
-    if (side->start(o)) {
-        int k = 0;
-        for (int i = 0; i < kWarmupFrames; ++i) {
-            side->draw(++k);
-            side->pixel();
-            side->present();
+// One side in a child process of its own, drawing a frame whenever the parent says so, so that
+// the sides take turns frame by frame and a change in the machine's load falls on all of them.
+class Child {
+public:
+    Child(SideKind kind, const Options& o) : o_(o) {
+        bytes_ = resultBytes(o);
+        void* mem = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        int go[2], done[2];
+        if (mem == MAP_FAILED || pipe(go) != 0 || pipe(done) != 0) return;
+        result_ = static_cast<Result*>(mem);
+        result_->ok = false;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(go[1]);
+            close(done[0]);
+            run(kind, go[0], done[1]);
+            _exit(0);
         }
-        for (int i = 0; i < o.frames; ++i) {
-            double c0 = cpuMs();
-            side->draw(++k);
-            side->pixel();
-            side->present();
-            resultTimes(out)[i] = cpuMs() - c0;
-        }
-        out->drawCalls = side->drawCalls();
-        out->ok = side->readAll(k, resultPixels(out, o));
+        close(go[0]);
+        close(done[1]);
+        go_ = go[1];
+        done_ = done[0];
+        ready_ = pid_ > 0 && reply() == 'r';
     }
-    delete side;
-}
+    ~Child() {
+        if (go_ >= 0) close(go_);
+        if (done_ >= 0) close(done_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (result_) munmap(result_, bytes_);
+    }
+    bool ready() const { return ready_; }
+    // Frame i, timed; false when the child has gone.
+    bool frame() { return ready_ && send('f') && reply() == 'f'; }
+    // Reads the last frame back and ends the child.
+    bool finish() { return ready_ && send('q') && reply() == 'q' && result_->ok; }
+    const double* times() const { return resultTimes(result_); }
+    const unsigned char* pixels() const { return resultPixels(result_, o_); }
+    int drawCalls() const { return result_->drawCalls; }
 
-// Runs one side in a child process and adds its frame times to `cpu`; false when it failed.
-bool measure(SideKind kind, const Options& o, std::vector<double>& cpu, std::vector<unsigned char>& last,
-             int& drawCalls) {
-    size_t bytes = resultBytes(o);
-    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (mem == MAP_FAILED) return false;
-    auto* r = static_cast<Result*>(mem);
-    r->ok = false;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        runSide(kind, o, r);
-        _exit(r->ok ? 0 : 1);
+private:
+    void run(SideKind kind, int in, int out) {
+        Side* side = makeSide(kind);
+        char c = 0;
+        if (side->start(o_)) {
+            int k = 0;
+            auto once = [&] {
+                side->draw(++k);
+                side->pixel();
+                side->present();
+            };
+            for (int i = 0; i < kWarmupFrames; ++i) once();
+            c = 'r';
+            for (int i = 0; write(out, &c, 1) == 1 && read(in, &c, 1) == 1 && c == 'f'; ++i) {
+                double c0 = cpuMs();
+                once();
+                if (i < o_.frames) resultTimes(result_)[i] = cpuMs() - c0;
+            }
+            if (c == 'q') {
+                result_->drawCalls = side->drawCalls();
+                result_->ok = side->readAll(k, resultPixels(result_, o_));
+                (void)!write(out, &c, 1);
+            }
+        } else {
+            c = 'x';
+            (void)!write(out, &c, 1);
+        }
+        delete side;
     }
-    int status = 0;
-    bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && r->ok;
-    if (ok) {
-        cpu.insert(cpu.end(), resultTimes(r), resultTimes(r) + o.frames);
-        unsigned char* px = resultPixels(r, o);
-        last.assign(px, px + size_t(o.width) * size_t(o.height) * 4);
-        drawCalls = r->drawCalls;
+    bool send(char c) { return write(go_, &c, 1) == 1; }
+    char reply() {
+        char c = 0;
+        return read(done_, &c, 1) == 1 ? c : 0;
     }
-    munmap(mem, bytes);
-    return ok;
-}
+    const Options& o_;
+    size_t bytes_ = 0;
+    Result* result_ = nullptr;
+    pid_t pid_ = -1;
+    int go_ = -1, done_ = -1;
+    bool ready_ = false;
+};
 
 // How far two frames differ: mean and largest difference of a channel, and the share of pixels
 // with any channel more than 8 apart.
@@ -381,7 +417,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height);
         else if (!std::strcmp(argv[i], "--frames")) o.frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--rounds")) o.rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[i + 1], 1);
         else if (!std::strcmp(argv[i], "--shots")) o.shots = argv[i + 1];
         else if (!std::strcmp(argv[i], "--only")) o.only = argv[i + 1];
@@ -392,32 +427,39 @@ int main(int argc, char** argv) {
     }
     if (o.width <= 0 || o.height <= 0) return 2;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("%d sprites at %dx%d, rasteriser threads %s, %d rounds of %d frames a side\n", kSprites,
-                o.width, o.height, threads ? threads : "(Mesa's default)", o.rounds, o.frames);
+    std::printf("%d sprites at %dx%d, rasteriser threads %s, %d frames a side in turns\n", kSprites,
+                o.width, o.height, threads ? threads : "(Mesa's default)", o.frames);
 
     const char* names[kSideCount] = {"ours", "SDL GLES2", "SDL software"};
     const char* keys[kSideCount] = {"ours", "gles2", "software"};
+    std::unique_ptr<Child> children[kSideCount];
+    for (int kind = 0; kind < kSideCount; ++kind) {
+        if (!o.only.empty() && o.only != keys[kind]) continue;
+        children[kind] = std::make_unique<Child>(SideKind(kind), o);
+        if (!children[kind]->ready()) {
+            std::fprintf(stderr, "%s: could not start, left out\n", names[kind]);
+            children[kind].reset();
+        }
+    }
+    // Frame by frame in turns, each frame starting with another side.
+    for (int i = 0; i < o.frames; ++i)
+        for (int n = 0; n < kSideCount; ++n)
+            if (auto& c = children[(i + n) % kSideCount]; c && !c->frame()) {
+                std::fprintf(stderr, "%s: stopped, left out\n", names[(i + n) % kSideCount]);
+                c.reset();
+            }
     std::vector<double> cpu[kSideCount];
-    std::vector<double> roundMedians[kSideCount];
     std::vector<unsigned char> last[kSideCount];
     bool failed[kSideCount] = {};
     int drawCalls = 0;
-    for (int round = 0; round < o.rounds; ++round) {
-        // Each round starts with another side, so no side always runs first.
-        for (int n = 0; n < kSideCount; ++n) {
-            auto kind = SideKind((round + n) % kSideCount);
-            if (failed[kind] || (!o.only.empty() && o.only != keys[kind])) continue;
-            std::vector<double> these;
-            int calls = 0;
-            if (!measure(kind, o, these, last[kind], calls)) {
-                std::fprintf(stderr, "%s: could not run, left out\n", names[kind]);
-                failed[kind] = true;
-                continue;
-            }
-            if (kind == kOurs) drawCalls = calls;
-            roundMedians[kind].push_back(median(these));
-            cpu[kind].insert(cpu[kind].end(), these.begin(), these.end());
-        }
+    for (int kind = 0; kind < kSideCount; ++kind) {
+        Child* c = children[kind].get();
+        failed[kind] = !c || !c->finish();
+        if (failed[kind]) continue;
+        cpu[kind].assign(c->times(), c->times() + o.frames);
+        last[kind].assign(c->pixels(), c->pixels() + size_t(o.width) * size_t(o.height) * 4);
+        if (kind == kOurs) drawCalls = c->drawCalls();
+        children[kind].reset();
     }
     if (!o.only.empty()) {
         for (int kind = 0; kind < kSideCount; ++kind)
@@ -428,13 +470,13 @@ int main(int argc, char** argv) {
     if (failed[kOurs]) return 1;
 
     double ours = median(cpu[kOurs]);
-    std::printf("\n%-14s %12s %14s %10s %s\n", "side", "CPU ms/frame", "rounds' range", "ours/side",
+    std::printf("\n%-14s %12s %14s %10s %s\n", "side", "CPU ms/frame", "middle half", "ours/side",
                 "last frame vs ours");
     for (int kind = 0; kind < kSideCount; ++kind) {
         if (failed[kind]) continue;
         double m = median(cpu[kind]);
-        auto [lo, hi] = std::minmax_element(roundMedians[kind].begin(), roundMedians[kind].end());
-        std::printf("%-14s %12.3f %6.3f-%-7.3f", names[kind], m, *lo, *hi);
+        std::printf("%-14s %12.3f %6.3f-%-7.3f", names[kind], m, quantile(cpu[kind], 0.25),
+                    quantile(cpu[kind], 0.75));
         if (kind == kOurs) {
             std::printf(" %10s %d draw calls\n", "", drawCalls);
             continue;
