@@ -220,6 +220,18 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
     return hidden;
 }
 
+double Renderer::queuedAreaUnder(const Rect& box) const {
+    double area = 0;
+    for (auto c = commands_.rbegin(); c != commands_.rend() && c->kind == Command::Quads; ++c)
+        for (size_t i = c->first; i < c->first + c->count; ++i) {
+            const Box b = boxOf(quads_[i]);
+            const float w = std::min(b.x1, box.getMaxX()) - std::max(b.x0, box.getMinX());
+            const float h = std::min(b.y1, box.getMaxY()) - std::max(b.y0, box.getMinY());
+            if (w > 0 && h > 0) area += double(w) * h;
+        }
+    return area;
+}
+
 void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden) {
     const bool blended = !(c.blend == BlendFunc::REPLACE);
     for (size_t i = c.first; i < c.first + c.count; ++i) {

@@ -130,6 +130,9 @@ public:
     bool isSavingWork() const { return savingWork_; }
     // Whether what is queued now lands on the screen (no render target begun and not ended).
     bool isQueuingForScreen() const { return targetsOpen_ == 0; }
+    // The area of the quads queued since the last custom command whose boxes meet `box`, in
+    // points: how much an opaque quad queued now over it would hide.
+    double queuedAreaUnder(const Rect& box) const;
 
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
     // it (all four channels, whatever the colour mask) to the clear colour.

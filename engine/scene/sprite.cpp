@@ -109,6 +109,17 @@ bool worthDrawingApart(const Rect& inside, const Rect& shown) {
            area >= shown.size.width * shown.size.height / 4;
 }
 
+// An unblended middle is its own draw; worth it where it hides more than a layer below it (a
+// popup over the level), not over a background alone.
+bool hidesLayers(const Renderer& renderer, const Quad& inside) {
+    const float x0 = std::min({inside.bl.x, inside.br.x, inside.tl.x, inside.tr.x});
+    const float x1 = std::max({inside.bl.x, inside.br.x, inside.tl.x, inside.tr.x});
+    const float y0 = std::min({inside.bl.y, inside.br.y, inside.tl.y, inside.tr.y});
+    const float y1 = std::max({inside.bl.y, inside.br.y, inside.tl.y, inside.tr.y});
+    const double area = double(x1 - x0) * (y1 - y0);
+    return renderer.queuedAreaUnder(Rect(x0, y0, x1 - x0, y1 - y0)) >= 2 * area;
+}
+
 // The parts of `outer` around `inner` (which lies inside it): the bands above and below, then
 // left and right of it between them. Returns how many have any area.
 int rimAround(const Rect& outer, const Rect& inner, Rect out[4]) {
@@ -256,7 +267,7 @@ void Sprite::drawShown(Renderer& renderer, const AffineTransform& t, uint8_t opa
     const Rect inside = blend == BlendFunc::ALPHA_PREMULTIPLIED && opacity == 255 && !uniform_
                             ? intersection(shown, extent_.opaqueInside)
                             : Rect();
-    if (!worthDrawingApart(inside, shown)) {
+    if (!worthDrawingApart(inside, shown) || !hidesLayers(renderer, makeQuad(t, opacity, inside))) {
         submit(&shown, 1, blend);
         return;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
+#include "levels/levels.h"
 #include "screens/level_screen.h"
 #include "screens/main_scrren.h"
 #include "tests/scene/level_support.h"
@@ -68,6 +69,13 @@ void toMenu(GameDriver& g) {
     g.advance(0.5);
 }
 
+// A level opened from nothing, its hint popup up.
+void openLevel(GameDriver& g, int n) {
+    Director::getInstance().replaceScene(createLevelScene(n));
+    g.step();
+    g.advance(1.0);
+}
+
 struct Screen {
     const char* name;
     bool level;  // a level frame: a handful of draw calls
@@ -98,6 +106,12 @@ const Screen kScreens[] = {
          for (int k = 0; k < 9; ++k) dropNext(g, level);
          g.advance(1.0);
      }},
+    // The board, strip and show levels' own pictures (boards, bands, a big show picture), for
+    // the picture alone: their boards and bands, a texture each, take them to ten draws and more.
+    {"level4_hint", false, true, [](GameDriver& g) { openLevel(g, 4); }},
+    {"level7_hint", false, true, [](GameDriver& g) { openLevel(g, 7); }},
+    {"level9_hint", false, true, [](GameDriver& g) { openLevel(g, 9); }},
+    {"level12_hint", false, true, [](GameDriver& g) { openLevel(g, 12); }},
     {"level1_complete", true, false,
      [](GameDriver& g) {
          Level_One* level = readyLevelOne(g);

@@ -307,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A picture with see-through margins, a soft edge and a big opaque middle (and a small one on a
-// page) drawn scaled, turned, flipped, tinted, faded and in part: only what shows reaches the
-// rasteriser, the big middle unblended, and the picture stays the same.
+// page) drawn scaled, turned, flipped, tinted, faded and in part over two layers: only what shows
+// reaches the rasteriser, the big middle unblended, and the picture stays the same.
 TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
     TempDir dir;
     FileUtils::getInstance().setSearchPaths({dir.path.string()});
@@ -356,9 +356,16 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
             sprites.push_back(s);
         }
         EXPECT_EQ(sprites[0]->getContentSize(), Size(480, 380)) << "the sprite keeps its size";
+        // Two layers below them, as a popup has the level and its dimmer below it.
+        Texture2D* grey = solidTexture({90, 90, 90, 255});
+        Texture2D* blue = solidTexture({0, 0, 255, 100});
         Image shot = drawWith(saving, [&] {
+            addQuad(grey, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}), BlendFunc::REPLACE);
+            addQuad(blue, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}));
             for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
         }, &stats);
+        stats.area -= 2 * kW * kH;
+        stats.blendedArea -= kW * kH;
         for (Sprite* s : sprites) s->release();
         return shot;
     };
