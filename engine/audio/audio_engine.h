@@ -8,7 +8,6 @@
 #pragma once
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 
 namespace twig {
