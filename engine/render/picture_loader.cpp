@@ -49,6 +49,7 @@ void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape,
             e.abandoned = false;
             if (!urgent || e.state != Entry::State::Queued) continue;
             std::erase(queue_, file);
+            std::erase(front, file);  // a list may name a picture twice (pieces sharing one)
         } else {
             e.file = file;
             e.source = fu.getResourceSource();

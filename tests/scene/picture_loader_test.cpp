@@ -217,4 +217,19 @@ TEST(PictureLoaderRace, APictureLetGoOfWhileItIsDecodedCanStillBeTakenAtOnce) {
     EXPECT_FALSE(loader().holds("Level_7_Bg.png"));
 }
 
+// A level's list names a picture its pieces share more than once; asked for urgently, it is
+// queued once (twice queued, the second turn found its entry already taken).
+TEST(PictureLoaderRace, APictureNamedTwiceInAnUrgentListIsQueuedOnce) {
+    GameDriver g;
+    toMenu(g);
+    loader().waitUntilIdle();
+    const PictureLoader::Shape shape{TextureCache::kPagePadding, TextureCache::kMaxPagedSide};
+    const std::vector<std::string> files = {"Level_9_Bg.png", "Level_10_Bg.png"};
+    loader().prefetch({files[0], files[1], files[0], files[1], files[0], files[1]}, shape, 0, true);
+    EXPECT_LE(loader().getQueuedCount(), files.size());
+    for (const std::string& f : files) ASSERT_TRUE(loader().take(f, shape).ok()) << f;
+    loader().waitUntilIdle();
+    for (const std::string& f : files) EXPECT_FALSE(loader().holds(f)) << f;
+}
+
 }  // namespace
