@@ -247,8 +247,9 @@ void coldLevel(bool saving, bool ahead, Cost& build, Cost& firstFrame) {
 }
 
 // A child's way from launch to the level select, played at 60 frames a second of real time (the
-// loader thread gets the time it would have): the slowest frame on it, on the game thread.
-Cost worstFrameToLevelSelect(bool saving, bool ahead) {
+// loader thread gets the time it would have): the slowest frame on it, on the game thread, and
+// the game time at its end.
+Cost worstFrameToLevelSelect(bool saving, bool ahead, double& at) {
     setSaving(saving);
     TextureCache::getInstance().setLoadingAhead(ahead);
     GameDriver g(g_width, g_height);
@@ -258,6 +259,7 @@ Cost worstFrameToLevelSelect(bool saving, bool ahead) {
         for (int f = 0; f < int(seconds * 60) && !done(); ++f) {
             auto start = Clock::now();
             Cost c = timedOnThread([&] { finishedStep(g); });
+            if (c.cpu > worst.cpu) at = g.now();
             worst.cpu = std::max(worst.cpu, c.cpu);
             worst.wall = std::max(worst.wall, c.wall);
             std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
@@ -412,9 +414,11 @@ int main(int argc, char** argv) {
                 cold[0][0].cpu, first[0][0].cpu, cold[1][0].cpu, first[1][0].cpu, cold[0][1].cpu, first[0][1].cpu,
                 cold[1][1].cpu, first[1][1].cpu);
     for (int ahead = 0; ahead < 2; ++ahead) {
-        Cost a = worstFrameToLevelSelect(false, ahead), b = worstFrameToLevelSelect(true, ahead);
-        std::printf("Worst frame from launch to the level select, %s: game thread cpu %.1f ms, wall %.1f ms (plain); cpu %.1f ms, wall %.1f ms (saving work)\n",
-                    ahead ? "loading ahead" : "nothing ahead", a.cpu, a.wall, b.cpu, b.wall);
+        double atA = 0, atB = 0;
+        Cost a = worstFrameToLevelSelect(false, ahead, atA), b = worstFrameToLevelSelect(true, ahead, atB);
+        std::printf("Worst frame from launch to the level select, %s: game thread cpu %.1f ms, wall %.1f ms, at %.2f s (plain); "
+                    "cpu %.1f ms, wall %.1f ms, at %.2f s (saving work)\n",
+                    ahead ? "loading ahead" : "nothing ahead", a.cpu, a.wall, atA, b.cpu, b.wall, atB);
     }
     // In a process of its own: this one has booted the game dozens of times by now, and a child
     // launches it once.

@@ -254,6 +254,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Texture2D* t = ownTexture(file, p);
     if (!t) return nullptr;
     textures_[file] = retained(t);
+    madeForNewScene_.insert(t);
     return t;
 }
 
@@ -279,6 +280,7 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
     Texture2D* t = ownTexture(file, p);
     if (!t) return nullptr;
     textures_[file] = retained(t);
+    madeForNewScene_.insert(t);
     return &(frames_[file] = wholeTexture(t));
 }
 
@@ -345,6 +347,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 }
 
 void TextureCache::removeAllTextures() {
+    madeForNewScene_.clear();
     PictureLoader::getInstance().clear();
     for (auto& [key, t] : textures_) t->release();
     for (Page& p : pages_) p.texture->release();
@@ -362,8 +365,10 @@ void TextureCache::removeUnusedTextures() {
         std::erase_if(frames_, [t](const auto& entry) { return entry.second.texture == t; });
         t->release();
     };
+    // A texture made since the new scene began is the new scene's, held or not: skeleton pages
+    // are made as its first frame draws, before this runs at that frame's end.
     std::erase_if(textures_, [&](const auto& entry) {
-        if (entry.second->getReferenceCount() != 1) return false;
+        if (entry.second->getReferenceCount() != 1 || madeForNewScene_.count(entry.second)) return false;
         forget(entry.second);
         return true;
     });
@@ -376,6 +381,7 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::closePages() {
     for (Page& p : pages_) p.open = false;
+    madeForNewScene_.clear();
 }
 
 size_t TextureCache::getBytes() const {

@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,7 @@ private:
     std::vector<Page> pages_;
     bool sharedPages_ = true, loadingAhead_ = true;
     uint64_t scenesEnded_ = 0;
+    std::set<const Texture2D*> madeForNewScene_;  // since closePages
 };
 
 }  // namespace twig

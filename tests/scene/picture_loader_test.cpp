@@ -44,6 +44,8 @@ TEST(PictureLoaderWay, EveryScreenToTheLevelBuildsWithNoDecodeOnTheGameThread) {
     loader().waitUntilIdle();
     uint64_t before = decodedHere();
     toMenu(g);
+    // Its characters' pages are made as its first frame draws, and stay for the next ones.
+    g.step(2);
     EXPECT_EQ(decodedHere(), before) << "the main menu";
 
     Main_Scrren* menu = g.findLayer<Main_Scrren>();
