@@ -98,7 +98,7 @@ PictureExtent measureExtent(const unsigned char* rgba, int width, int height, si
     e.visible = Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
 
     if (width * height < kOpaqueInsideMinTexels) return e;
-    int bx, by, bw, bh;
+    int bx = 0, by = 0, bw = 0, bh = 0;
     if (!largestOpaqueBlocks(rgba, stride, width / kBlock, height / kBlock, bx, by, bw, bh)) return e;
     e.opaqueInside = Rect(float(bx * kBlock + 1), float(by * kBlock + 1), float(bw * kBlock - 2), float(bh * kBlock - 2));
     return e;
