@@ -52,12 +52,17 @@ inline bool shownFile(GameDriver& g, const std::string& file) {
 inline bool popupShown(GameDriver& g) { return shownFile(g, "Level_Complated_Popup.png"); }
 inline bool hintShown(GameDriver& g) { return shownFile(g, "Common_Hint_Popup.png"); }
 
+// Taps the middle of the sprite showing a picture file, as a child taps the button it sees.
+inline void tapPicture(GameDriver& g, const std::string& file) {
+    Sprite* s = g.spriteWithFile(file);
+    ASSERT_NE(s, nullptr) << file;
+    g.tapWorld(GameDriver::worldCenter(s));
+}
+
 // Taps the hint's close button once the start-up gate is over; the hint is gone from the scene.
 inline void closeHint(GameDriver& g) {
     g.advance(1.0);
-    Sprite* close = g.spriteWithFile("Setting_Close.png");
-    ASSERT_NE(close, nullptr);
-    g.tapWorld(GameDriver::worldCenter(close));
+    ASSERT_NO_FATAL_FAILURE(tapPicture(g, "Setting_Close.png"));
     g.advance(0.4);
     ASSERT_EQ(g.spriteWithFile("Common_Hint_Popup.png"), nullptr) << "the hint went away";
 }
@@ -427,11 +432,12 @@ private:
     std::set<std::string> pictureFiles_, panelFiles_;  // the files of the level's pictures
 };
 
-// Opens the level on its own, closes its hint and writes the start screenshot.
+// Opens the level on its own, closes the hint it opens with and writes the start screenshot.
 inline void openLevel(GameDriver& g, const LevelOnScreen& c) {
     twig::Director::getInstance().replaceScene(createLevelScene(c.level));
     g.step();
     ASSERT_NE(g.findLayer<Level_Base>(), nullptr);
+    ASSERT_TRUE(hintShown(g)) << "the level opens with its hint";
     ASSERT_NO_FATAL_FAILURE(closeHint(g));
     screenshot(g, shotName(c, "start"));
 }
@@ -446,5 +452,30 @@ inline void playAllButTheLast(ChildBot& bot, const LevelOnScreen& c) {
     ASSERT_EQ(good, total - 1) << "a place keeps every picture";
     ASSERT_FALSE(popupShown(bot.g));
 }
+
+// A level opened on its own on one screen shape, with the child bot to play it. The fixture of
+// the bot tests: each names its cases with onEveryScreen and caseName.
+class LevelBot : public ::testing::TestWithParam<LevelOnScreen> {
+protected:
+    const LevelOnScreen& c = GetParam();
+    GameDriver g{c.screen.w, c.screen.h};
+    ChildBot bot{g, c.level};
+
+    void SetUp() override {
+        ASSERT_NE(bot.content, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openLevel(g, c));
+    }
+
+    // Plays every picture but the last, then the last one watched frame by frame (`beforeFrame`
+    // as in ChildBot::playLast): the next level opens with the last drop and the popup shows one
+    // second after its release.
+    void playToTheEnd(const std::function<void(int)>& beforeFrame = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(playAllButTheLast(bot, c));
+        EXPECT_EQ(bot.playLast(beforeFrame), 60) << "the popup comes one second after the last release";
+        EXPECT_EQ(g.storeInt(bot.c().unlockKey), 1) << "the next level opens with the last drop";
+        std::printf("[ bot      ] level %d at %dx%d: %d drops, %d refused\n", c.level, c.screen.w, c.screen.h,
+                    bot.drops, bot.refused);
+    }
+};
 
 }  // namespace pw_bot

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/base/clock.h"
-#include "engine/scene/director.h"
 #include "levels/level_one.h"
 #include "tests/e2e/child_bot.h"
 
@@ -32,13 +31,11 @@ std::vector<std::string> lookAtSlots(const ChildBot& bot) {
 TEST(Level1Bot, PlaysToTheEndByLookingAndTheReplayShufflesAnew) {
     GameDriver g;
     twig::setWallClock([] { return int64_t(2'000'000'000) * 1000; });
-    Director::getInstance().replaceScene(Level_One::createScene());
-    g.step();
     ChildBot bot(g, 1);
     ASSERT_NE(bot.content, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pw_bot::openLevel(g, {1, pw_bot::kScreens[0]}));
     ASSERT_EQ(bot.waitingSpots().size(), 5u);
     ASSERT_EQ(bot.aims().size(), 3u) << "three baskets";
-    pw_bot::closeHint(g);
     ASSERT_EQ(bot.placed().size(), 0u);
     std::vector<std::string> firstFive = lookAtSlots(bot);
 
@@ -66,9 +63,7 @@ TEST(Level1Bot, PlaysToTheEndByLookingAndTheReplayShufflesAnew) {
     // Replay, a few seconds later by the wall clock.
     twig::setWallClock([] { return int64_t(2'000'000'013) * 1000; });
     Scene* old = g.scene();
-    Sprite* replay = g.spriteWithFile("Level_Complated_Btn_3.png");
-    ASSERT_NE(replay, nullptr);
-    g.tapWorld(GameDriver::worldCenter(replay));
+    ASSERT_NO_FATAL_FAILURE(pw_bot::tapPicture(g, "Level_Complated_Btn_3.png"));
     g.advance(0.5 + 0.25 + 0.05);
     ASSERT_NE(g.scene(), old);
     ASSERT_NE(g.findLayer<Level_One>(), nullptr);

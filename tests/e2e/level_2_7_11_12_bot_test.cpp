@@ -7,9 +7,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "engine/scene/director.h"
 #include "levels/level_seven.h"
-#include "levels/levels.h"
 #include "tests/e2e/child_bot.h"
 
 using namespace twig;
@@ -18,24 +16,13 @@ using pw_test::GameDriver;
 
 namespace {
 
-class SortingBot : public ::testing::TestWithParam<LevelOnScreen> {};
+class SortingBot : public LevelBot {};
 
 TEST_P(SortingBot, PlaysTheLevelToItsEndByTouchesAlone) {
-    const LevelOnScreen& c = GetParam();
-    GameDriver g(c.screen.w, c.screen.h);
-    ChildBot bot(g, c.level);
-    ASSERT_NE(bot.content, nullptr);
-    ASSERT_NO_FATAL_FAILURE(openLevel(g, c));
-    ASSERT_NO_FATAL_FAILURE(playAllButTheLast(bot, c));
-
-    // the last one, watched frame by frame from its release
-    EXPECT_EQ(bot.playLast(), 60) << "the popup comes one second after the last release";
-    EXPECT_EQ(g.storeInt(bot.c().unlockKey), 1);
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
     EXPECT_EQ(g.playCount("cheer.mp3"), 1);
     g.advance(1.0);
     screenshot(g, shotName(c, "complete"));
-    std::printf("[ bot      ] level %d at %dx%d: %d drags, %d refused\n", c.level, c.screen.w, c.screen.h, bot.drops,
-                bot.refused);
     // at most every wrong place once per picture
     EXPECT_LE(bot.refused, bot.c().itemCount() * (int(bot.placeNames().size()) - 1));
 }
@@ -72,62 +59,50 @@ Stage playStage(GameDriver& g, ChildBot& bot, int stage) {
     return st;
 }
 
-TEST(LevelSevenBot, ThreeStagesThenTheEndAndAReplayOfThreeNewStagesWithoutTheHint) {
-    for (Screen screen : kScreens) {
-        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
-        LevelOnScreen c{7, screen};
-        GameDriver g(screen.w, screen.h);
-        Level_Seven_Count = 0;
-        Is_Level_Seven = false;
-        Director::getInstance().replaceScene(createLevelScene(7));
-        g.step();
-        ChildBot bot(g, 7);
-        ASSERT_TRUE(hintShown(g)) << "the first stage opens with its hint";
-        closeHint(g);
-        screenshot(g, shotName(c, "start"));
+class LevelSevenBot : public LevelBot {};
 
-        double lastRelease = 0;
-        bot.atRelease = [&] { lastRelease = g.now(); };
-        std::vector<Stage> seen;
-        for (int stage = 1; stage <= 2; ++stage) {
-            Scene* before = g.scene();
-            seen.push_back(playStage(g, bot, stage));
-            if (stage == 1) screenshot(g, shotName(c, "half"));
-            EXPECT_EQ(g.storeInt("Is_Level_Open_8"), 0) << "only the third stage unlocks level 8";
-            // the stage stays one second after its last release
-            g.advance(0.95 - (g.now() - lastRelease));
-            EXPECT_EQ(g.scene(), before) << "the stage stays a second";
-            g.advance(0.1);
-            EXPECT_NE(g.scene(), before) << "the next stage follows, without a fade";
-            EXPECT_FALSE(hintShown(g));
-            EXPECT_NE(lookAtStage(g).object, seen.back().object) << "a new object";
-            g.advance(1.0);  // the start-up gate of the new stage
-        }
-        seen.push_back(lookAtStage(g));
-        EXPECT_EQ(bot.play(3), 3);
-        EXPECT_EQ(g.storeInt("Is_Level_Open_8"), 1);
-        EXPECT_EQ(Level_Seven_Count, 3);
-        EXPECT_TRUE(g.advanceUntil([&] { return popupShown(g); }, 1.5)) << "the popup follows the last stage";
-        screenshot(g, shotName(c, "complete"));
-
-        // Replay: three new stages, no hint; the count starts again at the press.
-        Sprite* replay = g.spriteWithFile("Level_Complated_Btn_3.png");
-        ASSERT_NE(replay, nullptr);
-        g.tapWorld(GameDriver::worldCenter(replay));
-        EXPECT_EQ(Level_Seven_Count, 0) << "the count is reset at the press";
-        g.advance(0.5 + 0.25 + 0.05);
-        ASSERT_NE(g.findLayer<Level_Seven>(), nullptr);
-        EXPECT_FALSE(hintShown(g)) << "the replay opens without the hint";
-        g.advance(1.0);  // the start-up gate
-        for (int stage = 1; stage <= 3; ++stage) {
-            EXPECT_FALSE(hintShown(g));
-            EXPECT_EQ(bot.play(3), 3);
-            EXPECT_EQ(Level_Seven_Count, stage);
-            // the next stage a second after the last release, then its start-up gate
-            if (stage < 3) g.advance(1.05 - (g.now() - lastRelease) + 1.0);
-        }
-        EXPECT_TRUE(g.advanceUntil([&] { return popupShown(g); }, 1.5));
+TEST_P(LevelSevenBot, ThreeStagesThenTheEndAndAReplayOfThreeNewStagesWithoutTheHint) {
+    double lastRelease = 0;
+    bot.atRelease = [&] { lastRelease = g.now(); };
+    std::vector<Stage> seen;
+    for (int stage = 1; stage <= 2; ++stage) {
+        Scene* before = g.scene();
+        seen.push_back(playStage(g, bot, stage));
+        if (stage == 1) screenshot(g, shotName(c, "half"));
+        EXPECT_EQ(g.storeInt("Is_Level_Open_8"), 0) << "only the third stage unlocks level 8";
+        // the stage stays one second after its last release
+        g.advance(0.95 - (g.now() - lastRelease));
+        EXPECT_EQ(g.scene(), before) << "the stage stays a second";
+        g.advance(0.1);
+        EXPECT_NE(g.scene(), before) << "the next stage follows, without a fade";
+        EXPECT_FALSE(hintShown(g));
+        EXPECT_NE(lookAtStage(g).object, seen.back().object) << "a new object";
+        g.advance(1.0);  // the start-up gate of the new stage
     }
+    seen.push_back(lookAtStage(g));
+    EXPECT_EQ(bot.play(3), 3);
+    EXPECT_EQ(g.storeInt("Is_Level_Open_8"), 1);
+    EXPECT_EQ(Level_Seven_Count, 3);
+    EXPECT_TRUE(g.advanceUntil([&] { return popupShown(g); }, 1.5)) << "the popup follows the last stage";
+    screenshot(g, shotName(c, "complete"));
+
+    // Replay: three new stages, no hint; the count starts again at the press.
+    ASSERT_NO_FATAL_FAILURE(tapPicture(g, "Level_Complated_Btn_3.png"));
+    EXPECT_EQ(Level_Seven_Count, 0) << "the count is reset at the press";
+    g.advance(0.5 + 0.25 + 0.05);
+    ASSERT_NE(g.findLayer<Level_Seven>(), nullptr);
+    EXPECT_FALSE(hintShown(g)) << "the replay opens without the hint";
+    g.advance(1.0);  // the start-up gate
+    for (int stage = 1; stage <= 3; ++stage) {
+        EXPECT_FALSE(hintShown(g));
+        EXPECT_EQ(bot.play(3), 3);
+        EXPECT_EQ(Level_Seven_Count, stage);
+        // the next stage a second after the last release, then its start-up gate
+        if (stage < 3) g.advance(1.05 - (g.now() - lastRelease) + 1.0);
+    }
+    EXPECT_TRUE(g.advanceUntil([&] { return popupShown(g); }, 1.5));
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSevenBot, ::testing::ValuesIn(onEveryScreen({7})), caseName);
 
 }  // namespace

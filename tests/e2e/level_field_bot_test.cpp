@@ -8,35 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/scene/director.h"
-#include "levels/levels.h"
 #include "tests/e2e/child_bot.h"
 
-using namespace twig;
 using namespace pw_bot;
-using pw_test::GameDriver;
 
 namespace {
 
-class FieldBot : public ::testing::TestWithParam<LevelOnScreen> {};
+class FieldBot : public LevelBot {};
 
 TEST_P(FieldBot, PlaysTheLevelToItsEndByLooking) {
-    const LevelOnScreen& c = GetParam();
-    GameDriver g(c.screen.w, c.screen.h);
-    ChildBot bot(g, c.level);
-    ASSERT_NE(bot.content, nullptr);
-    ASSERT_NO_FATAL_FAILURE(openLevel(g, c));
     ASSERT_EQ(bot.placeNames().size(), 2u);
     for (const std::string& bin : bot.placeNames()) ASSERT_FALSE(bot.openSpots(bin).empty()) << "every bin has an open place";
 
     const int total = bot.c().itemCount();
     const int slots = int(bot.c().slots.size());
-    const std::string key = bot.c().unlockKey;
     // A kept picture lies where it was let go from its release frame on, and the panel has
     // refilled by then; a refused one does not stay.
     size_t lying = 0;
@@ -54,19 +43,13 @@ TEST_P(FieldBot, PlaysTheLevelToItsEndByLooking) {
         EXPECT_EQ(bot.placed().size(), lying);
     };
 
-    ASSERT_NO_FATAL_FAILURE(playAllButTheLast(bot, c));
-
-    // The last picture; the field full, before the popup, is the picture to look at.
+    // The field full, before the popup, is the picture to look at.
     std::shared_ptr<bool> full;
-    int popup = bot.playLast([&](int f) {
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd([&](int f) {
         if (f == 50) full = captureNextFrame(shotName(c, "complete"));
-    });
-    EXPECT_EQ(popup, 60) << "the popup comes one second after the last release";
+    }));
     EXPECT_TRUE(full && *full);
-    EXPECT_EQ(g.storeInt(key), 1) << "the next level opens with the last drop";
     EXPECT_EQ(int(bot.placed().size()), total);
-    std::printf("[ bot      ] level %d at %dx%d: %d drops, %d refused\n", c.level, c.screen.w, c.screen.h, bot.drops,
-                bot.refused);
     EXPECT_LE(bot.refused, total) << "at most the wrong place once per picture";
 }
 

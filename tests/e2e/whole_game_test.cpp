@@ -95,9 +95,7 @@ TEST(WholeGame, FromAFreshInstallThroughAllTwelveLevelsInOrder) {
 
         // The popup's second button leads through the loading screen to the level select.
         g.advance(0.5);
-        Sprite* toSelect = g.spriteWithFile("Level_Complated_Btn_2.png");
-        ASSERT_NE(toSelect, nullptr);
-        tap(g, toSelect);
+        ASSERT_NO_FATAL_FAILURE(pw_bot::tapPicture(g, "Level_Complated_Btn_2.png"));
         select = waitForLevelSelect(g);
         ASSERT_NE(select, nullptr);
         if (n < 12) {
