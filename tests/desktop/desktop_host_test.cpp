@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -22,19 +21,14 @@
 #include "app/host_bridge.h"
 #include "engine/base/clock.h"
 #include "host/desktop/desktop_host.h"
+#include "tests/support/files.h"
 #include "tests/support/game_driver.h"
 
 using pw_test::GameDriver;
+using pw_test::readFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeFile(const fs::path& p, const std::string& text, bool executable = false) {
     fs::create_directories(p.parent_path());

@@ -11,25 +11,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
+using pw_test::readFile;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool waitUntil(const std::function<bool()>& pred, double limitSeconds = 60) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);

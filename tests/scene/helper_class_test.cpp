@@ -6,15 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "app/layout.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "tests/support/files.h"
 #include "tests/support/game_driver.h"
 
 using namespace twig;
@@ -517,10 +516,8 @@ struct Picture {
 };
 
 Picture readPicture(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture p;
-    EXPECT_TRUE(decodePNG(bytes, p.rgba, p.w, p.h)) << file;
+    EXPECT_TRUE(decodePNG(pw_test::readFile(file), p.rgba, p.w, p.h)) << file;
     return p;
 }
 

@@ -2,9 +2,7 @@
 // level whose file is bad never opens, whichever way it is asked for.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "engine/scene/director.h"
 #include "levels/level_content.h"
@@ -12,18 +10,14 @@
 #include "levels/levels.h"
 #include "tests/scene/level_support.h"
 #include "tests/support/content_override.h"
+#include "tests/support/files.h"
 
 using namespace twig;
 using namespace pw_level_test;
 
 namespace {
 
-std::string levelOneText() {
-    std::ifstream f(PW_TEST_RESOURCES "/level_1.json", std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string levelOneText() { return pw_test::readFile(PW_TEST_RESOURCES "/level_1.json"); }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/render/texture.h"
 #include "tests/scene/level_support.h"
+#include "tests/support/files.h"
 
 using namespace twig;
 using namespace pw_level_test;
@@ -42,12 +41,9 @@ void shoot(GameDriver& g, const ScreenCase& c, const char* state) {
     fs::create_directories(dir);
     std::string file = (dir / ("level1_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + state + ".png")).string();
     ASSERT_TRUE(g.screenshot(file));
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(decodePNG(ss.str(), rgba, w, h));
+    ASSERT_TRUE(decodePNG(pw_test::readFile(file), rgba, w, h));
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
 }

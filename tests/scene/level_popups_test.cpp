@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/comman_bridge.h"
 #include "app/globals.h"
@@ -18,6 +16,7 @@
 #include "levels/level_one.h"
 #include "app/game_random.h"
 #include "tests/scene/level_support.h"
+#include "tests/support/files.h"
 
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
@@ -323,10 +322,7 @@ struct Image {
     std::string rgba;
     int w = 0, h = 0;
     bool load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return in && decodePNG(ss.str(), rgba, w, h);
+        return decodePNG(pw_test::readFile(path), rgba, w, h);
     }
     // Mean of |a - b| over the RGB of a rectangle (pixels, origin top-left).
     double diff(const Image& o, int x0, int y0, int x1, int y1) const {

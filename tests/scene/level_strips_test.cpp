@@ -2,9 +2,7 @@
 // then by the finger against the target strips; a good one stays exactly where it was let go.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "levels/level_base.h"
 #include "tests/scene/level_field_support.h"
 #include "tests/support/content_override.h"
+#include "tests/support/files.h"
 
 using namespace twig;
 using namespace pw_field_test;
@@ -167,13 +166,7 @@ TEST(StripLevel, LeavingBeforeThePopupKeepsTheNextLevelUnlocked) {
 TEST(StripLevel, RulesNamingAMissingPieceKeepTheLevelShut) {
     GameDriver g;
     pw_test::ResourceOverride files;
-    std::string text;
-    {
-        std::ifstream f(PW_TEST_RESOURCES "/level_4.json", std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        text = s.str();
-    }
+    std::string text = pw_test::readFile(PW_TEST_RESOURCES "/level_4.json");
     const std::string refuse = "\"refuse\": [\"forbidden\"]";
     size_t at = text.find(refuse);
     ASSERT_NE(at, std::string::npos);

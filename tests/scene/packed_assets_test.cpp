@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "engine/base/file_utils.h"
 #include "engine/particles/particle_system.h"
@@ -18,20 +17,15 @@
 #include "levels/level_one.h"
 #include "screens/main_scrren.h"
 #include "screens/splash_screen.h"
+#include "tests/support/files.h"
 #include "tests/support/game_driver.h"
 
 using namespace twig;
 using pw_test::GameDriver;
+using pw_test::readFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Files held in memory by name, like the assets of a phone package; records every name asked for.
 class PackedAssets : public ResourceSource {
@@ -39,7 +33,7 @@ public:
     void add(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
     void addFolder(const fs::path& dir) {
         for (auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file()) add(e.path().filename().string(), slurp(e.path()));
+            if (e.is_regular_file()) add(e.path().filename().string(), readFile(e.path()));
     }
     std::unique_ptr<ResourceFile> open(const std::string& name) const override {
         asked.insert(name);
@@ -72,7 +66,7 @@ TEST(PackedAssets, SplashMenuAndLevelLoadEveryKindOfFileFromThePackAlone) {
     GameDriver g;
     auto pack = std::make_shared<PackedAssets>();
     pack->addFolder(PW_TEST_RESOURCES);
-    pack->add("fonts/Label.ttf", slurp("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    pack->add("fonts/Label.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     FileUtils::getInstance().setResourceSource(pack);
     Director::getInstance().reset();  // nothing loaded from the folder stays in the caches
     AudioEngine::getInstance().end();

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,10 +23,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "tests/scene/level_field_support.h"
+#include "tests/support/files.h"
 #include "tests/support/game_driver.h"
 
 using namespace twig;
 using pw_test::GameDriver;
+using pw_test::readFile;
 
 namespace {
 
@@ -89,11 +89,6 @@ Sprite* put(Node* parent, Texture2D* texture, Vec2 position) {
     s->setPosition(position);
     parent->addChild(s);
     return s;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- A plain verdict worked out on the CPU from the pictures' own pixels ----------------------

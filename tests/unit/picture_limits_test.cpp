@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/render/texture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -15,11 +14,9 @@ std::string flatPng(int w, int h) {
     std::string pixels(size_t(w) * size_t(h) * 4, '\0');
     std::string path = "/tmp/pw_flat_" + std::to_string(getpid()) + ".png";
     EXPECT_TRUE(twig::writePNG(path, reinterpret_cast<const unsigned char*>(pixels.data()), w, h));
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string bytes = pw_test::readFile(path);
     unlink(path.c_str());
-    return ss.str();
+    return bytes;
 }
 
 TEST(PictureLimits, ASmallFileThatDecodesHugeIsRefused) {

@@ -6,15 +6,14 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/render/picture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -179,13 +178,11 @@ TEST(PictureReaderShipped, EveryPictureWeShipDecodesAsLibpngDoes) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(PW_TEST_RESOURCES)) {
         if (entry.path().extension() != ".png") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string bytes = pw_test::readFile(entry.path());
         int rw = 0, rh = 0, w = 0, h = 0;
-        std::optional<std::string> want = libpngPixels(ss.str(), rw, rh);
+        std::optional<std::string> want = libpngPixels(bytes, rw, rh);
         std::string got;
-        ASSERT_TRUE(want && twig::decodePNG(ss.str(), got, w, h)) << entry.path();
+        ASSERT_TRUE(want && twig::decodePNG(bytes, got, w, h)) << entry.path();
         ASSERT_TRUE(w == rw && h == rh && got == *want) << entry.path();
         ++count;
     }

@@ -14,26 +14,20 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/store/user_default.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using twig::FileUtils;
 using twig::UserDefault;
+using pw_test::readFile;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
