@@ -25,26 +25,6 @@ const std::string kStore = PW_STORE_LINK;
 
 // --- Rate popup ---------------------------------------------------------------------------------
 
-struct RateStage {
-    GameDriver g{kSmallW, kSmallH};
-    RatePopup* popup = nullptr;
-    RateStage() {
-        readyMenu(g);
-        CommanBridge::getInstance()->showReviewPopUp();
-        g.step();
-        popup = dynamic_cast<RatePopup*>(g.findByName("RatePopup"));
-        // Nothing opens, so the popup stays after a button and its jelly plays out.
-        g.host().setAcceptURL([](const std::string&) { return false; });
-        g.host().clear();
-    }
-    void tap(const Node* n) { tapNode(g, n); }
-    std::vector<std::string> triedURLs() {
-        std::vector<std::string> out;
-        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
-        return out;
-    }
-};
-
 struct SwapCase {
     const char* name;
     int first, second;  // stars chosen before and during the jelly
@@ -57,17 +37,19 @@ TEST_P(FrontRateSwapDuringJelly, TheHiddenButtonStaysHiddenAndTheShownOneAnswers
     const SwapCase& c = GetParam();
     RateStage s;
     ASSERT_NE(s.popup, nullptr);
+    // Nothing opens, so the popup stays after a button and its jelly plays out.
+    s.g.host().setAcceptURL([](const std::string&) { return false; });
     auto buttonFor = [&](int stars) -> Node* {
         return stars >= 4 ? static_cast<Node*>(s.popup->Rate_Btn) : static_cast<Node*>(s.popup->Contact_Btn);
     };
     Node* tapped = buttonFor(c.first);
     Node* shown = buttonFor(c.second);
-    s.tap(s.popup->Star_Off[c.first - 1]);
+    s.tapStar(c.first);
     s.tap(tapped);
     ASSERT_EQ(s.triedURLs().size(), c.first >= 4 ? 1u : 2u);  // the mail falls back to the store
     ASSERT_GT(tapped->getNumberOfRunningActions(), 0u);
     s.g.step(3);
-    s.tap(s.popup->Star_Off[c.second - 1]);
+    s.tapStar(c.second);
     EXPECT_EQ(tapped->getScale(), 0.0f);
     s.g.advance(0.7);  // well past the jelly
     EXPECT_EQ(tapped->getScaleX(), 0.0f);
@@ -144,10 +126,7 @@ TEST(FrontLaunchAgain, TheMenuAfterASecondLaunchShowsTheNineGamesOnce) {
     ASSERT_NE(g.findLayer<SplashScreen>(), nullptr);
     Main_Scrren* menu = waitForMenu(g);
     ASSERT_NE(menu, nullptr);
-    const std::vector<std::string> links = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
-                                            PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
-                                            PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
-    EXPECT_EQ(More_App_Link, links);
+    EXPECT_EQ(More_App_Link, kMoreAppLinks);
     std::vector<int> sorted = menu->Icon_Order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));

@@ -21,10 +21,6 @@ using namespace pw_front_test;
 
 namespace {
 
-const std::vector<std::string> kLinks = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
-                                         PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
-                                         PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
-
 // Seconds since the menu was made (the splash makes it at 3.0 s).
 double menuTime(const GameDriver& g) { return g.now() - 3.0; }
 void advanceToMenuTime(GameDriver& g, double t) { g.step(frames(t - menuTime(g))); }
@@ -314,7 +310,7 @@ TEST_P(FrontMenuLink, IconOpensTheLinkOfThePictureOnShowAfterFourTenths) {
     EXPECT_TRUE(g.host().calls().empty());
     g.step();
     if (GetParam().online) {
-        EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kLinks[size_t(k - 1)]}));
+        EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kMoreAppLinks[size_t(k - 1)]}));
         EXPECT_EQ(g.host().count("showNetworkErrorMessage"), 0);
     } else {
         EXPECT_EQ(g.host().count("openURL"), 0);
@@ -342,7 +338,7 @@ TEST(FrontMenu, IconAnswersFromTheMomentItsFrameGrowsDespiteTheStartLock) {
     tapNode(g, menu->More_App_Frame);
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     g.advance(0.4);
-    EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kLinks[size_t(menu->Icon_Order[0] - 1)]}));
+    EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kMoreAppLinks[size_t(menu->Icon_Order[0] - 1)]}));
 }
 
 // --- Characters -------------------------------------------------------------------------------------

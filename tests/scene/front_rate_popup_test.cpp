@@ -16,37 +16,8 @@ namespace {
 
 const std::string kStore = PW_STORE_LINK;
 
-// A main menu past its start lock with the popup just opened on it.
-struct Stage {
-    GameDriver g{kSmallW, kSmallH};
-    Main_Scrren* menu = nullptr;
-    RatePopup* popup = nullptr;
-    Stage() {
-        menu = readyMenu(g);
-        CommanBridge::getInstance()->showReviewPopUp();
-        g.step();
-        popup = dynamic_cast<RatePopup*>(g.findByName("RatePopup"));
-        g.clearSounds();
-        g.host().clear();
-    }
-    void tap(const Node* n) { tapNode(g, n); }
-    void tapStar(int k) { tap(popup->Star_Off[k - 1]); }
-    bool popupUp() const { return g.findByName("RatePopup") != nullptr; }
-    std::vector<int> filledStars() const {
-        std::vector<int> out;
-        for (int k = 1; k <= 5; ++k)
-            if (popup->Star_On[k - 1]->isVisible()) out.push_back(k);
-        return out;
-    }
-    std::vector<std::string> triedURLs() {
-        std::vector<std::string> out;
-        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
-        return out;
-    }
-};
-
 TEST(FrontRatePopup, IsBuiltOnTopWithNoStarChosenAndBlocksTheScreenBehind) {
-    Stage s;
+    RateStage s;
     ASSERT_NE(s.popup, nullptr);
     EXPECT_EQ(s.popup->getLocalZOrder(), 5000);
     EXPECT_EQ(s.popup->getParent(), s.g.scene());
@@ -79,7 +50,7 @@ TEST(FrontRatePopup, IsBuiltOnTopWithNoStarChosenAndBlocksTheScreenBehind) {
 }
 
 TEST(FrontRatePopup, ATapOnTheButtonsPlaceBeforeAnyStarDoesNothing) {
-    Stage s;
+    RateStage s;
     s.tap(s.popup->Rate_Btn);
     s.tap(s.popup->Contact_Btn);
     s.g.advance(0.7);
@@ -98,7 +69,7 @@ struct StarCase {
 class FrontRateStars : public ::testing::TestWithParam<StarCase> {};
 
 TEST_P(FrontRateStars, StarsFillUpToTheChosenOneAndPickTheButton) {
-    Stage s;
+    RateStage s;
     for (int k : GetParam().taps) s.tapStar(k);
     EXPECT_EQ(s.filledStars(), GetParam().filled);
     EXPECT_EQ(s.popup->Star_Count, GetParam().taps.back());
@@ -129,7 +100,7 @@ class FrontRateWayOut : public ::testing::TestWithParam<WayOutCase> {};
 
 TEST_P(FrontRateWayOut, EachButtonTakesItsWayOut) {
     const WayOutCase& c = GetParam();
-    Stage s;
+    RateStage s;
     s.g.host().setAcceptURL([&](const std::string& url) {
         return url.rfind("mailto:", 0) == 0 ? c.mailOpens : c.storeOpens;
     });
@@ -161,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontRatePopup, ASecondTapDuringTheJellyIsNotASecondPress) {
-    Stage s;
+    RateStage s;
     s.g.host().setAcceptURL([](const std::string&) { return false; });  // the popup stays
     s.tapStar(5);
     s.tap(s.popup->Rate_Btn);
@@ -189,7 +160,7 @@ TEST(FrontRatePopup, ASecondTapDuringTheJellyIsNotASecondPress) {
 // The menu's buttons under the popup: play lies under the place of the popup's buttons, music and
 // the more-apps icon beside the panel. None reacts while the popup is up or in the 0.3 s after.
 TEST(FrontRatePopup, TheMenuBehindStaysStillWhileItIsUpAndForThreeTenthsAfter) {
-    Stage s;
+    RateStage s;
     // Every control of the menu at once, between two frames.
     auto pressEverything = [&](bool withPlay) {
         for (Node* n : {static_cast<Node*>(s.menu->Music_Btn), static_cast<Node*>(s.menu->More_App_Frame),

@@ -13,17 +13,13 @@ using namespace pw_front_test;
 
 namespace {
 
-const std::vector<std::string> kLinks = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
-                                         PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
-                                         PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
-
 TEST(FrontSplash, LinksSoundsAndSkeletonsArePreparedAtHalfASecond) {
     GameDriver g(kSmallW, kSmallH);
     g.advance(0.5 - 1.0 / 60);
     EXPECT_TRUE(More_App_Link.empty());
     EXPECT_TRUE(g.soundsOf(AudioEvent::PreloadEffect).empty());
     g.step();
-    EXPECT_EQ(More_App_Link, kLinks);
+    EXPECT_EQ(More_App_Link, kMoreAppLinks);
     for (const std::string& link : More_App_Link) EXPECT_EQ(link.rfind("https://", 0), 0u) << link;
 
     // The twelve praise sounds, in order, all in that one frame.

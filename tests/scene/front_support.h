@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/ad_hook.h"
+#include "app/comman_bridge.h"
 #include "engine/base/clock.h"
 #include "engine/scene/director.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
+#include "screens/rate_popup.h"
 #include "tests/support/game_driver.h"
 
 namespace pw_front_test {
@@ -25,6 +27,11 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kSmallW = 568, kSmallH = 320;
 
 inline int frames(double seconds) { return int(std::lround(seconds * kFramesPerSecond)); }
+
+// The links of the nine more-apps icons, as the build sets them.
+inline const std::vector<std::string> kMoreAppLinks = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
+                                                       PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
+                                                       PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
 
 // Fixes the wall clock (the seed of the menu's shuffle) for the life of the object.
 struct FixedClock {
@@ -76,5 +83,35 @@ inline Level_Screen* readyLevelSelect(GameDriver& g) {
 }
 
 inline void tapNode(GameDriver& g, const twig::Node* n) { g.tapWorld(GameDriver::worldCenter(n)); }
+
+// A main menu past its start lock with the rate popup just opened on it; the sounds and the
+// host's calls so far are cleared.
+struct RateStage {
+    GameDriver g{kSmallW, kSmallH};
+    Main_Scrren* menu = nullptr;
+    RatePopup* popup = nullptr;
+    RateStage() {
+        menu = readyMenu(g);
+        CommanBridge::getInstance()->showReviewPopUp();
+        g.step();
+        popup = dynamic_cast<RatePopup*>(g.findByName("RatePopup"));
+        g.clearSounds();
+        g.host().clear();
+    }
+    void tap(const twig::Node* n) { tapNode(g, n); }
+    void tapStar(int k) { tap(popup->Star_Off[k - 1]); }
+    bool popupUp() const { return g.findByName("RatePopup") != nullptr; }
+    std::vector<int> filledStars() const {
+        std::vector<int> out;
+        for (int k = 1; k <= 5; ++k)
+            if (popup->Star_On[k - 1]->isVisible()) out.push_back(k);
+        return out;
+    }
+    std::vector<std::string> triedURLs() {
+        std::vector<std::string> out;
+        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
+        return out;
+    }
+};
 
 }  // namespace pw_front_test

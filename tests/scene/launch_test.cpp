@@ -15,19 +15,15 @@
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/screen_layout.h"
 
 using namespace twig;
-using pw_test::GameDriver;
+using namespace pw_test;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ScreenCase {
-    int w, h;
-    float viewW, viewH, offsetX, offsetY, longDiff;
-};
-
-class LayoutTest : public ::testing::TestWithParam<ScreenCase> {};
+class LayoutTest : public ::testing::TestWithParam<ScreenLayout> {};
 
 // The centre of the pixels of one colour in the last frame, in view pixels (origin top-left).
 Vec2 centreOfColour(int r, int g, int b) {
@@ -52,17 +48,10 @@ Sprite* solidSquare(Color3B c, int size) {
 }
 
 TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
-    const ScreenCase& c = GetParam();
+    const ScreenLayout& c = GetParam();
     GameDriver g(c.w, c.h);
     g.setRasterizing(true);
-    EXPECT_EQ(CurscreenSize, Size(float(c.w), float(c.h)));
-    EXPECT_NEAR(ViewResolutionSize.width, c.viewW, 0.01);
-    EXPECT_NEAR(ViewResolutionSize.height, c.viewH, 0.01);
-    EXPECT_NEAR(GameLayerPositionX, c.offsetX, 0.01);
-    EXPECT_NEAR(GameLayerPositionY, c.offsetY, 0.01);
-    EXPECT_EQ(LongdeviceScaleXDiff, c.longDiff);
-    EXPECT_EQ(layout::fx(), 1.0f);
-    EXPECT_EQ(layout::fy(), 1.0f);
+    expectLaidOutFor(c);
     EXPECT_EQ(screenSize, c.w < c.h ? Size(640, 1136) : Size(1136, 640));
     // The view's visible area is the same area in points.
     EXPECT_NEAR(Director::getInstance().getVisibleSize().width, c.viewW, 0.01);
@@ -98,13 +87,12 @@ TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, LayoutTest,
-    ::testing::Values(ScreenCase{1920, 1080, 1137.78f, 640, 0.889f, 0, 0},     // just wider than the frame
-                      ScreenCase{2340, 1080, 1386.67f, 640, 125.33f, 0, 35},  // a long phone
-                      ScreenCase{2048, 1536, 1136, 852, 0, 106, 0},           // 4:3 tablet
-                      ScreenCase{2560, 1600, 1136, 710, 0, 35, 0},            // 16:10 tablet
-                      ScreenCase{1136, 640, 1136, 640, 0, 0, 0},              // exactly the frame
-                      ScreenCase{1080, 1920, 1136, 2019.56f, 0, 689.78f, 0}), // portrait
-    [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+    ::testing::Values(ScreenLayout{1920, 1080, 1137.78f, 640, 0.889f, 0, 0},  // just wider than the frame
+                      kLongPhone, kTablet,
+                      ScreenLayout{2560, 1600, 1136, 710, 0, 35, 0},  // 16:10 tablet
+                      ScreenLayout{1136, 640, 1136, 640, 0, 0, 0},    // exactly the frame
+                      kPortrait),
+    [](const auto& info) { return sizeName(info.param); });
 
 TEST(LaunchStore, FirstLaunchWritesTheDefaults) {
     GameDriver g;

@@ -79,6 +79,21 @@ protected:
     // Closes the store so the next store() opens the file again, as a new launch would.
     void relaunch() { UserDefault::destroyInstance(); }
     std::string path(const std::string& name = "settings.sqlite") const { return dir_ + "/" + name; }
+    // Runs `writes` in a child process that they end by SIGKILL, with no chance to close anything,
+    // and waits for it. No open connection may cross the fork, so the store is closed first.
+    void killedWhileWriting(const std::function<void(UserDefault&)>& writes) {
+        relaunch();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            writes(UserDefault::getInstance());
+            _exit(3);  // never reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    }
     std::vector<std::string> filesNamed(const std::string& prefix) const {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir_)) {
@@ -239,25 +254,16 @@ TEST_F(StoreTest, KeysWithQuotesAndSemicolonsAreStoredLiterally) {
     EXPECT_EQ(query(path(), "SELECT key FROM settings ORDER BY key"), expected);
 }
 
-// The child process writes, flushes and is killed at once, with no chance to close anything.
+// The child process writes, flushes and is killed at once.
 TEST_F(StoreTest, FlushedValuesSurviveSigkill) {
-    relaunch();  // no open connection may cross the fork
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        UserDefault& s = UserDefault::getInstance();
+    ASSERT_NO_FATAL_FAILURE(killedWhileWriting([](UserDefault& s) {
         s.setBoolForKey("isGameLaunchFirstTime", true);
         s.setFloatForKey("AdScaleRatio", 0.75f);
         s.setStringForKey("bannerAdSequence_1", "ADMOB");
         for (int n = 1; n <= 12; ++n) s.setIntegerForKey("Is_Level_Open_" + std::to_string(n), n);
         s.flush();
         raise(SIGKILL);
-        _exit(3);  // never reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    }));
 
     EXPECT_TRUE(store().getBoolForKey("isGameLaunchFirstTime"));
     EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 0.75f);
@@ -503,11 +509,7 @@ TEST_F(StoreTest, ATableWithOtherRulesIsReplacedKeepingItsRows) {
 }
 
 TEST_F(StoreTest, GroupedWritesAreAllOrNothingAcrossAKill) {
-    relaunch();  // no open connection may cross the fork
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        UserDefault& s = UserDefault::getInstance();
+    ASSERT_NO_FATAL_FAILURE(killedWhileWriting([](UserDefault& s) {
         s.setIntegerForKey("before", 1);
         s.transaction([&] {
             s.setBoolForKey("isGameLaunchFirstTime", true);
@@ -515,11 +517,7 @@ TEST_F(StoreTest, GroupedWritesAreAllOrNothingAcrossAKill) {
             s.setBoolForKey("isMusicOn", true);
             raise(SIGKILL);
         });
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     EXPECT_EQ(store().getIntegerForKey("before"), 1);
     EXPECT_FALSE(store().hasKey("isGameLaunchFirstTime"));
     EXPECT_FALSE(store().hasKey("isMusicOn"));
