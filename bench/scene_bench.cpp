@@ -1,6 +1,8 @@
 // The game's own scenes, frame by frame, on the real renderer (Mesa's software rasteriser here):
-// each scene measured with the renderer saving work and with it drawing every quad as queued
-// (one picture a texture), side by side in one run, so the figures are ratios on any machine.
+// each scene measured three ways side by side in one run, so the figures are ratios on any
+// machine: plain (every quad as queued, one picture a texture), drawn whole (the renderer saving
+// work, every frame drawn from nothing: what the first frame of a change costs) and as shipped
+// (frames that queue the bottom layers of the frame before start from a copy of them).
 //
 //   pw_scene_bench [--size WxH] [--frames N] [--threads N] [--scenes WORD,WORD] [--no-totals] [--memory]
 //
@@ -16,6 +18,7 @@
 // and with nothing loaded ahead.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,7 @@
 
 #include "app/scene_flow.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/picture_loader.h"
 #include "engine/render/texture.h"
 #include "app/game_random.h"
@@ -106,9 +110,12 @@ Cost median(const std::vector<Cost>& costs) {
     return {median(cpu), median(wall)};
 }
 
-// Renderer and texture cache both ways: saving work (the game as shipped) or the plain reference.
-void setSaving(bool on) {
+enum class Way { Plain, Whole, Shipped };
+
+// Renderer and texture cache: saving work (the game as shipped) or the plain reference.
+void setSaving(bool on, bool frameCopies = true) {
     Director::getInstance().getRenderer().setSavingWork(on);
+    Director::getInstance().getRenderer().setFrameCopies(frameCopies);
     TextureCache::getInstance().setSharedPages(on);
 }
 
@@ -118,7 +125,15 @@ struct SceneCase {
     std::string name;
     // Brings a freshly booted game to the scene.
     std::function<void(GameDriver&)> reach;
+    // What the child does before frame n (nothing when empty).
+    std::function<void(GameDriver&, int n)> everyFrame = {};
 };
+
+// A finger carrying a picture round and round over Level 1's board.
+Vec2 fingerOnCircle(GameDriver& g, int frame) {
+    const float a = float(frame) * 0.05f;
+    return g.designToWorld(568 + 300 * std::cos(a), 330 + 150 * std::sin(a));
+}
 
 // Levels 2 to 12 are played by the child bot, by touches, as the end-to-end tests play them.
 void openLevel(GameDriver& g, int n) {
@@ -155,6 +170,18 @@ std::vector<SceneCase> allScenes() {
              while (level->Placed_Count < 24) dropNext(g, level);
              g.advance(0.3);
          }},
+        // Something moves in every frame a child plays: the picture under the finger.
+        {"Level 1 dragging a picture",
+         [](GameDriver& g) {
+             toMenu(g);
+             Level_One* level = readyLevelOne(g);
+             for (int k = 0; k < 9; ++k) dropNext(g, level);
+             g.advance(1.0);
+             g.touchDownWorld(slotWorld(g, 0));
+             g.touchMoveWorld(fingerOnCircle(g, 0));
+             g.step();
+         },
+         [](GameDriver& g, int n) { g.touchMoveWorld(fingerOnCircle(g, n)); }},
     };
     for (int n = 2; n <= 12; ++n) {
         const std::string level = "Level " + std::to_string(n);
@@ -207,18 +234,24 @@ struct FrameFigures {
     double screen = 1;  // the visible area in points, what the areas are counted in
 };
 
-FrameFigures measureScene(const SceneCase& c, bool saving) {
-    setSaving(saving);
+FrameFigures measureScene(const SceneCase& c, Way way) {
+    setSaving(way != Way::Plain, way == Way::Shipped);
     GameDriver g(g_width, g_height);
     // Both ways see the same launch: the same shuffles, sparkles and confetti.
     std::srand(7);
     pw::resetShuffleEngineForTests();
     pw::sharedRandomEngine().seed(7);
+    ParticleSystem::restartSeeds();
     c.reach(g);
     g.setRasterizing(true);
-    for (int i = 0; i < 5; ++i) timedStep(g);
+    int frame = 0;
+    auto next = [&] {
+        if (c.everyFrame) c.everyFrame(g, ++frame);
+        return timedStep(g);
+    };
+    for (int i = 0; i < 5; ++i) next();
     std::vector<Cost> times;
-    for (int i = 0; i < g_frames; ++i) times.push_back(timedStep(g));
+    for (int i = 0; i < g_frames; ++i) times.push_back(next());
     Size visible = Director::getInstance().getVisibleSize();
     return {median(times), Director::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
 }
@@ -389,20 +422,25 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
                 threads ? threads : "(Mesa's default)", g_frames);
-    std::printf("%-32s %30s   %30s   %s\n", "", "plain", "saving work", "cpu ratio");
-    std::printf("%-32s %8s %8s %6s %6s   %8s %8s %6s %6s\n", "scene", "cpu ms", "wall ms", "draws",
-                "texsw", "cpu ms", "wall ms", "draws", "texsw");
+    std::printf("CPU ms a frame and draw calls: plain, drawn whole (saving work), as shipped (from the copy of\n"
+                "the bottom layers where the frame before queued them too; copies: screen copies made or copied back)\n\n");
+    std::printf("%-32s %14s   %14s   %29s   %s\n", "", "plain", "drawn whole", "as shipped", "cpu ratio to plain");
+    std::printf("%-32s %7s %6s   %7s %6s   %7s %7s %6s %6s   %6s %8s\n", "scene", "cpu ms", "draws", "cpu ms", "draws",
+                "cpu ms", "wall ms", "draws", "copies", "whole", "shipped");
     for (const SceneCase& c : allScenes()) {
         if (!chosen(c.name, g_scenes)) continue;
-        FrameFigures a = measureScene(c, false), b = measureScene(c, true);
+        const FrameFigures a = measureScene(c, Way::Plain), w = measureScene(c, Way::Whole),
+                           b = measureScene(c, Way::Shipped);
         const double screen = b.screen;
-        std::printf("%-32s %8.2f %8.2f %6d %6d   %8.2f %8.2f %6d %6d   %5.2fx\n", c.name.c_str(), a.ms.cpu, a.ms.wall,
-                    a.stats.drawCalls, a.stats.textureSwitches, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
-                    b.stats.textureSwitches, b.ms.cpu / a.ms.cpu);
-        std::printf("%-32s screens drawn %.2f -> %.2f, blended %.2f -> %.2f, textured %.2f -> %.2f, quads left out %d, hidden %d\n",
-                    "", a.stats.area / screen, b.stats.area / screen, a.stats.blendedArea / screen,
-                    b.stats.blendedArea / screen, a.stats.texturedArea / screen, b.stats.texturedArea / screen,
-                    b.stats.culled, b.stats.hidden);
+        std::printf("%-32s %7.2f %6d   %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n", c.name.c_str(), a.ms.cpu,
+                    a.stats.drawCalls, w.ms.cpu, w.stats.drawCalls, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
+                    b.stats.screenCopies, w.ms.cpu / a.ms.cpu, b.ms.cpu / a.ms.cpu);
+        std::printf("%-32s screens drawn %.2f -> %.2f -> %.2f, blended %.2f -> %.2f -> %.2f, textured %.2f -> %.2f -> %.2f, "
+                    "quads from the copy %d, left out %d, hidden %d\n",
+                    "", a.stats.area / screen, w.stats.area / screen, b.stats.area / screen, a.stats.blendedArea / screen,
+                    w.stats.blendedArea / screen, b.stats.blendedArea / screen, a.stats.texturedArea / screen,
+                    w.stats.texturedArea / screen, b.stats.texturedArea / screen, b.stats.quadsFromCopy, w.stats.culled,
+                    w.stats.hidden);
         std::fflush(stdout);
     }
     if (!g_totals) return 0;

@@ -136,11 +136,12 @@ Texture2D* makeDotTexture() {
     return Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), s, s);
 }
 
+uint32_t seedsGiven = 0;
+
 uint32_t nextSeed() {
     // Distinct, repeatable seeds; deliberately not the C library's generator, whose sequence
     // game code relies on for its own orders.
-    static uint32_t counter = 0;
-    return 0x9E3779B9u * ++counter + 0x7F4A7C15u;
+    return 0x9E3779B9u * ++seedsGiven + 0x7F4A7C15u;
 }
 
 }  // namespace
@@ -208,6 +209,8 @@ bool parseParticleFile(const std::string& xml, ParticleConfig& out, std::string*
     }
     return true;
 }
+
+void ParticleSystem::restartSeeds() { seedsGiven = 0; }
 
 ParticleSystem::ParticleSystem() : rng_(nextSeed()) { anchor_ = Vec2(0.5f, 0.5f); }
 

@@ -85,6 +85,9 @@ public:
     BlendFunc getBlendFunc() const { return blend_; }
     // Every system draws its own random numbers; a fixed seed repeats a burst exactly.
     void setRandomSeed(uint32_t seed) { rng_.seed(seed); }
+    // New systems take their seeds from the first one again: a launch that repeats an earlier
+    // one in the same process (tests, benchmarks) draws the same particles.
+    static void restartSeeds();
     // Seconds of emission so far in this run.
     float getElapsed() const { return float(elapsed_); }
 

@@ -8,11 +8,16 @@
 
 #include "engine/base/log.h"
 #include "engine/base/ref_ptr.h"
+#include "engine/render/frame_cache.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
 
 namespace twig {
+
+namespace {
+double visibleArea(const Quad& q, float w, float h);
+}  // namespace
 
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
@@ -59,7 +64,7 @@ void clearAll(Color4F c) {
 
 }  // namespace
 
-Renderer::Renderer() { setProjectionSize(projection_); }
+Renderer::Renderer() : frameCache_(std::make_unique<FrameCache>()) { setProjectionSize(projection_); }
 
 Renderer::~Renderer() {
     releaseHeld(commands_);
@@ -104,12 +109,18 @@ void Renderer::render() {
     std::vector<Quad> quads;
     commands.swap(commands_);
     quads.swap(quads_);
-    const std::vector<bool> hidden = savingWork_ ? findHidden(commands, quads) : std::vector<bool>();
+    clearScreenIfPending();
+    run(commands, quads, Span());
+    releaseHeld(commands);
+}
+
+void Renderer::run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span) {
+    const std::vector<bool> hidden = savingWork_ ? findHidden(commands, quads, span) : std::vector<bool>();
     Batch batch;
     for (const Command& c : commands) {
         if (c.kind == Command::Quads) {
-            gather(batch, c, quads, hidden);
-        } else {
+            gather(batch, c, quads, hidden, span);
+        } else if (span.customs) {
             flush(batch);
             // The custom command may bind textures of its own.
             lastTexture_ = 0;
@@ -117,7 +128,78 @@ void Renderer::render() {
         }
     }
     flush(batch);
+}
+
+void Renderer::renderFrame() {
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    commands.swap(commands_);
+    quads.swap(quads_);
+    if (!frameCopies_ || !savingWork_ || !frameCache_->available()) {
+        clearScreenIfPending();
+        run(commands, quads, Span());
+        releaseHeld(commands);
+        return;
+    }
+    // The quads that may come from a copy: those before the first custom command (which may
+    // draw anything anywhere) or game program (whose uniforms are its own).
+    auto& programs = ProgramCache::getInstance();
+    std::vector<FrameCache::Entry> entries;
+    for (const Command& c : commands) {
+        if (c.kind != Command::Quads) break;
+        if (c.program && c.program != programs.positionTextureColor() && c.program != programs.positionColor() &&
+            c.program != programs.positionTexture())
+            break;
+        for (size_t i = c.first; i < c.first + c.count; ++i) {
+            FrameCache::Entry e;
+            e.quad = quads[i];
+            e.texture = c.texture;
+            e.textureVersion = c.texture ? c.texture->getVersion() : 0;
+            e.program = c.program;
+            e.blend = c.blend;
+            e.area = std::max(visibleArea(quads[i], projection_.width, projection_.height), 0.0);
+            entries.push_back(e);
+        }
+    }
+    const FrameCache::Screen screen{defaultFbo_, fbWidth_, fbHeight_, projection_, clearColor_};
+    const FrameCache::Plan plan = frameCache_->plan(std::move(entries), screen);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    size_t from = 0;
+    if (plan.fromCopy > 0 && frameCache_->restore()) {
+        from = plan.fromCopy;
+        clearPending_ = false;
+        stats_.quadsFromCopy += int(from);
+        ++stats_.screenCopies;
+    }
+    clearScreenIfPending();
+    if (plan.copyAt > from) {
+        // The bottom on its own: covers above it must not leave holes in the copy.
+        run(commands, quads, Span{from, plan.copyAt, false});
+        frameCache_->capture(plan.copyAt);
+        lastTexture_ = 0;
+        ++stats_.screenCopies;
+        from = plan.copyAt;
+    }
+    run(commands, quads, Span{from, SIZE_MAX, true});
     releaseHeld(commands);
+}
+
+void Renderer::setFrameCopies(bool on) {
+    frameCopies_ = on;
+    if (!on) frameCache_->drop();
+}
+
+size_t Renderer::getFrameCopyBytes() const { return frameCache_->getBytes(); }
+
+void Renderer::clearScreenIfPending() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
+    clearAll(clearColor_);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
 }
 
 void Renderer::finish() { glFinish(); }
@@ -190,7 +272,8 @@ constexpr size_t kMaxCovers = 16;
 
 }  // namespace
 
-std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads) const {
+std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                                       Span span) const {
     // From the last command back: an upright quad drawn without blending by one of our own
     // programs (a game program might discard) replaces every pixel of its box, so whatever
     // queued before it inside that box never shows. A custom command may switch the target,
@@ -200,13 +283,14 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
     auto& programs = ProgramCache::getInstance();
     for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
         if (c->kind != Command::Quads) {
-            covers.clear();
+            if (span.customs) covers.clear();
             continue;
         }
         const bool covering = c->blend == BlendFunc::REPLACE &&
                               (!c->program || c->program == programs.positionTextureColor() ||
                                c->program == programs.positionColor() || c->program == programs.positionTexture());
-        for (size_t i = c->first + c->count; i-- > c->first;) {
+        const size_t first = std::max(c->first, span.from), end = std::min(c->first + c->count, span.to);
+        for (size_t i = end; i-- > first;) {
             const Box box = boxOf(quads[i]);
             if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
                 hidden[i] = true;
@@ -232,9 +316,11 @@ double Renderer::queuedAreaUnder(const Rect& box) const {
     return area;
 }
 
-void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden) {
+void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden,
+                      Span span) {
     const bool blended = !(c.blend == BlendFunc::REPLACE);
-    for (size_t i = c.first; i < c.first + c.count; ++i) {
+    const size_t first = std::max(c.first, span.from), end = std::min(c.first + c.count, span.to);
+    for (size_t i = first; i < end; ++i) {
         if (!hidden.empty() && hidden[i]) {
             // Left out like a quad off the target, before it can end the batch.
             ++stats_.hidden;
@@ -366,21 +452,24 @@ void Renderer::resetStats() {
     lastTexture_ = 0;
 }
 
-void Renderer::beginFrame() {
+void Renderer::beginFrame(bool clearNow) {
     resetStats();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
     glViewport(0, 0, fbWidth_, fbHeight_);
-    clearAll(clearColor_);
+    clearPending_ = true;
+    if (clearNow) clearScreenIfPending();
 }
 
 void Renderer::setDefaultFramebuffer(GLuint fbo, int widthPx, int heightPx) {
     defaultFbo_ = fbo;
     fbWidth_ = widthPx;
     fbHeight_ = heightPx;
+    frameCache_->drop();
 }
 
 bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
     if (fbWidth_ <= 0 || fbHeight_ <= 0) return false;
+    clearScreenIfPending();
     while (glGetError() != GL_NO_ERROR) {
         // Earlier errors are not this read's.
     }
@@ -454,6 +543,7 @@ void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
 }
 
 void RenderTarget::sampleNearest() {
+    texture_->markChanged();
     glBindTexture(GL_TEXTURE_2D, texture_->getName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -468,6 +558,7 @@ void RenderTarget::begin(Renderer& r) {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t->savedFbo_);
         glGetIntegerv(GL_VIEWPORT, t->savedViewport_);
         t->savedProjection_ = renderer->getProjectionSize();
+        t->texture_->markChanged();
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
         glViewport(0, 0, t->width_, t->height_);
         renderer->setProjectionSize(Size(float(t->width_), float(t->height_)));

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace twig {
 class Texture2D;
 class Program;
 class RenderTarget;
+class FrameCache;
 
 // Blend factors of our own, so that code drawing sprites needs no GL header; the renderer turns
 // them into GL's. SrcAlphaSaturate is a source factor only.
@@ -77,6 +79,10 @@ struct RenderStats {
     double area = 0;
     double blendedArea = 0;
     double texturedArea = 0;
+    // Quads whose pixels came from the copy of the frame's unchanged bottom layers instead (not
+    // counted above), and the screen copies made or copied back: memory copies, nothing sampled.
+    int quadsFromCopy = 0;
+    int screenCopies = 0;
 };
 
 class Renderer {
@@ -103,6 +109,17 @@ public:
     // and from inside a custom command (that runs the commands queued since, on their own).
     // Leaves the framebuffer bound that the queue ends on, and the colour mask as it is.
     void render();
+    // The frame loop's render() of the screen (after beginFrame): when the frame queues first
+    // the same quads as the frame before (its background, boards, panels), the screen is copied
+    // once they are drawn, and the frames after that queue them again start from the copy and
+    // draw only what comes after them.
+    void renderFrame();
+    // Off, renderFrame() draws every frame whole (what the copies save is measured so). Copies
+    // are also off while the renderer does not save work, and where the GL cannot copy between
+    // framebuffers (OpenGL ES 2).
+    void setFrameCopies(bool on);
+    // GPU bytes of the frame copy.
+    size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
     void clear();
     // Waits until the GPU has finished what was drawn (benchmarks time whole frames).
@@ -135,9 +152,10 @@ public:
     double queuedAreaUnder(const Rect& box) const;
 
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
-    // it (all four channels, whatever the colour mask) to the clear colour.
+    // it (all four channels, whatever the colour mask) to the clear colour. Not clearing now
+    // leaves the clear to renderFrame(), which needs none when the frame starts from its copy.
     void setClearColor(Color4F c) { clearColor_ = c; }
-    void beginFrame();
+    void beginFrame(bool clearNow = true);
 
     // The framebuffer that stands for the screen (0 for a window, an FBO when headless).
     void setDefaultFramebuffer(unsigned fbo, int widthPx, int heightPx);
@@ -170,14 +188,26 @@ private:
     RenderStats stats_;
     unsigned lastTexture_ = 0;
     bool savingWork_ = true;
+    bool frameCopies_ = true;
+    bool clearPending_ = false;
+    std::unique_ptr<FrameCache> frameCache_;
     int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
     friend class RenderTarget;
     Color4F clearColor_{0, 0, 0, 1};
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     unsigned vbo_ = 0, ibo_ = 0;
-    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden);
-    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads) const;
+    // Quads in [from, to) of the queue, a range of quads_'s indices, and (when customs is set) the
+    // custom commands.
+    struct Span {
+        size_t from = 0, to = SIZE_MAX;
+        bool customs = true;
+    };
+    void run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span);
+    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden,
+                Span span);
+    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span) const;
+    void clearScreenIfPending();
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };

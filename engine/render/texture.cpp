@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -144,6 +145,13 @@ bool Texture2D::readPixels(std::string& rgba) const {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
     glDeleteFramebuffers(1, &fbo);
     return ok;
+}
+
+Texture2D::Texture2D() { markChanged(); }
+
+void Texture2D::markChanged() {
+    static std::atomic<uint64_t> versions{0};
+    version_ = ++versions;
 }
 
 Texture2D* Texture2D::createEmpty(int width, int height) {
@@ -327,6 +335,7 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
     glBindTexture(GL_TEXTURE_2D, page->texture->getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+    page->texture->markChanged();
 
     SpriteFrame f;
     f.texture = page->texture;

@@ -51,13 +51,18 @@ public:
     // for pictures), a uniform picture at its full size. For tests and tools; false when the
     // read fails.
     bool readPixels(std::string& rgba) const;
+    // Changes whenever the texels or their sampling change (an upload, a draw into it): what a
+    // copy of pixels drawn from it must check. No two textures share one.
+    uint64_t getVersion() const { return version_; }
+    void markChanged();
 
 protected:
     ~Texture2D() override;
 
 private:
-    Texture2D() = default;
+    Texture2D();
     unsigned name_ = 0;
+    uint64_t version_ = 0;
     int width_ = 0, height_ = 0;
     bool opaque_ = false, uniform_ = false;
     Color4B uniformColor_;

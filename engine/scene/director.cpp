@@ -142,7 +142,7 @@ void Director::drawScene() {
     renderer_.setProjectionSize(getVisibleSize());
     bool raster = rasterizing_ || captureDone_;
     if (raster)
-        renderer_.beginFrame();
+        renderer_.beginFrame(false);
     else
         renderer_.resetStats();
     drawCounter_ = 0;
@@ -164,7 +164,7 @@ void Director::drawScene() {
         renderer_.clear();
         return;
     }
-    renderer_.render();
+    renderer_.renderFrame();
     if (captureDone_) {
         auto done = std::move(captureDone_);
         std::string file = captureFile_;

@@ -1,0 +1,85 @@
+// A child plays Level 1 through, frame by frame, twice from the same launch: once as the game
+// draws (frames that queue the bottom layers of the frame before start from a copy of them) and
+// once with every frame drawn whole. Every frame shows the same pixels both ways, through a drag,
+// a picture's flight home, the sparkles, the complete popup with its confetti and the fade back
+// to the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_random.h"
+#include "engine/particles/particle_system.h"
+#include "levels/level_one.h"
+#include "screens/main_scrren.h"
+#include "tests/scene/level_support.h"
+
+using namespace twig;
+using namespace pw_level_test;
+
+namespace {
+
+struct Played {
+    std::vector<size_t> frames;  // a hash of each frame's pixels
+    int fromCopy = 0;  // frames that started from the copy
+};
+
+Played play(bool frameCopies) {
+    FixedClock clock{1700000000};
+    Renderer& r = Director::getInstance().getRenderer();
+    r.setFrameCopies(frameCopies);
+    GameDriver g(1136, 640);
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
+    ParticleSystem::restartSeeds();
+    Played p;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            g.step();
+            std::string rgba;
+            int w = 0, h = 0;
+            EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
+            p.frames.push_back(std::hash<std::string>()(rgba));
+            if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
+        }
+    };
+    Level_One* level = readyLevelOne(g);
+    g.setRasterizing(true);
+    frames(3);
+    // A drag from the panel, the picture under the finger, let go over its basket.
+    int slot = 0;
+    while (pictureInSlot(g, level, slot) < 0) ++slot;
+    const int item = pictureInSlot(g, level, slot);
+    const Vec2 from = slotWorld(g, slot), to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
+    g.touchDownWorld(from);
+    for (int i = 1; i <= 12; ++i) {
+        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
+        frames(1);
+    }
+    g.touchUpWorld(to);
+    frames(40);  // its flight home and the sparkles
+    EXPECT_EQ(level->Placed_Count, 1);
+
+    g.setRasterizing(false);
+    while (level->Placed_Count < 24) dropNext(g, level);
+    g.setRasterizing(true);
+    frames(40);  // the complete popup and the confetti
+    Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), 0.5f);
+    frames(45);  // the fade to the menu and the menu's first frames
+    r.setFrameCopies(true);
+    return p;
+}
+
+TEST(FrameCopyPlay, EveryFrameFromTheCopyIsTheFrameDrawnWhole) {
+    const Played shipped = play(true), whole = play(false);
+    ASSERT_EQ(shipped.frames.size(), whole.frames.size());
+    for (size_t i = 0; i < whole.frames.size(); ++i)
+        EXPECT_EQ(shipped.frames[i], whole.frames[i]) << "frame " << i + 1;
+    EXPECT_EQ(whole.fromCopy, 0);
+    EXPECT_GT(shipped.fromCopy, int(shipped.frames.size()) / 2) << "most frames start from the copy";
+}
+
+}  // namespace
