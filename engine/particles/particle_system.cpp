@@ -255,20 +255,24 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
     loaded_ = true;
     particles_.reserve(size_t(config_.maxParticles));
 
-    Texture2D* tex = nullptr;
+    const SpriteFrame* frame = nullptr;
     if (!config_.textureFile.empty()) {
         auto& files = FileUtils::getInstance();
         // By name on the search path, shared with sprites of the same picture; else beside the
-        // particle file, as particle editors save them.
+        // particle file, as particle editors save them. On the scene's page like a sprite's
+        // picture, the particles go out in one draw with the sprites around them.
         std::string beside = baseDir + config_.textureFile;
         if (files.isFileExist(config_.textureFile) || baseDir.empty() || !files.isFileExist(beside))
-            tex = TextureCache::getInstance().addImage(config_.textureFile);
+            frame = TextureCache::getInstance().addSpriteFrame(config_.textureFile);
         else
-            tex = TextureCache::getInstance().addImage(beside);
+            frame = TextureCache::getInstance().addSpriteFrame(beside);
     }
+    Texture2D* tex = frame ? frame->texture : nullptr;
+    if (frame) textureRect_ = frame->rect;
     if (!tex) {
         if (config_.textureFile.empty()) log("twig", "particle system %s names no texture; using a dot", file_.c_str());
         tex = makeDotTexture();
+        textureRect_ = Rect(0, 0, float(tex->getPixelsWide()), float(tex->getPixelsHigh()));
     }
     texture_ = retained(tex);
 
@@ -401,9 +405,12 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
     if (!texture_ || particles_.empty()) return;
-    // Quads keep the texture's shape: a confetti strip stays a strip.
-    float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
-    float aspect = tw > 0 ? th / tw : 1;
+    // Quads keep the picture's shape: a confetti strip stays a strip. Texture coordinates are
+    // the texture's size now (a page grows as pictures join it).
+    const Rect& r = textureRect_;
+    const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
+    const float aspect = r.size.width > 0 ? r.size.height / r.size.width : 1;
+    const float u0 = r.getMinX() / tw, u1 = r.getMaxX() / tw, v0 = r.getMinY() / th, v1 = r.getMaxY() / th;
     float nodeAlpha = opacity / 255.0f;
     quads_.clear();
     quads_.reserve(particles_.size());
@@ -421,8 +428,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t 
             Vec2 w = t.apply(local);
             return Vertex{w.x, w.y, r, g, b, al, u, v};
         };
-        quads_.push_back(Quad{corner(-hw, -hh, 0, 1), corner(hw, -hh, 1, 1), corner(-hw, hh, 0, 0),
-                              corner(hw, hh, 1, 0)});
+        quads_.push_back(Quad{corner(-hw, -hh, u0, v1), corner(hw, -hh, u1, v1), corner(-hw, hh, u0, v0),
+                              corner(hw, hh, u1, v0)});
     }
     if (quads_.empty()) return;
     renderer.addQuads(texture_, ProgramCache::getInstance().positionTextureColor(), blend_, quads_.data(),

@@ -80,7 +80,9 @@ public:
 
     const ParticleConfig& getConfig() const { return config_; }
     const std::string& getFileName() const { return file_; }
+    // The picture's texture (a shared page, usually) and its place on it, in texels.
     Texture2D* getTexture() const { return texture_; }
+    const Rect& getTextureRect() const { return textureRect_; }
     // The blend the quads are drawn with (the file's factors, for premultiplied colours).
     BlendFunc getBlendFunc() const { return blend_; }
     // Every system draws its own random numbers; a fixed seed repeats a burst exactly.
@@ -127,6 +129,7 @@ private:
     std::vector<Particle> particles_;
     std::vector<Quad> quads_;
     Texture2D* texture_ = nullptr;
+    Rect textureRect_;
     BlendFunc blend_;
     std::mt19937 rng_;
 };

@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -121,29 +123,41 @@ Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width
     return t;
 }
 
-bool Texture2D::readPixels(std::string& rgba) const {
-    if (!name_) return false;
+namespace {
+
+// Runs fn with the texture bound as the framebuffer's colour (what reads and copies read from),
+// then binds back the framebuffer that was bound. False, fn not run, when GL cannot draw into
+// it; else fn's result, false too when GL reported an error on the way.
+bool readingFrom(GLuint texture, const std::function<bool()>& fn) {
     while (glGetError() != GL_NO_ERROR) {
-        // Earlier errors are not this read's.
+        // Earlier errors are not ours.
     }
     GLint prev = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (ok) {
-        const int w = uniform_ ? 1 : width_, h = uniform_ ? 1 : height_;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && fn() &&
+              glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
+    glDeleteFramebuffers(1, &fbo);
+    return ok;
+}
+
+}  // namespace
+
+bool Texture2D::readPixels(std::string& rgba) const {
+    if (!name_) return false;
+    const int w = uniform_ ? 1 : width_, h = uniform_ ? 1 : height_;
+    const bool ok = readingFrom(name_, [&] {
         rgba.assign(size_t(w) * size_t(h) * 4, '\0');
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        ok = glGetError() == GL_NO_ERROR;
-        // The one texel of a one-colour picture stands for all of them.
-        if (ok && uniform_) rgba = repeated(rgba, size_t(width_) * size_t(height_));
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
-    glDeleteFramebuffers(1, &fbo);
+        return true;
+    });
+    // The one texel of a one-colour picture stands for all of them.
+    if (ok && uniform_) rgba = repeated(rgba, size_t(width_) * size_t(height_));
     return ok;
 }
 
@@ -164,6 +178,28 @@ Texture2D* Texture2D::createEmpty(int width, int height) {
     t->name_ = uploadRGBA(nullptr, width, height);
     t->autorelease();
     return t;
+}
+
+bool Texture2D::growTo(int width, int height) {
+    if (width < width_ || height < height_ || width > kMaxImageSide || height > kMaxImageSide) return false;
+    GLuint grown = 0;
+    const bool ok = readingFrom(name_, [&] {
+        // Texel (x, y) of the old texture is pixel (x, y) of its framebuffer: rows keep their order.
+        grown = uploadRGBA(nullptr, width, height);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+        return true;
+    });
+    if (!ok) {
+        if (grown) glDeleteTextures(1, &grown);
+        return false;
+    }
+    glDeleteTextures(1, &name_);
+    name_ = grown;
+    width_ = width;
+    height_ = height;
+    extent_.visible = Rect(0, 0, float(width), float(height));
+    markChanged();
+    return true;
 }
 
 Texture2D* Texture2D::createWithText(const std::string& text, const std::string& fontFile,
@@ -283,7 +319,9 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
     }
     PreparedPicture p = loadPicture(file, pictureShape());
     if (!p.ok()) return nullptr;
-    if (p.border == kPagePadding)
+    // A one-colour picture is one texel of its own, drawn as a flat colour.
+    const bool alone = p.scan.uniform || (p.scan.opaque && std::max(p.width, p.height) > kMaxPagedOpaqueSide);
+    if (p.border == kPagePadding && !alone)
         if (auto f = putOnPage(p)) return &(frames_[file] = *f);
     Texture2D* t = ownTexture(file, p);
     if (!t) return nullptr;
@@ -300,19 +338,76 @@ void TextureCache::prefetch(const std::vector<std::string>& files, bool urgent) 
 
 uint64_t TextureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
 
-bool TextureCache::place(Page& page, int w, int h, int& x, int& y) {
-    Shelf* best = nullptr;
-    for (Shelf& s : page.shelves)
-        if (h <= s.height && s.x + w <= kPageSide && (!best || s.height < best->height)) best = &s;
-    if (!best) {
-        int top = page.shelves.empty() ? 0 : page.shelves.back().y + page.shelves.back().height;
-        if (top + h > kPageSide || w > kPageSide) return false;
-        page.shelves.push_back(Shelf{top, h, 0});
-        best = &page.shelves.back();
+namespace {
+
+using Skyline = std::vector<TextureCache::Span>;
+
+// Where a w x h picture goes on a page of that size (the skyline covers its width): the place
+// whose bottom is highest, leftmost among those. False when there is none.
+bool findPlace(const Skyline& sky, int w, int h, int pageW, int pageH, int& x, int& y) {
+    int bestBottom = pageH + 1;
+    for (size_t i = 0; i < sky.size() && sky[i].x + w <= pageW; ++i) {
+        int top = 0;
+        for (size_t k = i; k < sky.size() && sky[k].x < sky[i].x + w; ++k) top = std::max(top, sky[k].y);
+        if (top + h < bestBottom) {
+            bestBottom = top + h;
+            x = sky[i].x;
+            y = top;
+        }
     }
-    x = best->x;
-    y = best->y;
-    best->x += w;
+    return bestBottom <= pageH;
+}
+
+// The columns under a picture placed at x, y fill down to its bottom.
+void fill(Skyline& sky, int x, int w, int bottom) {
+    Skyline out;
+    for (const TextureCache::Span& s : sky) {
+        if (s.x < x) out.push_back({s.x, std::min(s.width, x - s.x), s.y});
+        if (s.x + s.width > x + w) {
+            const int from = std::max(s.x, x + w);
+            out.push_back({from, s.x + s.width - from, s.y});
+        }
+    }
+    out.push_back({x, w, bottom});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    sky.clear();
+    for (const TextureCache::Span& s : out)
+        if (!sky.empty() && sky.back().y == s.y) sky.back().width += s.width;
+        else sky.push_back(s);
+}
+
+void widen(Skyline& sky, int from, int to) {
+    if (!sky.empty() && sky.back().y == 0) sky.back().width += to - from;
+    else sky.push_back({from, to - from, 0});
+}
+
+}  // namespace
+
+int TextureCache::maxPageSide() {
+    if (!maxPageSide_) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        maxPageSide_ = std::clamp(int(most), kPageSide, kMaxPageSide);
+    }
+    return maxPageSide_;
+}
+
+bool TextureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
+    Texture2D* t = page.texture;
+    const int most = maxPageSide();
+    // Grown for nothing, a page would only take memory.
+    Skyline grown = page.skyline;
+    if (most > t->width_) widen(grown, t->width_, most);
+    if (!findPlace(grown, w, h, std::max(most, t->width_), std::max(most, t->height_), x, y)) return false;
+    while (!findPlace(page.skyline, w, h, t->width_, t->height_, x, y)) {
+        // Wider first: the pictures so far leave room on their right.
+        const int oldW = t->width_;
+        const bool wider = oldW < most;
+        if (!t->growTo(wider ? std::min(most, oldW * 2) : oldW, wider ? t->height_ : std::min(most, t->height_ * 2)))
+            return false;
+        if (t->width_ > oldW) widen(page.skyline, oldW, t->width_);
+    }
+    fill(page.skyline, x, w, y + h);
     return true;
 }
 
@@ -321,16 +416,16 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
     int x = 0, y = 0;
     Page* page = nullptr;
     for (Page& p : pages_)
-        if (p.open && place(p, pw, ph, x, y)) {
+        if (p.open && placeGrowing(p, pw, ph, x, y)) {
             page = &p;
             break;
         }
     if (!page) {
         Texture2D* t = Texture2D::createEmpty(kPageSide, kPageSide);
         if (!t) return std::nullopt;
-        pages_.push_back(Page{retained(t), {}, true});
+        pages_.push_back(Page{retained(t), {{0, kPageSide, 0}}, true});
         page = &pages_.back();
-        if (!place(*page, pw, ph, x, y)) return std::nullopt;
+        if (!placeGrowing(*page, pw, ph, x, y)) return std::nullopt;
     }
     glBindTexture(GL_TEXTURE_2D, page->texture->getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

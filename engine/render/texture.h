@@ -60,7 +60,12 @@ protected:
     ~Texture2D() override;
 
 private:
+    friend class TextureCache;
     Texture2D();
+    // A bigger empty texture in place of this one, this one's texels copied to its top-left
+    // corner: what shows texels by their place (sprites, whose texture coordinates follow the
+    // size) shows the same. False, and the texture as it was, when the copy cannot be made.
+    bool growTo(int width, int height);
     unsigned name_ = 0;
     uint64_t version_ = 0;
     int width_ = 0, height_ = 0;
@@ -70,8 +75,8 @@ private:
 };
 
 // A picture as sprites show it: a place on a texture page it shares with other pictures, so that
-// pictures drawn one after another go out in one draw call. Big pictures have a texture of their
-// own (the whole of it).
+// pictures drawn one after another go out in one draw call. Opaque backgrounds have a texture of
+// their own (the whole of it).
 struct SpriteFrame {
     Texture2D* texture = nullptr;  // held by the cache
     Rect rect;  // in texture pixels, origin top-left
@@ -82,12 +87,19 @@ struct SpriteFrame {
 
 class TextureCache {
 public:
-    // Shared pages: side in pixels, and the biggest picture side put on one (2048 is what every
-    // GLES2 phone can sample; a 1024 page keeps a scene's left-over space small).
+    // Shared pages: a scene's page starts at kPageSide square (a small scene's left-over space
+    // stays small) and grows, wider then taller, up to kMaxPageSide (what every GLES2 phone can
+    // sample, and the GL's limit where that is less) before a second page is begun: a level's
+    // pictures, its big see-through layers among them, then go out in a draw or two.
     static constexpr int kPageSide = 1024;
-    static constexpr int kMaxPagedSide = 512;
+    static constexpr int kMaxPageSide = 2048;
     // Border around each picture on a page, filled with the picture's edge texels.
     static constexpr int kPagePadding = 2;
+    // The biggest picture side put on a page (the loader borders pictures up to it).
+    static constexpr int kMaxPagedSide = kMaxPageSide - 2 * kPagePadding;
+    // Opaque pictures bigger than this on a side are backgrounds: drawn unblended under the rest
+    // (most of them through a copy of the screen), they join no batch, and would fill a page.
+    static constexpr int kMaxPagedOpaqueSide = 512;
 
     static TextureCache& getInstance();
     // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
@@ -119,18 +131,24 @@ public:
     // GPU bytes of the cached pictures.
     size_t getBytes() const;
 
-private:
-    struct Shelf {
-        int y, height, x;
+    // Columns x .. x + width of a page, filled from the top down to row y: the page's skyline,
+    // left to right, across its whole width. A picture goes where its bottom ends highest.
+    struct Span {
+        int x, width, y;
     };
+
+private:
     struct Page {
-        Texture2D* texture;
-        std::vector<Shelf> shelves;
+        Texture2D* texture;  // its size is the page's, which grows
+        std::vector<Span> skyline;
         // Closed when a scene is made: its pictures start a page of their own, so a page tends
         // to hold one scene's pictures and goes when that scene does.
         bool open = true;
     };
-    bool place(Page& page, int w, int h, int& x, int& y);
+    // Places a picture on the page, growing it as far as it may; false when it would not fit
+    // even so.
+    bool placeGrowing(Page& page, int w, int h, int& x, int& y);
+    int maxPageSide();
     bool onClosedPage(const SpriteFrame& frame) const;
     std::optional<SpriteFrame> putOnPage(const PreparedPicture& picture);
     PictureLoader::Shape pictureShape() const;
@@ -139,6 +157,7 @@ private:
     std::map<std::string, SpriteFrame> frames_;
     std::vector<Page> pages_;
     bool sharedPages_ = true, loadingAhead_ = true;
+    int maxPageSide_ = 0;  // asked of the GL once
     uint64_t scenesEnded_ = 0;
     std::set<const Texture2D*> madeForNewScene_;  // since closePages
 };

@@ -15,6 +15,7 @@
 #include "levels/levels.h"
 #include "screens/level_screen.h"
 #include "screens/main_scrren.h"
+#include "tests/e2e/child_bot.h"
 #include "tests/scene/level_support.h"
 
 using namespace twig;
@@ -107,7 +108,7 @@ const Screen kScreens[] = {
          g.advance(1.0);
      }},
     // The board, strip and show levels' own pictures (boards, bands, a big show picture), for
-    // the picture alone: their boards and bands, a texture each, take them to ten draws and more.
+    // the picture alone (every level's draws are counted below).
     {"level4_hint", false, true, [](GameDriver& g) { openLevel(g, 4); }},
     {"level7_hint", false, true, [](GameDriver& g) { openLevel(g, 7); }},
     {"level9_hint", false, true, [](GameDriver& g) { openLevel(g, 9); }},
@@ -178,6 +179,47 @@ TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, FrameCost, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every level, played by touches, at the three moments that draw the most: the hint popup up,
+// mid-game, and complete with the confetti falling over the popup. Each frame drawn whole (every
+// layer, nothing kept from the frame before) is a handful of draw calls, the big see-through
+// layers, the panel, the popups and the particles on the level's one page, and the same picture
+// as every quad drawn as queued.
+class LevelFrames : public ::testing::TestWithParam<int> {
+protected:
+    FixedClock clock{1700000000};
+};
+
+TEST_P(LevelFrames, EachIsAHandfulOfDrawsAndTheSamePicture) {
+    const int n = GetParam();
+    GameDriver g(1136, 640);
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
+    auto check = [&](const char* moment) {
+        SCOPED_TRACE(moment);
+        Shot plain = drawNow(false);
+        drawNow(true);  // makes the copies of the backgrounds that stay put
+        Shot saving = drawNow(true);
+        EXPECT_TRUE(samePicture(plain, saving));
+        EXPECT_LT(saving.stats.drawCalls, 10) << "a level frame is a handful of draws";
+        EXPECT_LE(saving.stats.textureSwitches, saving.stats.drawCalls);
+    };
+    openLevel(g, n);
+    ASSERT_TRUE(pw_bot::hintShown(g));
+    check("hint popup");
+    pw_bot::closeHint(g);
+    EXPECT_EQ(pw_bot::ChildBot(g, n).play(3), 3);
+    g.advance(1.0);
+    check("mid-game");
+    pw_bot::ChildBot(g, n).play();
+    g.advance(0.5);
+    ASSERT_TRUE(pw_bot::popupShown(g));
+    check("complete, confetti");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFrames, ::testing::Range(1, 13),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 // The hint's dimmer is one colour: a flat quad, nothing sampled. Parked pictures and pictures
 // off the screen reach no draw call.

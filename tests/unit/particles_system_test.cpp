@@ -503,7 +503,7 @@ TEST_F(ParticlesTest, QuadsKeepTheTexturesShape) {
                                                 {"startParticleSize", "20.0"}, {"finishParticleSize", "20.0"}})));
     run(ps, 0.2);
     ASSERT_GT(ps->getParticleCount(), 0);
-    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 16);
+    EXPECT_EQ(ps->getTextureRect().size, Size(16, 8));
     renderer_.beginFrame();
     ps->setPosition(32, 24);
     ps->visit(renderer_, AffineTransform(), 255);
@@ -559,7 +559,7 @@ TEST_F(ParticlesTest, TextureBesideTheParticleFileIsFound) {
     auto* ps = keep(ParticleSystem::create(other.file("beside.plist")));
     ASSERT_TRUE(ps->isLoaded());
     ASSERT_NE(ps->getTexture(), nullptr);
-    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 4);
+    EXPECT_EQ(ps->getTextureRect().size, Size(4, 4));
 }
 
 // The levels' item orders come from the C library's generator: particles must never draw from it.

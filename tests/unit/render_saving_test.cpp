@@ -447,7 +447,8 @@ TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
     for (int k = 0; k < 4; ++k)
         files.push_back(writePicture(dir, "p" + std::to_string(k) + ".png", 6 + k, 5, [&](int x, int y) {
             Color4B c = colours[k];
-            if ((x + y) % 3 == 0) c.g = uint8_t(c.g / 2);
+            // Darker texels here and there: no picture is of one colour (those have no page).
+            if ((x + y) % 3 == 0) c = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2), c.a};
             return c;
         }));
     files.push_back(writePicture(dir, "big.png", 600, 4, [](int x, int) { return Color4B{uint8_t(x), 9, 9, 255}; }));
@@ -481,6 +482,90 @@ TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
     Image own = draw(false), paged = draw(true);
     EXPECT_EQ(differing(own, paged, 1), 0);
 }
+
+// A scene's pictures past what one page holds make its page grow (wider, then taller) rather
+// than start another: the pictures placed before it grew draw from the same texels, sprites made
+// before it grew included, as they would from textures of their own.
+TEST_F(RenderSaving, APageGrowsToHoldItsScenesPicturesAndTheyDrawTheSame) {
+    TempDir dir;
+    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    std::vector<std::string> files;
+    for (int k = 0; k < 6; ++k)
+        files.push_back(writePicture(dir, "tile" + std::to_string(k) + ".png", 500, 500, [k](int x, int y) {
+            return Color4B{uint8_t(x * 7 + k * 40), uint8_t(y * 5), uint8_t(k * 50), uint8_t(x < 3 || y < 3 ? 0 : 200 + k * 9)};
+        }));
+    auto draw = [&](bool pages) {
+        auto& cache = TextureCache::getInstance();
+        cache.removeAllTextures();
+        cache.setSharedPages(pages);
+        std::vector<Sprite*> sprites;
+        for (size_t k = 0; k < files.size(); ++k) {
+            Sprite* s = retained(Sprite::create(files[k]));
+            s->setPosition(Vec2(5.5f + float(k % 3) * 10.25f, 8.5f + float(k / 3) * 20.5f));
+            s->setScale(k % 2 ? 0.019f : 0.033f);
+            sprites.push_back(s);
+        }
+        RenderStats stats;
+        Image shot = drawWith(true, [&] {
+            for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
+        }, &stats);
+        if (pages) {
+            EXPECT_EQ(cache.getPageCount(), 1u);
+            EXPECT_EQ(sprites[0]->getTexture(), sprites[5]->getTexture()) << "made before the page grew";
+            EXPECT_EQ(cache.getBytes(), size_t(2048) * 1024 * 4) << "four tiles a 1024 page, eight when wider";
+            EXPECT_EQ(stats.drawCalls, 1);
+        }
+        for (Sprite* s : sprites) s->release();
+        return shot;
+    };
+    Image own = draw(false), paged = draw(true);
+    EXPECT_EQ(differing(own, paged, 1), 0);
+}
+
+// Which pictures share a page: see-through ones up to the biggest page's side; opaque ones over
+// 512 a side (backgrounds, drawn unblended under the rest) and one-colour ones (a texel of their
+// own, drawn as a flat colour) alone.
+struct PlaceCase {
+    const char* name;
+    int w, h;
+    uint8_t alpha;
+    bool oneColour;
+    bool onPage;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderSavingPlace : public RenderSaving, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(RenderSavingPlace, PicturesShareAPageUnlessTheyAreBackgroundsOrOneColour) {
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    writePicture(dir, "small.png", 20, 20, [](int x, int y) { return Color4B{uint8_t(x * 9), uint8_t(y * 9), 60, 255}; });
+    writePicture(dir, "it.png", c.w, c.h, [&](int x, int y) {
+        return c.oneColour ? Color4B{40, 80, 120, c.alpha} : Color4B{uint8_t(x), uint8_t(y), 90, c.alpha};
+    });
+    Sprite* small = retained(Sprite::create("small.png"));
+    Sprite* it = retained(Sprite::create("it.png"));
+    EXPECT_EQ(it->getContentSize(), Size(float(c.w), float(c.h)));
+    EXPECT_EQ(it->getTexture() == small->getTexture(), c.onPage);
+    if (!c.onPage) {
+        EXPECT_EQ(it->getTexture()->getPixelsWide(), c.w) << "a texture of its own";
+    }
+    EXPECT_EQ(TextureCache::getInstance().getPageCount(), 1u);
+    small->release();
+    it->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RenderSavingPlace,
+    ::testing::Values(PlaceCase{"SeeThroughBand", 1646, 114, 200, false, true},
+                      PlaceCase{"SeeThroughTall", 132, 572, 128, false, true},
+                      PlaceCase{"OpaqueSmall", 512, 300, 255, false, true},
+                      PlaceCase{"OpaqueBackground", 1536, 300, 255, false, false},
+                      PlaceCase{"OneColourSmall", 40, 40, 153, true, false},
+                      PlaceCase{"OneColourWide", 1536, 880, 153, true, false},
+                      PlaceCase{"TooBigForAPage", 2047, 30, 200, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderSaving, APageGoesWhenTheLastOfItsPicturesDoes) {
     TempDir dir;
