@@ -176,8 +176,7 @@ class DesktopPictures : public ::testing::TestWithParam<PicturesCase> {};
 
 TEST_P(DesktopPictures, FolderFromXdgUserDirElseHomePictures) {
     const PicturesCase& c = GetParam();
-    fs::path root = fs::temp_directory_path() / ("pw-desk-" + std::to_string(getpid()) + "-" + c.name);
-    fs::remove_all(root);
+    fs::path root = pw_test::scratchDir("desk", c.name);
     fs::path home = root / "home", bin = root / "bin";
     fs::create_directories(home);
     fs::create_directories(bin);

@@ -20,18 +20,14 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/store/user_default.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using twig::UserDefault;
 
 namespace {
 
-fs::path scratchDir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("pebblewick-kill-" + std::to_string(getpid())) / name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
+fs::path scratchDir(const std::string& name) { return pw_test::scratchDir("kill", name); }
 
 struct Child {
     pid_t pid = -1;

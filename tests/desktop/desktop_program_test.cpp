@@ -7,20 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
+using pw_test::readFile;
 
 namespace {
 
-fs::path scratchDir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("pebblewick-program-" + std::to_string(getpid())) / name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
+fs::path scratchDir(const std::string& name) { return pw_test::scratchDir("program", name); }
 
 // Runs the program with these arguments (in folder `cwd` when given) and returns its exit status
 // (-1 when it did not exit). What it prints (both streams) goes to `output` when given.
@@ -54,11 +51,6 @@ std::pair<int, int> pngSize(const fs::path& p) {
     return {be(16), be(20)};
 }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct ShotCase {
     int frames;
     const char* size;
@@ -89,7 +81,7 @@ TEST(DesktopProgram, APortraitSizeIsTheSameScreenTurnedToLandscapeSaidOnce) {
     EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1080x1920", "--data-dir", (dir / "data").string()}, {},
                   dir / "out.txt"),
               0);
-    std::string out = readText(dir / "out.txt");
+    std::string out = readFile(dir / "out.txt");
     const std::string said = "1080x1920 is shown as 1920x1080";
     ASSERT_NE(out.find(said), std::string::npos) << out;
     EXPECT_EQ(out.find(said, out.find(said) + 1), std::string::npos) << "said once";
@@ -97,13 +89,13 @@ TEST(DesktopProgram, APortraitSizeIsTheSameScreenTurnedToLandscapeSaidOnce) {
     EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1920x1080", "--data-dir", (dir / "data").string()}, {},
                   dir / "out2.txt"),
               0);
-    EXPECT_EQ(readText(dir / "out2.txt").find("shown as"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "out2.txt").find("shown as"), std::string::npos);
 }
 
 TEST(DesktopProgram, VersionPrintsTheVersionAndStartsNothing) {
     fs::path dir = scratchDir("version");
     EXPECT_EQ(run({"--version", "--data-dir", (dir / "data").string()}, {}, dir / "out.txt"), 0);
-    EXPECT_EQ(readText(dir / "out.txt"), std::string("pebblewick ") + PW_VERSION + "\n");
+    EXPECT_EQ(readFile(dir / "out.txt"), std::string("pebblewick ") + PW_VERSION + "\n");
     EXPECT_FALSE(fs::exists(dir / "data" / "settings.sqlite"));
 }
 
@@ -115,7 +107,7 @@ TEST(DesktopProgram, AnInputScriptPlaysTheGameAndABadOneIsAUsageError) {
                   {}, dir / "out.txt"),
               0);
     // The menu's back key asks the host to confirm leaving; headless, there is no one to ask.
-    EXPECT_NE(readText(dir / "out.txt").find("Exit dialog: no window to ask in"), std::string::npos);
+    EXPECT_NE(readFile(dir / "out.txt").find("Exit dialog: no window to ask in"), std::string::npos);
     for (const char* bad : {"12 jump 1 2\n", "12 down 5\n", "x down 1 2\n", "-3 back\n", "12 up 1 2 3\n"}) {
         std::ofstream(dir / "bad.input") << bad;
         EXPECT_EQ(run({"--headless", "--frames", "2", "--input", (dir / "bad.input").string(), "--data-dir",
@@ -123,7 +115,7 @@ TEST(DesktopProgram, AnInputScriptPlaysTheGameAndABadOneIsAUsageError) {
                       {}, dir / "bad.txt"),
                   2)
             << bad;
-        EXPECT_NE(readText(dir / "bad.txt").find("bad.input:1: not a step"), std::string::npos) << bad;
+        EXPECT_NE(readFile(dir / "bad.txt").find("bad.input:1: not a step"), std::string::npos) << bad;
     }
     EXPECT_EQ(run({"--headless", "--frames", "2", "--input", (dir / "missing.input").string()}), 2);
 }

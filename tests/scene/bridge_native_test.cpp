@@ -49,13 +49,7 @@ struct HookGuard {
     ~HookGuard() { setAdHook(nullptr); }
 };
 
-Scene* plainScene(GameDriver& g) {
-    Scene* s = Scene::create();
-    s->addChild(Layer::create());
-    Director::getInstance().replaceScene(s);
-    g.step();
-    return s;
-}
+Scene* plainScene(GameDriver& g) { return g.runEmptyScene()->getScene(); }
 
 TEST(BridgeNative, ShareCallbackFromTheHostThreadEndsTheShareAtTheNextFrame) {
     GameDriver g;

@@ -28,14 +28,8 @@ const std::string kSupportMail = std::string("mailto:") + PW_SUPPORT_MAIL + "?cc
 // A plain scene in place of the splash, holding a stand-in popup the way showReviewPopUp adds it.
 struct Stage {
     GameDriver g;
-    Scene* scene = nullptr;
+    Scene* scene = g.runEmptyScene()->getScene();
     Node* popup = nullptr;
-    Stage() {
-        scene = Scene::create();
-        scene->addChild(Layer::create());
-        Director::getInstance().replaceScene(scene);
-        g.step();
-    }
     void openStandInPopup() {
         popup = Layer::create();
         popup->setName("RatePopup");
@@ -44,11 +38,7 @@ struct Stage {
         g.step();
     }
     bool popupShown() const { return scene->getChildByName("RatePopup") != nullptr; }
-    std::vector<std::string> triedURLs() {
-        std::vector<std::string> out;
-        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
-        return out;
-    }
+    std::vector<std::string> triedURLs() { return g.host().triedURLs(); }
     // Frames from now until isReviewRunning turns false (-1: not within 2 s).
     int framesUntilInputFree() {
         for (int f = 1; f <= 120; ++f) {

@@ -107,11 +107,7 @@ struct RateStage {
             if (popup->Star_On[k - 1]->isVisible()) out.push_back(k);
         return out;
     }
-    std::vector<std::string> triedURLs() {
-        std::vector<std::string> out;
-        for (auto& c : g.host().callsOf("openURL")) out.push_back(*c.arg);
-        return out;
-    }
+    std::vector<std::string> triedURLs() { return g.host().triedURLs(); }
 };
 
 }  // namespace pw_front_test

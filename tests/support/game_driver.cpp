@@ -117,6 +117,15 @@ void GameDriver::relaunchWith(const std::function<void(const std::string&)>& pre
     boot(width_, height_);
 }
 
+twig::Layer* GameDriver::runEmptyScene() {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    Director::getInstance().replaceScene(scene);
+    step();
+    return layer;
+}
+
 void GameDriver::step(int frames) {
     for (int i = 0; i < frames; ++i) Director::getInstance().mainLoop(kFrame);
 }

@@ -99,6 +99,9 @@ public:
     static const std::string& picturePixels(const twig::Sprite* s, int& width, int& height);
     template <class T>
     T* findLayer() const;
+    // Puts an empty scene holding one layer in place of the running one and runs its first frame;
+    // returns the layer.
+    twig::Layer* runEmptyScene();
 
     // Store
     int storeInt(const std::string& key) const;

@@ -96,6 +96,14 @@ std::vector<std::string> RecordingHost::openedURLs() const {
     return out;
 }
 
+std::vector<std::string> RecordingHost::triedURLs() const {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<std::string> out;
+    for (auto& c : calls_)
+        if (c.method == "openURL") out.push_back(*c.arg);
+    return out;
+}
+
 std::vector<std::string> RecordingHost::methodNames() const {
     std::lock_guard<std::mutex> lock(m_);
     std::vector<std::string> out;

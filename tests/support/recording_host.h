@@ -44,6 +44,8 @@ public:
     int count(const std::string& method) const;
     // Links the device accepted, in order.
     std::vector<std::string> openedURLs() const;
+    // Every link the game tried to open, accepted or not, in order.
+    std::vector<std::string> triedURLs() const;
     // Method names in call order (found or not).
     std::vector<std::string> methodNames() const;
     void clear();

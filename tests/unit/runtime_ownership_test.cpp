@@ -22,16 +22,10 @@ using pw_test::GameDriver;
 
 namespace {
 
-// A fresh empty scene, running from the next frame.
+// A fresh empty scene, running.
 struct Stage {
     GameDriver g;
-    Scene* scene = Scene::create();
-    Layer* layer = Layer::create();
-    Stage() {
-        scene->addChild(layer);
-        Director::getInstance().replaceScene(scene);
-        g.step();
-    }
+    Layer* layer = g.runEmptyScene();
 };
 
 MenuItemSprite* button(Vec2 at, int& pressed) {

@@ -16,18 +16,11 @@ using pw_test::GameDriver;
 
 namespace {
 
-// A fresh empty scene to play with, running from the next frame.
+// A fresh empty scene to play with, running.
 struct Stage {
     GameDriver g;
-    Scene* scene = nullptr;
-    Layer* layer = nullptr;
-    Stage() {
-        scene = Scene::create();
-        layer = Layer::create();
-        scene->addChild(layer);
-        Director::getInstance().replaceScene(scene);
-        g.step();
-    }
+    Layer* layer = g.runEmptyScene();
+    Scene* scene = g.scene();
     // Frame numbers (counted from 1 after the call) at which pred became true.
     int framesUntil(const std::function<bool()>& pred, int limit = 600) {
         for (int f = 1; f <= limit; ++f) {
