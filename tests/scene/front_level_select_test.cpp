@@ -48,6 +48,7 @@ TEST(FrontLevelSelect, FreshInstallOpensOnlyCardOneAndLockedCardsStaySilent) {
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
 }
 
+// The level played last (Which_Phase) and the page of cards the level select opens on.
 struct PageCase {
     int whichPhase;
     int page;
@@ -237,11 +238,7 @@ TEST(FrontLevelSelect, CardOneSparklesOnTheNextFrameAndStartsLevelOneSevenTenths
     EXPECT_FALSE(Director::getInstance().isInTransition());
 }
 
-struct FinishedCase {
-    int whichPhase;
-    int page;
-};
-class FrontLevelSelectAfterLevel : public ::testing::TestWithParam<FinishedCase> {};
+class FrontLevelSelectAfterLevel : public ::testing::TestWithParam<PageCase> {};
 
 // After level 1 is finished the store holds its unlock key; coming back shows the page of the level
 // played last.
@@ -257,8 +254,8 @@ TEST_P(FrontLevelSelectAfterLevel, LevelTwoIsOpenOnThePageOfTheLastLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastLevel, FrontLevelSelectAfterLevel,
-                         ::testing::Values(FinishedCase{1, 1}, FinishedCase{2, 1}, FinishedCase{7, 2},
-                                           FinishedCase{10, 2}, FinishedCase{12, 2}),
+                         ::testing::Values(PageCase{1, 1}, PageCase{2, 1}, PageCase{7, 2},
+                                           PageCase{10, 2}, PageCase{12, 2}),
                          [](const auto& info) { return "Phase" + std::to_string(info.param.whichPhase); });
 
 // Card 1 is open but its level's content file is damaged: the press is taken, the level does not

@@ -22,10 +22,16 @@ struct Piece {
     int z;
 };
 
-// The level layer's children in the order they are drawn.
-std::vector<Node*> drawOrder(GameDriver& g, Level_Base* level) {
+// The level layer's children, in the order they are drawn, are these pieces with these z-orders.
+void expectDrawOrder(GameDriver& g, Level_Base* level, const std::vector<Piece>& want) {
     g.step();  // drawing sorts the children
-    return level->getChildren();
+    std::vector<Node*> order = level->getChildren();
+    ASSERT_EQ(order.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(order[i], want[i].node);
+        EXPECT_EQ(order[i]->getLocalZOrder(), want[i].z);
+    }
 }
 
 struct ShapeCase {
@@ -42,15 +48,9 @@ TEST_P(LevelLayers, BottomToTopWithTheirZOrdersTagsAndPlaces) {
     ASSERT_NE(adSpace, nullptr);
     ASSERT_EQ(adSpace->getParent(), level);
 
-    std::vector<Piece> want = {{level->Bg, 0},           {level->Game_Layer, 0},  {level->Setting_Btn, 10},
-                               {level->Helper_Layer, 1001}, {level->Hint_Layer, 1020}, {adSpace, 10000}};
-    std::vector<Node*> order = drawOrder(g, level);
-    ASSERT_EQ(order.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(order[i], want[i].node);
-        EXPECT_EQ(order[i]->getLocalZOrder(), want[i].z);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level, {{level->Bg, 0}, {level->Game_Layer, 0},
+                                                       {level->Setting_Btn, 10}, {level->Helper_Layer, 1001},
+                                                       {level->Hint_Layer, 1020}, {adSpace, 10000}}));
     EXPECT_EQ(level->Hint_Layer->getTag(), 6470);
     EXPECT_EQ(level->getChildByTag(6470), level->Hint_Layer);
 
@@ -66,15 +66,9 @@ TEST_P(LevelLayers, BottomToTopWithTheirZOrdersTagsAndPlaces) {
     // Play on, finish: the level-complete popup goes in under the effects layer.
     closeHint(g, level);
     level->Create_Level_Complated();
-    order = drawOrder(g, level);
-    want = {{level->Bg, 0},          {level->Game_Layer, 0},      {level->Setting_Btn, 10},
-            {level->Complete_Layer, 999}, {level->Helper_Layer, 1001}, {adSpace, 10000}};
-    ASSERT_EQ(order.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(order[i], want[i].node);
-        EXPECT_EQ(order[i]->getLocalZOrder(), want[i].z);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level, {{level->Bg, 0}, {level->Game_Layer, 0},
+                                                       {level->Setting_Btn, 10}, {level->Complete_Layer, 999},
+                                                       {level->Helper_Layer, 1001}, {adSpace, 10000}}));
     EXPECT_EQ(level->Complete_Layer->getTag(), 6471);
     EXPECT_EQ(level->Complete_Layer->getPosition(), layout::gameLayerOffset());
 }
