@@ -20,6 +20,7 @@
 #include "screens/main_scrren.h"
 #include "tests/support/ad_config_server.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -178,11 +179,7 @@ TEST(DesktopAdsProgram, ASigtermEndsTheRunAtOnceWithTheConfigurationRequestOpen)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("EGL_PLATFORM", "surfaceless", 1);
         if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        pw_test::execOrExit(args);
     }
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 600 && server.requests().empty(); ++i) usleep(50000);

@@ -21,6 +21,7 @@
 #include "engine/base/file_utils.h"
 #include "engine/store/user_default.h"
 #include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
 using twig::UserDefault;
@@ -48,11 +49,7 @@ Child start(const std::vector<std::string>& args, const fs::path& tmpdir) {
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
         if (!freopen("/dev/null", "w", stderr)) _exit(126);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        pw_test::execOrExit(args);
     }
     ::close(fds[1]);
     return {pid, fds[0]};

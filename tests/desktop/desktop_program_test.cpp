@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
 using pw_test::readFile;
@@ -29,13 +30,9 @@ int run(const std::vector<std::string>& args, const fs::path& cwd = {}, const fs
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("EGL_PLATFORM", "surfaceless", 1);
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         const char* out = output.empty() ? "/dev/null" : output.c_str();
         if (!freopen(out, "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
+        pw_test::execOrExit(all);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;

@@ -18,6 +18,7 @@
 
 #include "engine/render/texture.h"
 #include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
 using pw_test::readFile;
@@ -42,11 +43,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
         const char* o = out.empty() ? "/dev/null" : out.c_str();
         if (!freopen(o, "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
         if (passFd >= 0 && passFd != 3) dup2(passFd, 3);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        pw_test::execOrExit(args);
     }
     return pid;
 }

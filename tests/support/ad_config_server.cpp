@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/programs.h"
+
 namespace fs = std::filesystem;
 
 namespace pw_test {
@@ -62,11 +64,7 @@ AdConfigServer::AdConfigServer(const Reply& reply) : dir_(makeDir()) {
         if (err >= 0) dup2(err, 2);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execOrExit(args);
     }
     close(out[1]);
     std::string line = readFirstLine(out[0]);
