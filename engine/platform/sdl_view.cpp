@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -90,7 +91,9 @@ bool WindowGLView::init(bool resizable, Size windowPx) {
     // Vsync where the driver offers it; a virtual display may not, which is fine.
     SDL_GL_SetSwapInterval(1);
     readSizes();
-    screen_ = RenderTarget::create(int(std::lround(frame_.width)), int(std::lround(frame_.height)));
+    // In the window's own pixel order, so a screen shown one to one is a memory copy.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    screen_ = RenderTarget::create(int(std::lround(frame_.width)), int(std::lround(frame_.height)), true);
     if (!screen_) {
         log("twig", "window: no %gx%g picture for the screen", frame_.width, frame_.height);
         return false;
@@ -129,9 +132,6 @@ void WindowGLView::swapBuffers() {
     const Size saved = r.getProjectionSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(drawable_.width), GLsizei(drawable_.height));
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(kBars[0], kBars[1], kBars[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     r.setProjectionSize(drawable_);
 
     // Window pixels have their origin top-left, GL's bottom-left; a render target's row 0 is its
@@ -139,9 +139,21 @@ void WindowGLView::swapBuffers() {
     const Rect shown = getShownScreen();
     const float left = shown.getMinX(), right = shown.getMaxX();
     const float top = drawable_.height - shown.getMinY(), bottom = drawable_.height - shown.getMaxY();
-    auto v = [](float x, float y, float u, float tv) { return Vertex{x, y, 255, 255, 255, 255, u, tv}; };
-    Quad q{v(left, bottom, 0, 0), v(right, bottom, 1, 0), v(left, top, 0, 1), v(right, top, 1, 1)};
-    r.addQuads(screen_->getTexture(), nullptr, BlendFunc{BlendFactor::One, BlendFactor::Zero}, &q, 1);
+    const int w = screen_->getWidth(), h = screen_->getHeight();
+    // Shown one to one on whole pixels, the screen is copied rather than drawn.
+    const bool oneToOne = shown.size.width == float(w) && shown.size.height == float(h) &&
+                          left == std::floor(left) && bottom == std::floor(bottom);
+    const bool bars = left > 0 || bottom > 0 || right < drawable_.width || top < drawable_.height;
+    if (bars || !oneToOne) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(kBars[0], kBars[1], kBars[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (!oneToOne || !copyFramebuffer(screen_->getFramebuffer(), 0, 0, 0, w, h, int(left), int(bottom))) {
+        auto v = [](float x, float y, float u, float tv) { return Vertex{x, y, 255, 255, 255, 255, u, tv}; };
+        Quad q{v(left, bottom, 0, 0), v(right, bottom, 1, 0), v(left, top, 0, 1), v(right, top, 1, 1)};
+        r.addQuads(screen_->getTexture(), nullptr, BlendFunc{BlendFactor::One, BlendFactor::Zero}, &q, 1);
+    }
     if (onPresent) onPresent(r, drawable_);
     r.render();
     r.setProjectionSize(saved);

@@ -1,20 +1,15 @@
 #include "engine/render/frame_cache.h"
 
-#include <EGL/egl.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 
 namespace twig {
 
 namespace {
-
-using BlitFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
-constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;  // OpenGL ES 3
 
 // A new copy costs about what drawing a fortieth of the screen does; a sixteenth pays for it in a
 // frame or two.
@@ -38,16 +33,7 @@ FrameCache::~FrameCache() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool FrameCache::available() {
-    if (available_ < 0) {
-        int major = 0;
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        if (version) std::sscanf(version, "OpenGL ES %d", &major);
-        blit_ = major >= 3 ? reinterpret_cast<void*>(eglGetProcAddress("glBlitFramebuffer")) : nullptr;
-        available_ = blit_ != nullptr;
-    }
-    return available_ == 1;
-}
+bool FrameCache::available() { return canCopyFramebuffers(); }
 
 FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) {
     if (!(screen == screen_)) {
@@ -118,28 +104,11 @@ void FrameCache::capture(size_t count) {
 }
 
 bool FrameCache::restore() {
-    if (held_.empty() || !framebuffer_ || !available()) return false;
-    // The copy writes every pixel whatever masks and scissor game code left set.
-    GLboolean mask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    while (glGetError() != GL_NO_ERROR) {
-        // Earlier errors are not the copy's.
-    }
-    glBindFramebuffer(kReadFramebuffer, framebuffer_);
-    glBindFramebuffer(kDrawFramebuffer, screen_.framebuffer);
-    reinterpret_cast<BlitFn>(blit_)(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    const bool ok = glGetError() == GL_NO_ERROR;
-    glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    if (!ok) {
-        log("twig", "frame copy: the GL refused to copy it back");
-        drop();
-    }
-    return ok;
+    if (held_.empty() || !framebuffer_) return false;
+    if (copyFramebuffer(framebuffer_, screen_.framebuffer, 0, 0, width_, height_, 0, 0)) return true;
+    log("twig", "frame copy: the GL refused to copy it back");
+    drop();
+    return false;
 }
 
 void FrameCache::drop() {

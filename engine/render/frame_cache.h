@@ -46,8 +46,8 @@ public:
     ~FrameCache();
 
     // Whether the GL can copy between framebuffers (OpenGL ES 3); without it every frame is
-    // drawn whole. Asked of the context current at the first call.
-    bool available();
+    // drawn whole.
+    static bool available();
     // Decides the frame from its first quads (those that may be copied) and remembers them.
     Plan plan(std::vector<Entry> now, const Screen& screen);
     // Copies the held pixels onto the screen's framebuffer; false (nothing drawn) when the GL
@@ -68,8 +68,6 @@ private:
     Screen screen_;
     unsigned texture_ = 0, framebuffer_ = 0;
     int width_ = 0, height_ = 0;
-    int available_ = -1;  // unknown until asked
-    void* blit_ = nullptr;  // glBlitFramebuffer
 };
 
 }  // namespace twig

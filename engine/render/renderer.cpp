@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/base/ref_ptr.h"
 #include "engine/render/frame_cache.h"
+#include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
@@ -95,6 +96,29 @@ void Renderer::addQuads(Texture2D* texture, Program* program, BlendFunc blend, c
     commands_.push_back(std::move(c));
 }
 
+void Renderer::addCopy(RenderTarget* from, const Quad& where, int x, int y) {
+    if (!from) return;
+    Command c{};
+    c.kind = Command::Copy;
+    c.texture = retained(from->getTexture());
+    c.program = retained(ProgramCache::getInstance().positionTexture());
+    c.blend = BlendFunc::REPLACE;
+    c.first = quads_.size();
+    c.count = 1;
+    c.copyFrom = retained(from);
+    c.copyX = x;
+    c.copyY = y;
+    quads_.push_back(where);
+    commands_.push_back(std::move(c));
+}
+
+bool Renderer::copy(const Command& c) {
+    GLint to = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &to);
+    return savingWork_ && copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0, c.copyFrom->getWidth(),
+                                          c.copyFrom->getHeight(), c.copyX, c.copyY);
+}
+
 void Renderer::addCustom(std::function<void()> fn) {
     if (!fn) return;
     Command c{};
@@ -118,7 +142,7 @@ void Renderer::run(const std::vector<Command>& commands, const std::vector<Quad>
     const std::vector<bool> hidden = savingWork_ ? findHidden(commands, quads, span) : std::vector<bool>();
     Batch batch;
     for (const Command& c : commands) {
-        if (c.kind == Command::Quads) {
+        if (c.hasQuads()) {
             gather(batch, c, quads, hidden, span);
         } else if (span.customs) {
             flush(batch);
@@ -146,7 +170,7 @@ void Renderer::renderFrame() {
     auto& programs = ProgramCache::getInstance();
     std::vector<FrameCache::Entry> entries;
     for (const Command& c : commands) {
-        if (c.kind != Command::Quads) break;
+        if (!c.hasQuads()) break;
         if (c.program && c.program != programs.positionTextureColor() && c.program != programs.positionColor() &&
             c.program != programs.positionTexture())
             break;
@@ -212,7 +236,8 @@ void Renderer::clear() {
 
 void Renderer::releaseHeld(std::vector<Command>& commands) {
     for (Command& c : commands) {
-        if (c.kind != Command::Quads) continue;
+        if (!c.hasQuads()) continue;
+        safeRelease(c.copyFrom);
         if (c.texture) c.texture->release();
         if (c.program) c.program->release();
         c.texture = nullptr;
@@ -282,7 +307,7 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
     std::vector<Box> covers;
     auto& programs = ProgramCache::getInstance();
     for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
-        if (c->kind != Command::Quads) {
+        if (!c->hasQuads()) {
             if (span.customs) covers.clear();
             continue;
         }
@@ -306,7 +331,7 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
 
 double Renderer::queuedAreaUnder(const Rect& box) const {
     double area = 0;
-    for (auto c = commands_.rbegin(); c != commands_.rend() && c->kind == Command::Quads; ++c)
+    for (auto c = commands_.rbegin(); c != commands_.rend() && c->hasQuads(); ++c)
         for (size_t i = c->first; i < c->first + c->count; ++i) {
             const Box b = boxOf(quads_[i]);
             const float w = std::min(b.x1, box.getMaxX()) - std::max(b.x0, box.getMinX());
@@ -331,6 +356,14 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
             // Left out before it can end the batch: its neighbours may still join.
             ++stats_.culled;
             continue;
+        }
+        if (c.kind == Command::Copy) {
+            flush(batch);
+            if (copy(c)) {
+                // A memory copy: nothing rasterised.
+                ++stats_.screenCopies;
+                continue;
+            }
         }
         if (batch.state != &c) {
             const Command* s = batch.state;
@@ -502,7 +535,7 @@ bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
     return true;
 }
 
-RenderTarget* RenderTarget::create(int widthPx, int heightPx) {
+RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
     if (widthPx <= 0 || heightPx <= 0) {
         log("twig", "render target of %dx%d pixels refused", widthPx, heightPx);
         return nullptr;
@@ -511,6 +544,13 @@ RenderTarget* RenderTarget::create(int widthPx, int heightPx) {
     if (!tex) {
         log("twig", "render target of %dx%d pixels: no texture", widthPx, heightPx);
         return nullptr;
+    }
+    GLint format = GL_RGBA;
+    if (likeBound) glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    if (format == GL_BGRA_EXT) {
+        glBindTexture(GL_TEXTURE_2D, tex->getName());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, widthPx, heightPx, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     auto* rt = new RenderTarget();
     rt->texture_ = retained(tex);
@@ -540,6 +580,15 @@ RenderTarget::~RenderTarget() {
 void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
     begin(r);
     r.addCustom([clear] { clearAll(clear); });
+}
+
+RenderTarget* RenderTarget::createLikeScreen(const Renderer& r, int widthPx, int heightPx) {
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.getDefaultFramebuffer());
+    RenderTarget* rt = create(widthPx, heightPx, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
+    return rt;
 }
 
 void RenderTarget::sampleNearest() {

@@ -101,6 +101,11 @@ public:
     // a picture (rows are uploaded top-down), but the bottom row of a render target's texture.
     void addQuads(Texture2D* texture, Program* program, BlendFunc blend, const Quad* quads,
                   size_t count);
+    // Copies a render target's pixels one to one onto the framebuffer the queue draws on at its
+    // place, the target's bottom-left at pixel (x, y): what the opaque quad `where` (in points,
+    // sampling the target's texture 1:1) draws, as a memory copy where the GL can (drawn as
+    // that quad where it cannot).
+    void addCopy(RenderTarget* from, const Quad& where, int x, int y);
     // Runs fn at its place in the queue, on the game thread, with the GL context current.
     // fn may change GL state freely; quads after it set up everything they need again.
     void addCustom(std::function<void()> fn);
@@ -169,12 +174,15 @@ public:
 
 private:
     struct Command {
-        enum Kind { Quads, Custom } kind;
+        enum Kind { Quads, Copy, Custom } kind;
+        bool hasQuads() const { return kind != Custom; }
         Texture2D* texture = nullptr;
         Program* program = nullptr;
         BlendFunc blend;
         size_t first = 0, count = 0;
         std::function<void()> fn;
+        RenderTarget* copyFrom = nullptr;  // a Copy's, held like the texture
+        int copyX = 0, copyY = 0;
     };
     // Quads of neighbouring commands that share one state, gathered for one draw call.
     struct Batch {
@@ -208,6 +216,7 @@ private:
                 Span span);
     std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span) const;
     void clearScreenIfPending();
+    bool copy(const Command& c);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };
@@ -220,7 +229,11 @@ private:
 class RenderTarget : public Ref {
 public:
     // Autoreleased like every create(); nullptr and a log line when the framebuffer fails.
-    static RenderTarget* create(int widthPx, int heightPx);
+    // likeBound: its texels in the pixel order of the framebuffer bound now (blue first on most
+    // GLs), so copies between the two are memory copies.
+    static RenderTarget* create(int widthPx, int heightPx, bool likeBound = false);
+    // One in the pixel order of the renderer's screen.
+    static RenderTarget* createLikeScreen(const Renderer& r, int widthPx, int heightPx);
     // The clear writes all four channels whatever the colour mask.
     void beginWithClear(Renderer& r, Color4F clear);
     void begin(Renderer& r);

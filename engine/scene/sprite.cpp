@@ -206,7 +206,7 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
     }
     if (!screenCopy_ || screenCopy_->getWidth() != w || screenCopy_->getHeight() != h) {
         safeRelease(screenCopy_);
-        screenCopy_ = retained(RenderTarget::create(w, h));
+        screenCopy_ = retained(RenderTarget::createLikeScreen(renderer, w, h));
         if (!screenCopy_) return false;
         screenCopy_->sampleNearest();
         copyDrawn_ = false;
@@ -231,8 +231,7 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
     };
     const Quad copy{vert(key.x0, key.y0, 0, 0), vert(key.x1, key.y0, 1, 0), vert(key.x0, key.y1, 0, 1),
                     vert(key.x1, key.y1, 1, 1)};
-    renderer.addQuads(screenCopy_->getTexture(), ProgramCache::getInstance().positionTexture(), BlendFunc::REPLACE,
-                      &copy, 1);
+    renderer.addCopy(screenCopy_, copy, key.x0, key.y0);
     return true;
 }
 

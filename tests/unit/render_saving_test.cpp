@@ -402,20 +402,21 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
     Sprite* s = retained(Sprite::createWithTexture(tex));
     s->setScale(c.scale);
     renderer_.setProjectionSize(c.points);
-    // What each frame does to the picture before it is drawn, and the draws that frame takes.
+    // What each frame does to the picture before it is drawn, the draws that frame takes and the
+    // copies it makes (the copy back onto the screen is a memory copy, no draw).
     struct Frame {
         std::function<void()> change;
-        int draws;
+        int draws, copies;
     };
     const Frame frames[] = {
-        {[&] { s->setPosition(c.at); }, 1},                       // new: drawn as it is
-        {[] {}, 2},                                               // put: copied, then the copy drawn
-        {[] {}, 1},                                               // the copy alone
-        {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1},      // moved: as it is again
-        {[] {}, 2},
-        {[&] { s->setColor({200, 255, 180}); }, 1},                // tinted: as it is
-        {[] {}, 2},
-        {[] {}, 1},
+        {[&] { s->setPosition(c.at); }, 1, 0},                   // new: drawn as it is
+        {[] {}, 1, 1},                                           // put: drawn into the copy, copied back
+        {[] {}, 0, 1},                                           // the copy alone
+        {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1, 0},  // moved: as it is again
+        {[] {}, 1, 1},
+        {[&] { s->setColor({200, 255, 180}); }, 1, 0},           // tinted: as it is
+        {[] {}, 1, 1},
+        {[] {}, 0, 1},
     };
     int k = 0;
     for (const Frame& f : frames) {
@@ -425,6 +426,7 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
         Image plain = drawWith(false, queue), kept = drawWith(true, queue, &saving);
         EXPECT_EQ(differing(plain, kept), 0) << "frame " << k;
         EXPECT_EQ(saving.drawCalls, f.draws) << "frame " << k;
+        EXPECT_EQ(saving.screenCopies, f.copies) << "frame " << k;
         ++k;
     }
     s->release();
