@@ -424,16 +424,16 @@ int main(int argc, char** argv) {
                 threads ? threads : "(Mesa's default)", g_frames);
     std::printf("CPU ms a frame and draw calls: plain, drawn whole (saving work), as shipped (from the copy of\n"
                 "the bottom layers where the frame before queued them too; copies: screen copies made or copied back)\n\n");
-    std::printf("%-32s %14s   %14s   %29s   %s\n", "", "plain", "drawn whole", "as shipped", "cpu ratio to plain");
-    std::printf("%-32s %7s %6s   %7s %6s   %7s %7s %6s %6s   %6s %8s\n", "scene", "cpu ms", "draws", "cpu ms", "draws",
-                "cpu ms", "wall ms", "draws", "copies", "whole", "shipped");
+    std::printf("%-32s %14s   %22s   %29s   %s\n", "", "plain", "drawn whole", "as shipped", "cpu ratio to plain");
+    std::printf("%-32s %7s %6s   %7s %7s %6s   %7s %7s %6s %6s   %6s %8s\n", "scene", "cpu ms", "draws", "cpu ms",
+                "wall ms", "draws", "cpu ms", "wall ms", "draws", "copies", "whole", "shipped");
     for (const SceneCase& c : allScenes()) {
         if (!chosen(c.name, g_scenes)) continue;
         const FrameFigures a = measureScene(c, Way::Plain), w = measureScene(c, Way::Whole),
                            b = measureScene(c, Way::Shipped);
         const double screen = b.screen;
-        std::printf("%-32s %7.2f %6d   %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n", c.name.c_str(), a.ms.cpu,
-                    a.stats.drawCalls, w.ms.cpu, w.stats.drawCalls, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
+        std::printf("%-32s %7.2f %6d   %7.2f %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n", c.name.c_str(), a.ms.cpu,
+                    a.stats.drawCalls, w.ms.cpu, w.ms.wall, w.stats.drawCalls, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
                     b.stats.screenCopies, w.ms.cpu / a.ms.cpu, b.ms.cpu / a.ms.cpu);
         std::printf("%-32s screens drawn %.2f -> %.2f -> %.2f, blended %.2f -> %.2f -> %.2f, textured %.2f -> %.2f -> %.2f, "
                     "quads from the copy %d, left out %d, hidden %d\n",
