@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -313,7 +314,20 @@ std::string PreparedPicture::withoutBorder() const {
     return out;
 }
 
-PreparedPicture preparePicture(const std::string& png, int border, int borderedSide) {
+namespace {
+
+// Cuts the border off where the picture lies, row by row from the top: no second buffer.
+void dropBorder(PreparedPicture& p) {
+    const size_t row = size_t(p.width) * 4, paddedRow = size_t(p.paddedWidth()) * 4, P = size_t(p.border);
+    char* px = p.pixels.data();
+    for (size_t y = 0; y < size_t(p.height); ++y) std::memmove(px + y * row, px + (y + P) * paddedRow + P * 4, row);
+    p.pixels.resize(row * size_t(p.height));
+    p.border = 0;
+}
+
+}  // namespace
+
+PreparedPicture preparePicture(const std::string& png, int border, int borderedSide, int borderedOpaqueSide) {
     PreparedPicture p;
     unsigned char* out = nullptr;
     size_t paddedRow = 0;
@@ -341,6 +355,11 @@ PreparedPicture preparePicture(const std::string& png, int border, int borderedS
         PreparedPicture bad;
         bad.fault = PreparedPicture::Fault::NotPNG;
         return bad;
+    }
+    if (p.border && p.scan.opaque && std::max(p.width, p.height) > borderedOpaqueSide) {
+        dropBorder(p);
+        paddedRow = size_t(p.width) * 4;
+        out = reinterpret_cast<unsigned char*>(p.pixels.data());
     }
     // Edge texels copied outwards: linear filtering at the picture's edge then reads what
     // clamping to the edge of a texture of its own would.

@@ -2,6 +2,7 @@
 // of. Nothing here touches GL, so the loader thread prepares pictures with it too.
 #pragma once
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "engine/base/types.h"
@@ -45,7 +46,9 @@ struct PreparedPicture {
 };
 
 // Decodes and premultiplies PNG bytes; pictures no bigger than borderedSide on either side get
-// `border` edge texels around them, bigger ones none. Never logs.
-PreparedPicture preparePicture(const std::string& png, int border, int borderedSide);
+// `border` edge texels around them, bigger ones none, and neither do opaque ones bigger than
+// borderedOpaqueSide (backgrounds, which get textures of their own). Never logs.
+PreparedPicture preparePicture(const std::string& png, int border, int borderedSide,
+                               int borderedOpaqueSide = std::numeric_limits<int>::max());
 
 }  // namespace twig

@@ -18,7 +18,7 @@ PreparedPicture prepareFile(const std::string& file, const ResourceSource* sourc
         missing.fault = PreparedPicture::Fault::NotFound;
         return missing;
     }
-    return preparePicture(bytes, shape.border, shape.borderedSide);
+    return preparePicture(bytes, shape.border, shape.borderedSide, shape.borderedOpaqueSide);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,9 +23,11 @@ class ResourceSource;
 
 class PictureLoader {
 public:
-    // What a prefetched picture becomes: border and borderedSide as for preparePicture.
+    // What a prefetched picture becomes: border, borderedSide and borderedOpaqueSide as for
+    // preparePicture.
     struct Shape {
         int border = 0, borderedSide = 0;
+        int borderedOpaqueSide = std::numeric_limits<int>::max();
     };
 
     static PictureLoader& getInstance();

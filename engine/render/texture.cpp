@@ -263,10 +263,12 @@ PreparedPicture loadPicture(const std::string& file, PictureLoader::Shape shape)
     return p;
 }
 
-// A prepared picture as a texture of its own (its page border, if it has one, cut off).
+// A prepared picture as a texture of its own (its page border, if it has one, cut off; a
+// one-colour picture's first texel is all its texture takes).
 Texture2D* ownTexture(const std::string& file, const PreparedPicture& p) {
-    std::string alone = p.border ? p.withoutBorder() : std::string();
-    const std::string& px = p.border ? alone : p.pixels;
+    const bool cut = p.border && !p.scan.uniform;
+    std::string alone = cut ? p.withoutBorder() : std::string();
+    const std::string& px = cut ? alone : p.pixels;
     Texture2D* t = Texture2D::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
                                                   p.height, p.scan, p.uniformColor, &p.extent);
     if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
@@ -286,8 +288,15 @@ SpriteFrame wholeTexture(Texture2D* t) {
 
 }  // namespace
 
+bool TextureCache::sharesAPage(const PreparedPicture& p) {
+    // A one-colour picture is one texel of its own, drawn as a flat colour.
+    const bool alone = p.scan.uniform || (p.scan.opaque && std::max(p.width, p.height) > kMaxPagedOpaqueSide);
+    return p.border == kPagePadding && !alone;
+}
+
 PictureLoader::Shape TextureCache::pictureShape() const {
-    return sharedPages_ ? PictureLoader::Shape{kPagePadding, kMaxPagedSide} : PictureLoader::Shape{};
+    return sharedPages_ ? PictureLoader::Shape{kPagePadding, kMaxPagedSide, kMaxPagedOpaqueSide}
+                        : PictureLoader::Shape{};
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
@@ -319,9 +328,7 @@ const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
     }
     PreparedPicture p = loadPicture(file, pictureShape());
     if (!p.ok()) return nullptr;
-    // A one-colour picture is one texel of its own, drawn as a flat colour.
-    const bool alone = p.scan.uniform || (p.scan.opaque && std::max(p.width, p.height) > kMaxPagedOpaqueSide);
-    if (p.border == kPagePadding && !alone)
+    if (sharesAPage(p))
         if (auto f = putOnPage(p)) return &(frames_[file] = *f);
     Texture2D* t = ownTexture(file, p);
     if (!t) return nullptr;

@@ -152,6 +152,8 @@ private:
     bool onClosedPage(const SpriteFrame& frame) const;
     std::optional<SpriteFrame> putOnPage(const PreparedPicture& picture);
     PictureLoader::Shape pictureShape() const;
+    // Whether a prepared picture goes on a page (else it has a texture of its own).
+    static bool sharesAPage(const PreparedPicture& p);
 
     std::map<std::string, Texture2D*> textures_;
     std::map<std::string, SpriteFrame> frames_;

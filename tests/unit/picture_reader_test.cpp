@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -189,29 +190,38 @@ TEST(PictureReaderShipped, EveryPictureWeShipDecodesAsLibpngDoes) {
     EXPECT_GT(count, 100) << "the pictures are generated before the tests";
 }
 
+// Edge texels copied outwards around pictures up to a side, and around opaque ones only up to
+// a side of their own (backgrounds get textures of their own, no border).
 TEST(PicturePrepare, PremultipliedWithEdgeTexelsCopiedOutwards) {
-    const std::string file = makePng(Spec{});
-    std::string straight;
-    int w = 0, h = 0;
-    ASSERT_TRUE(twig::decodePNG(file, straight, w, h));
-    std::string pre(straight.size(), '\0');
-    twig::premultiply(reinterpret_cast<const unsigned char*>(straight.data()),
-                      reinterpret_cast<unsigned char*>(pre.data()), straight.size());
-
+    const int most = std::numeric_limits<int>::max();
     struct Shape {
-        int border, borderedSide, expectBorder;
-    } shapes[] = {{2, 512, 2}, {2, 16, 0}, {0, 512, 0}};
-    for (const Shape& s : shapes) {
-        twig::PreparedPicture p = twig::preparePicture(file, s.border, s.borderedSide);
-        ASSERT_TRUE(p.ok());
-        ASSERT_EQ(p.border, s.expectBorder);
-        EXPECT_EQ(p.withoutBorder(), pre);
-        const int pw = p.paddedWidth(), b = p.border;
-        auto texel = [&](int x, int y) { return p.pixels.substr((size_t(y) * pw + x) * 4, 4); };
-        for (int k = 0; k < b; ++k) {
-            EXPECT_EQ(texel(k, k), texel(b, b)) << "corner";
-            EXPECT_EQ(texel(b + w + k, b + 5), texel(b + w - 1, b + 5)) << "right edge";
-            EXPECT_EQ(texel(b + 7, b + h + k), texel(b + 7, b + h - 1)) << "bottom edge";
+        int border, borderedSide, borderedOpaqueSide, expectBorder, expectOpaqueBorder;
+    } shapes[] = {{2, 512, most, 2, 2}, {2, 16, most, 0, 0}, {0, 512, most, 0, 0}, {2, 512, 16, 2, 0}, {2, 512, 23, 2, 2}};
+    for (int colour : {6, 2}) {
+        SCOPED_TRACE(colour == 2 ? "opaque" : "see-through");
+        Spec spec;
+        spec.colour = colour;
+        const std::string file = makePng(spec);
+        std::string straight;
+        int w = 0, h = 0;
+        ASSERT_TRUE(twig::decodePNG(file, straight, w, h));
+        std::string pre(straight.size(), '\0');
+        twig::premultiply(reinterpret_cast<const unsigned char*>(straight.data()),
+                          reinterpret_cast<unsigned char*>(pre.data()), straight.size());
+        for (const Shape& s : shapes) {
+            twig::PreparedPicture p = twig::preparePicture(file, s.border, s.borderedSide, s.borderedOpaqueSide);
+            ASSERT_TRUE(p.ok());
+            ASSERT_EQ(p.scan.opaque, colour == 2);
+            ASSERT_EQ(p.border, colour == 2 ? s.expectOpaqueBorder : s.expectBorder);
+            EXPECT_EQ(p.pixels.size(), size_t(p.paddedWidth()) * p.paddedHeight() * 4);
+            EXPECT_EQ(p.withoutBorder(), pre);
+            const int pw = p.paddedWidth(), b = p.border;
+            auto texel = [&](int x, int y) { return p.pixels.substr((size_t(y) * pw + x) * 4, 4); };
+            for (int k = 0; k < b; ++k) {
+                EXPECT_EQ(texel(k, k), texel(b, b)) << "corner";
+                EXPECT_EQ(texel(b + w + k, b + 5), texel(b + w - 1, b + 5)) << "right edge";
+                EXPECT_EQ(texel(b + 7, b + h + k), texel(b + 7, b + h - 1)) << "bottom edge";
+            }
         }
     }
     EXPECT_EQ(twig::preparePicture("not a picture", 2, 512).fault, twig::PreparedPicture::Fault::NotPNG);
