@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/render/framebuffer_copy.h"
+#include "engine/base/ref.h"
 #include "engine/render/gl.h"
 
 namespace twig {
@@ -28,12 +29,13 @@ bool FrameCache::Screen::operator==(const Screen& o) const {
            clear.r == o.clear.r && clear.g == o.clear.g && clear.b == o.clear.b && clear.a == o.clear.a;
 }
 
-FrameCache::~FrameCache() {
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (texture_) glDeleteTextures(1, &texture_);
-}
+FrameCache::~FrameCache() { safeRelease(target_); }
 
 bool FrameCache::available() { return canCopyFramebuffers(); }
+
+size_t FrameCache::getBytes() const {
+    return target_ ? size_t(target_->getWidth()) * size_t(target_->getHeight()) * 4 : 0;
+}
 
 FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) {
     if (!(screen == screen_)) {
@@ -62,50 +64,30 @@ FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) 
 }
 
 bool FrameCache::makeCopyTarget() {
-    if (texture_ && width_ == screen_.width && height_ == screen_.height) return true;
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (texture_) glDeleteTextures(1, &texture_);
-    framebuffer_ = texture_ = 0;
+    if (target_ && target_->getWidth() == screen_.width && target_->getHeight() == screen_.height) return true;
+    safeRelease(target_);
     if (screen_.width <= 0 || screen_.height <= 0) return false;
-    // The screen's own pixel format, so both copies are plain memory copies.
-    GLint format = GL_RGBA;
-    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
-    if (format != GL_BGRA_EXT) format = GL_RGBA;
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, screen_.width, screen_.height, 0, GLenum(format), GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    // In the screen's own pixel order, so both copies are plain memory copies.
     glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
-    if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
-        log("twig", "frame copy of %dx%d pixels refused (0x%x)", screen_.width, screen_.height, status);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &texture_);
-        framebuffer_ = texture_ = 0;
-        return false;
-    }
-    width_ = screen_.width;
-    height_ = screen_.height;
-    return true;
+    target_ = retained(RenderTarget::create(screen_.width, screen_.height, true));
+    glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
+    return target_ != nullptr;
 }
 
 void FrameCache::capture(size_t count) {
     held_.clear();
     if (count == 0 || count > previous_.size() || !available() || !makeCopyTarget()) return;
-    // Reads are not clipped by the scissor or masked by the colour mask.
+    if (!copyFramebuffer(screen_.framebuffer, target_->getFramebuffer(), 0, 0, screen_.width, screen_.height, 0, 0))
+        log("twig", "frame copy: the GL refused to copy the screen");
+    else
+        held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
     glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
-    held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
 }
 
 bool FrameCache::restore() {
-    if (held_.empty() || !framebuffer_) return false;
-    if (copyFramebuffer(framebuffer_, screen_.framebuffer, 0, 0, width_, height_, 0, 0)) return true;
+    if (held_.empty() || !target_) return false;
+    if (copyFramebuffer(target_->getFramebuffer(), screen_.framebuffer, 0, 0, screen_.width, screen_.height, 0, 0))
+        return true;
     log("twig", "frame copy: the GL refused to copy it back");
     drop();
     return false;

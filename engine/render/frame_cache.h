@@ -58,7 +58,7 @@ public:
     // Lets go of the copy and what it held (a new screen, or quads drawn by other means).
     void drop();
     // GPU bytes the copy takes.
-    size_t getBytes() const { return size_t(width_) * size_t(height_) * 4 * (texture_ != 0); }
+    size_t getBytes() const;
 
 private:
     bool makeCopyTarget();
@@ -66,8 +66,7 @@ private:
     std::vector<Entry> previous_;  // the frame before's first quads
     std::vector<Entry> held_;  // what the copy holds
     Screen screen_;
-    unsigned texture_ = 0, framebuffer_ = 0;
-    int width_ = 0, height_ = 0;
+    RenderTarget* target_ = nullptr;  // the copy, in the screen's pixel order
 };
 
 }  // namespace twig
