@@ -5,7 +5,6 @@
 
 #include "engine/base/log.h"
 #include "engine/render/framebuffer_copy.h"
-#include "engine/base/ref.h"
 #include "engine/render/gl.h"
 
 namespace twig {
@@ -29,13 +28,20 @@ bool FrameCache::Screen::operator==(const Screen& o) const {
            clear.r == o.clear.r && clear.g == o.clear.g && clear.b == o.clear.b && clear.a == o.clear.a;
 }
 
-FrameCache::~FrameCache() { safeRelease(target_); }
+FrameCache::~FrameCache() { dropCopyTarget(); }
+
+// GL objects of its own rather than a render target: a renderer may go at any time, and a
+// render target's deletion waits for the end of a frame.
+void FrameCache::dropCopyTarget() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    framebuffer_ = texture_ = 0;
+    width_ = height_ = 0;
+}
 
 bool FrameCache::available() { return canCopyFramebuffers(); }
 
-size_t FrameCache::getBytes() const {
-    return target_ ? size_t(target_->getWidth()) * size_t(target_->getHeight()) * 4 : 0;
-}
+size_t FrameCache::getBytes() const { return size_t(width_) * size_t(height_) * 4; }
 
 FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) {
     if (!(screen == screen_)) {
@@ -64,20 +70,37 @@ FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) 
 }
 
 bool FrameCache::makeCopyTarget() {
-    if (target_ && target_->getWidth() == screen_.width && target_->getHeight() == screen_.height) return true;
-    safeRelease(target_);
+    if (texture_ && width_ == screen_.width && height_ == screen_.height) return true;
+    dropCopyTarget();
     if (screen_.width <= 0 || screen_.height <= 0) return false;
-    // In the screen's own pixel order, so both copies are plain memory copies.
+    // The screen's own pixel order, so both copies are plain memory copies.
     glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
-    target_ = retained(RenderTarget::create(screen_.width, screen_.height, true));
+    GLint format = GL_RGBA;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    if (format != GL_BGRA_EXT) format = GL_RGBA;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, screen_.width, screen_.height, 0, GLenum(format), GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
-    return target_ != nullptr;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("twig", "frame copy of %dx%d pixels refused (0x%x)", screen_.width, screen_.height, status);
+        dropCopyTarget();
+        return false;
+    }
+    width_ = screen_.width;
+    height_ = screen_.height;
+    return true;
 }
 
 void FrameCache::capture(size_t count) {
     held_.clear();
     if (count == 0 || count > previous_.size() || !available() || !makeCopyTarget()) return;
-    if (!copyFramebuffer(screen_.framebuffer, target_->getFramebuffer(), 0, 0, screen_.width, screen_.height, 0, 0))
+    if (!copyFramebuffer(screen_.framebuffer, framebuffer_, 0, 0, width_, height_, 0, 0))
         log("twig", "frame copy: the GL refused to copy the screen");
     else
         held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
@@ -85,9 +108,8 @@ void FrameCache::capture(size_t count) {
 }
 
 bool FrameCache::restore() {
-    if (held_.empty() || !target_) return false;
-    if (copyFramebuffer(target_->getFramebuffer(), screen_.framebuffer, 0, 0, screen_.width, screen_.height, 0, 0))
-        return true;
+    if (held_.empty() || !framebuffer_) return false;
+    if (copyFramebuffer(framebuffer_, screen_.framebuffer, 0, 0, width_, height_, 0, 0)) return true;
     log("twig", "frame copy: the GL refused to copy it back");
     drop();
     return false;
