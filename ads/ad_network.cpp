@@ -11,7 +11,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/platform/message_box.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 std::vector<std::string> bannerAdSequence;
 std::vector<std::string> intertialAdSequence;
@@ -84,7 +84,7 @@ void setAdServerOptions(const AdServerOptions& options) { g_serverOptions = opti
 
 AdNetwork* AdNetwork::getInstance() {
     if (!g_instance) {
-        g_instance = new AdNetwork();
+        g_instance = twig::retained(new AdNetwork());  // kept for the whole process
         g_instance->init();
     }
     return g_instance;
@@ -146,7 +146,7 @@ void AdNetwork::getAdValues() {
     };
     if (adServerOptions().offline) {
         // As if the network were down: the failed path, on the game thread like any reply.
-        twig::Director::getInstance().getScheduler().performFunctionInCocosThread([] {
+        twig::Engine::getInstance().getScheduler().runOnGameThread([] {
             if (AdNetwork* layer = existing()) {
                 twig::HttpResponse none;
                 none.error = "offline";
@@ -295,7 +295,7 @@ void AdNetwork::setViewScaleRatio(float ratio, int source) {
     if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == ratio) return;
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, ratio);
     twig::log(kTag, "Call Reset Scale Retio %f = %d", double(ratio), source);
-    if (twig::Scene* scene = twig::Director::getInstance().getRunningScene())
+    if (twig::Scene* scene = twig::Engine::getInstance().getRunningScene())
         scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
 }
 

@@ -9,8 +9,7 @@ using twig::UserDefault;
 
 CommanBridge* CommanBridge::getInstance() {
     static CommanBridge* instance = [] {
-        auto* b = new CommanBridge();
-        return b;  // keeps its creation reference for the whole process
+        return twig::retained(new CommanBridge());  // kept for the whole process
     }();
     return instance;
 }

@@ -7,11 +7,11 @@
 #include "app/host_bridge.h"
 #include "app/store_keys.h"
 #include "engine/action/action.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "screens/rate_popup.h"
 
-using twig::Director;
+using twig::Engine;
 
 namespace {
 
@@ -40,13 +40,13 @@ std::string mailLink(const char* subjectAndBody) {
 // Shared by every way out of the rate popup. Touches behind stay blocked for another 0.3 s, so the
 // tap that closed the popup does not land on the screen below.
 void closeRatePopup() {
-    twig::Scene* scene = Director::getInstance().getRunningScene();
+    twig::Scene* scene = Engine::getInstance().getRunningScene();
     if (!scene) {
         isReviewRunning = false;
         return;
     }
-    scene->runAction(twig::Sequence::create(twig::DelayTime::create(0.3f),
-                                            twig::CallFunc::create([] { isReviewRunning = false; })));
+    scene->runAction(twig::Sequence::create(twig::Wait::create(0.3f),
+                                            twig::Call::create([] { isReviewRunning = false; })));
     scene->removeChildByName(kRatePopupName, true);
 }
 
@@ -87,7 +87,7 @@ void CommanBridge::shareDone() { isShareRunning = false; }
 void CommanBridge::showReviewPopUp() {
     if (GetIntUserDefault(store_keys::kReviewCancle) != 0) return;
     if (!isInternetConnected()) return;
-    twig::Scene* scene = Director::getInstance().getRunningScene();
+    twig::Scene* scene = Engine::getInstance().getRunningScene();
     if (!scene) return;
     twig::Node* popup = RatePopup::create();
     if (!popup) return;

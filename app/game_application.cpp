@@ -10,11 +10,11 @@
 #include "app/store_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/store/user_default.h"
 
-using twig::Director;
+using twig::Engine;
 
 namespace {
 std::unique_ptr<GameApplication>& owner() {
@@ -48,30 +48,30 @@ void GameApplication::initGLContextAttrs() {
     attrs.depth = 24;
     attrs.stencil = 8;
     attrs.multisamplingCount = 0;
-    twig::GLView::setGLContextAttrs(attrs);
+    twig::PlatformView::setGLContextAttrs(attrs);
 }
 
-bool GameApplication::applicationDidFinishLaunching() {
-    auto& director = Director::getInstance();
+bool GameApplication::onLaunched() {
+    auto& engine = Engine::getInstance();
     auto* bridge = CommanBridge::getInstance();
 
     // 1-2. View size and visible area; 5-6. the fit of the frame.
-    twig::GLView* view = director.getOpenGLView();
+    twig::PlatformView* view = engine.getView();
     if (!view) {
         // 3. The host normally gives us a view; make one if it did not.
-        view = twig::createWindowGLView("dodadovud", twig::Size(1136, 640));
-        if (view) director.setOpenGLView(view);
+        view = twig::createWindowView("dodadovud", twig::Size(1136, 640));
+        if (view) engine.setView(view);
     }
     twig::Size frame = view ? view->getFrameSize() : twig::Size(1136, 640);
     layout::compute(frame.width, frame.height);
     // 4.
-    director.setAnimationInterval(1.0f / 60);
+    engine.setFrameInterval(1.0f / 60);
     bool fixedWidth = designResolutionScale >= deviceResolutionScale;
     if (view)
         view->setDesignResolutionSize(1136, 640, fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH
                                                              : twig::ResolutionPolicy::FIXED_HEIGHT);
     // 7.
-    director.setContentScaleFactor(1);
+    engine.setContentScaleFactor(1);
 
     // 8. Every launch.
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
@@ -96,18 +96,18 @@ bool GameApplication::applicationDidFinishLaunching() {
     isSoundOn = bridge->GetBoolUserDefault(store_keys::kSoundOn);
     setSoundStatus(isSoundOn);
     // 13.
-    director.runWithScene(scene_flow::atLaunch());
+    engine.runFirstScene(scene_flow::atLaunch());
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() {
-    Director::getInstance().stopAnimation();
+void GameApplication::onBackground() {
+    Engine::getInstance().stopFrames();
     twig::AudioEngine::getInstance().setBackgroundMusicVolume(0);
     twig::AudioEngine::getInstance().setEffectsVolume(0.001f);
 }
 
-void GameApplication::applicationWillEnterForeground() {
-    Director::getInstance().startAnimation();
+void GameApplication::onForeground() {
+    Engine::getInstance().startFrames();
     if (isMusicOn) {
         twig::AudioEngine::getInstance().setBackgroundMusicVolume(bg_sound_volume);
         twig::AudioEngine::getInstance().setEffectsVolume(effect_sound_volume);

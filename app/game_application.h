@@ -11,9 +11,9 @@ public:
     ~GameApplication() override;
 
     void initGLContextAttrs() override;
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
+    bool onLaunched() override;
+    void onBackground() override;
+    void onForeground() override;
 
     static void setMusicStatus(bool on);
     static void setSoundStatus(bool on);

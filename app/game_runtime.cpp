@@ -2,34 +2,34 @@
 
 #include "app/game_application.h"
 #include "effects/pixel_collision.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/ref.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/store/user_default.h"
 
-using twig::Director;
+using twig::Engine;
 
 GameApplication* startGame(const GameFiles& files) {
-    auto& fileUtils = twig::FileUtils::getInstance();
+    auto& fileUtils = twig::Files::getInstance();
     fileUtils.setResourceSource(files.resources);
-    fileUtils.setWritablePath(files.writableDir);
+    fileUtils.setWritableFolder(files.writableDir);
     GameApplication* app = pebblewick_main();
     app->initGLContextAttrs();
     return app;
 }
 
-void launchGame(twig::GLView* view) {
-    Director::getInstance().setOpenGLView(view);
-    if (GameApplication* app = pebblewick_application()) app->applicationDidFinishLaunching();
+void launchGame(twig::PlatformView* view) {
+    Engine::getInstance().setView(view);
+    if (GameApplication* app = pebblewick_application()) app->onLaunched();
 }
 
 void stopGame() {
-    auto& director = Director::getInstance();
-    director.reset();
+    auto& engine = Engine::getInstance();
+    engine.reset();
     pebblewick_shutdown();
     PixelCollision::destroyInstance();
     twig::UserDefault::destroyInstance();
-    director.setOpenGLView(nullptr);
+    engine.setView(nullptr);
     twig::Ref::drainDeferred();
 }

@@ -9,7 +9,7 @@
 
 class GameApplication;
 namespace twig {
-class GLView;
+class PlatformView;
 }
 
 struct GameFiles {
@@ -22,9 +22,9 @@ struct GameFiles {
 // The native entry point's half: the files, the application object and the drawing-surface
 // attributes it asks for. The host then makes its view with those attributes.
 GameApplication* startGame(const GameFiles& files);
-// The view is ready: the director takes it (and keeps it; the host may drop its own reference)
+// The view is ready: the engine takes it (and keeps it; the host may drop its own reference)
 // and the launch sequence runs: layout, first-launch defaults, sound switches, the splash.
-void launchGame(twig::GLView* view);
+void launchGame(twig::PlatformView* view);
 // Ends the run: scenes, timers and textures; the application (and with it the audio); the
 // collision test (its render target belongs to this context and screen size); the store, flushed
 // and closed; the view. The host bridge stays: the host owns it.

@@ -8,15 +8,15 @@
 #include "app/layout.h"
 #include "app/store_keys.h"
 #include "engine/action/action.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 
-using twig::Director;
+using twig::Engine;
 
 namespace {
 // The scheduler's queue is the only thing here touched off the game thread.
 void onGameThread(std::function<void()> fn) {
-    Director::getInstance().getScheduler().performFunctionInCocosThread(std::move(fn));
+    Engine::getInstance().getScheduler().runOnGameThread(std::move(fn));
 }
 }  // namespace
 
@@ -48,7 +48,7 @@ void resetviewscale1() {
         auto* bridge = CommanBridge::getInstance();
         if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == 1.0f) return;
         bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
-        if (twig::Scene* scene = Director::getInstance().getRunningScene())
+        if (twig::Scene* scene = Engine::getInstance().getRunningScene())
             scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, 1.0f));
     });
 }

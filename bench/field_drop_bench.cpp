@@ -14,7 +14,7 @@
 
 #include "effects/pixel_collision.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_base.h"
 #include "levels/levels.h"
@@ -25,10 +25,10 @@ using pw_test::GameDriver;
 
 namespace {
 
-Renderer& renderer() { return Director::getInstance().getRenderer(); }
+Renderer& renderer() { return Engine::getInstance().getRenderer(); }
 
 Level_Base* openLevel(GameDriver& g, int n) {
-    Director::getInstance().replaceScene(createLevelScene(n));
+    Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     auto* level = g.findLayer<Level_Base>();
     g.advance(1.0);

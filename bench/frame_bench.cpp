@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine/action/action.h"
-#include "engine/base/file_utils.h"
-#include "engine/platform/gl_view.h"
+#include "engine/base/files.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 
@@ -16,25 +16,25 @@ using namespace twig;
 
 namespace {
 
-Texture2D* solid(uint8_t r, uint8_t g, uint8_t b) {
+Texture* solid(uint8_t r, uint8_t g, uint8_t b) {
     std::string px(64 * 64 * 4, '\xff');
     for (int i = 0; i < 64 * 64; ++i) px[size_t(i) * 4] = char(r), px[size_t(i) * 4 + 1] = char(g), px[size_t(i) * 4 + 2] = char(b);
-    return Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 64, 64);
+    return Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 64, 64);
 }
 
 // textures: how many different pictures the sprites use, in runs of equal pictures.
 void BM_Frame300Sprites(benchmark::State& state) {
     const int textures = int(state.range(0));
     setenv("EGL_PLATFORM", "surfaceless", 0);
-    auto& d = Director::getInstance();
-    GLView* view = createHeadlessGLView("bench", Size(1136, 640));
+    auto& d = Engine::getInstance();
+    PlatformView* view = createHeadlessView("bench", Size(1136, 640));
     if (!view) {
         state.SkipWithError("no headless GL");
         return;
     }
     view->setDesignResolutionSize(1136, 640, ResolutionPolicy::FIXED_WIDTH);
-    d.setOpenGLView(view);
-    std::vector<Texture2D*> tex;
+    d.setView(view);
+    std::vector<Texture*> tex;
     for (int t = 0; t < textures; ++t) tex.push_back(retained(solid(uint8_t(40 * t), 128, 200)));
 
     Scene* scene = Scene::create();
@@ -44,10 +44,10 @@ void BM_Frame300Sprites(benchmark::State& state) {
         Sprite* s = Sprite::createWithTexture(tex[size_t(i * textures / 300)]);
         s->setPosition(Vec2(float(20 + (i % 30) * 36), float(20 + (i / 30) * 60)));
         layer->addChild(s);
-        s->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
+        s->runAction(Forever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
     }
     d.replaceScene(scene);
-    d.mainLoop(1.0f / 60);
+    d.runFrame(1.0f / 60);
 
     Renderer& r = d.getRenderer();
     // Draw calls of one real frame, rasterised.
@@ -66,7 +66,7 @@ void BM_Frame300Sprites(benchmark::State& state) {
     state.counters["sprites"] = 300;
     d.reset();
     for (auto* t : tex) t->release();
-    d.setOpenGLView(nullptr);
+    d.setView(nullptr);
     Ref::drainDeferred();
 }
 

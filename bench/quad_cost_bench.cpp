@@ -17,7 +17,7 @@
 
 #include <time.h>
 
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
@@ -82,7 +82,7 @@ struct Target {
 };
 
 // A picture of soft gradients; see-through in squares unless opaque.
-Texture2D* picture(bool opaque, int w = 512, int h = 512) {
+Texture* picture(bool opaque, int w = 512, int h = 512) {
     std::string px(size_t(w) * h * 4, '\0');
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -90,7 +90,7 @@ Texture2D* picture(bool opaque, int w = 512, int h = 512) {
             p[0] = char(x / 2), p[1] = char(y / 2), p[2] = char((x + y) / 4);
             p[3] = char(opaque ? 255 : 128 + ((x / 32 + y / 32) % 2) * 100);
         }
-    Texture2D* t = retained(Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h));
+    Texture* t = retained(Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h));
     if (g_bgra) {
         // The same premultiplied texels, stored blue first.
         for (size_t i = 0; i < px.size(); i += 4) {
@@ -141,7 +141,7 @@ std::vector<Quad> cover(const Case& c, int layers, int side) {
     return out;
 }
 
-double nsPerPixel(Renderer& r, const Case& c, Texture2D* tex, const Target& target) {
+double nsPerPixel(Renderer& r, const Case& c, Texture* tex, const Target& target) {
     const int layers = 1;
     std::vector<Quad> quads = cover(c, layers, tex->getPixelsWide());
     // What the quads cover, clipped to the target.
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[++i], 1);
     }
     setenv("EGL_PLATFORM", "surfaceless", 0);
-    GLView* view = createHeadlessGLView("quad cost", Size(float(g_width), float(g_height)));
+    PlatformView* view = createHeadlessView("quad cost", Size(float(g_width), float(g_height)));
     if (!view) {
         std::fprintf(stderr, "no headless GL\n");
         return 1;
@@ -192,9 +192,9 @@ int main(int argc, char** argv) {
         r.setProjectionSize(Size(float(g_width), float(g_height)));
         Program* highp = retained(Program::createWithSource(spriteVertexShader(), kTintedHighp));
         Program* untinted = retained(Program::createWithSource(spriteVertexShader(), kUntinted));
-        Texture2D* opaque = picture(true);
-        Texture2D* seeThrough = picture(false);
-        Texture2D* background = picture(true, 1536, 880);
+        Texture* opaque = picture(true);
+        Texture* seeThrough = picture(false);
+        Texture* background = picture(true, 1536, 880);
         // name, textured, blended, nearest, tinted, 1:1, turned, program
         const Case cases[] = {
             {"textured blended (sprite)", true, true, false, true, false, false, nullptr},
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
         std::printf("%-34s %14s %14s\n", "quad", "colour only", "depth+stencil");
         Target plain(false), withDepth(true);
         for (const Case& c : cases) {
-            Texture2D* tex = c.shrunk ? background : c.blended ? seeThrough : opaque;
+            Texture* tex = c.shrunk ? background : c.blended ? seeThrough : opaque;
             std::printf("%-34s %14.2f %14.2f\n", c.name, nsPerPixel(r, c, tex, plain), nsPerPixel(r, c, tex, withDepth));
             std::fflush(stdout);
         }

@@ -114,9 +114,9 @@ enum class Way { Plain, Whole, Shipped };
 
 // Renderer and texture cache: saving work (the game as shipped) or the plain reference.
 void setSaving(bool on, bool frameCopies = true) {
-    Director::getInstance().getRenderer().setSavingWork(on);
-    Director::getInstance().getRenderer().setFrameCopies(frameCopies);
-    TextureCache::getInstance().setSharedPages(on);
+    Engine::getInstance().getRenderer().setSavingWork(on);
+    Engine::getInstance().getRenderer().setFrameCopies(frameCopies);
+    PictureCache::getInstance().setSharedPages(on);
 }
 
 void toMenu(GameDriver& g) { g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5); g.advance(0.5); }
@@ -137,7 +137,7 @@ Vec2 fingerOnCircle(GameDriver& g, int frame) {
 
 // Levels 2 to 12 are played by the child bot, by touches, as the end-to-end tests play them.
 void openLevel(GameDriver& g, int n) {
-    Director::getInstance().replaceScene(createLevelScene(n));
+    Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
 }
 
@@ -147,7 +147,7 @@ std::vector<SceneCase> allScenes() {
         {"level select",
          [](GameDriver& g) {
              toMenu(g);
-             Director::getInstance().replaceScene(Level_Screen::createScene());
+             Engine::getInstance().replaceScene(Level_Screen::createScene());
              g.advance(2.5);
          }},
         {"Level 1 with the hint popup",
@@ -252,8 +252,8 @@ FrameFigures measureScene(const SceneCase& c, Way way) {
     for (int i = 0; i < 5; ++i) next();
     std::vector<Cost> times;
     for (int i = 0; i < g_frames; ++i) times.push_back(next());
-    Size visible = Director::getInstance().getVisibleSize();
-    return {median(times), Director::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
+    Size visible = Engine::getInstance().getVisibleSize();
+    return {median(times), Engine::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
 }
 
 // Level 1 built from the menu, its pictures not loaded (ahead: decoded by the loader thread
@@ -263,18 +263,18 @@ void coldLevel(bool saving, bool ahead, Cost& build, Cost& firstFrame) {
     std::vector<Cost> b, f;
     for (int run = 0; run < 5; ++run) {
         setSaving(saving);
-        TextureCache::getInstance().setLoadingAhead(ahead);
+        PictureCache::getInstance().setLoadingAhead(ahead);
         GameDriver g(g_width, g_height);
         toMenu(g);
         g.setRasterizing(true);
         if (ahead) {
-            TextureCache::getInstance().prefetch(scene_flow::picturesOfLevel(1), true);
+            PictureCache::getInstance().prefetch(scene_flow::picturesOfLevel(1), true);
             PictureLoader::getInstance().waitUntilIdle();
         }
-        b.push_back(timedOnThread([] { Director::getInstance().replaceScene(Level_One::createScene()); }));
+        b.push_back(timedOnThread([] { Engine::getInstance().replaceScene(Level_One::createScene()); }));
         f.push_back(timedOnThread([&] { finishedStep(g); }));
     }
-    TextureCache::getInstance().setLoadingAhead(true);
+    PictureCache::getInstance().setLoadingAhead(true);
     build = median(b);
     firstFrame = median(f);
 }
@@ -284,7 +284,7 @@ void coldLevel(bool saving, bool ahead, Cost& build, Cost& firstFrame) {
 // the game time at its end.
 Cost worstFrameToLevelSelect(bool saving, bool ahead, double& at) {
     setSaving(saving);
-    TextureCache::getInstance().setLoadingAhead(ahead);
+    PictureCache::getInstance().setLoadingAhead(ahead);
     GameDriver g(g_width, g_height);
     g.setRasterizing(true);
     Cost worst;
@@ -307,7 +307,7 @@ Cost worstFrameToLevelSelect(bool saving, bool ahead, double& at) {
     } else {
         worst = {-1, -1};
     }
-    TextureCache::getInstance().setLoadingAhead(true);
+    PictureCache::getInstance().setLoadingAhead(true);
     return worst;
 }
 
@@ -361,7 +361,7 @@ void printRss(const char* when, const RssParts& r, double textureMiB) {
                 textureMiB * 1.048576, soundMB, r.otherAnon * mb);
 }
 
-double textureMiB() { return double(TextureCache::getInstance().getBytes()) / (1 << 20); }
+double textureMiB() { return double(PictureCache::getInstance().getBytes()) / (1 << 20); }
 
 // Launch, Level 1 played half way, then back to the menu: what the process and the texture
 // cache keep, step by step.
@@ -375,7 +375,7 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     // the game, each with its own memory.
     g.setRasterizing(true);
     int finisher = 0;
-    Director::getInstance().getScheduler().addUpdateHook(&finisher, -2000, [](float) { Renderer::finish(); });
+    Engine::getInstance().getScheduler().addUpdateHook(&finisher, -2000, [](float) { Renderer::finish(); });
     printRss("GL up, splash", rssParts(), textureMiB());
     toMenu(g);
     menuOwnMiB = textureMiB();
@@ -389,11 +389,11 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     rssLevel = inLevel.total;
     levelMiB = textureMiB();
     printRss("Level 1, 9 placed, drawn", inLevel, levelMiB);
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(3);
     menuAfterMiB = textureMiB();
     printRss("back in the menu", rssParts(), menuAfterMiB);
-    Director::getInstance().getScheduler().removeUpdateHook(&finisher);
+    Engine::getInstance().getScheduler().removeUpdateHook(&finisher);
 }
 
 int reportMemory() {

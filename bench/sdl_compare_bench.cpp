@@ -45,11 +45,11 @@
 #include <vector>
 
 #include "engine/action/action.h"
-#include "engine/base/file_utils.h"
-#include "engine/platform/gl_view.h"
+#include "engine/base/files.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 
@@ -131,27 +131,27 @@ public:
     bool start(const Options& o) override {
         using namespace twig;
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        FileUtils::getInstance().setSearchPaths({PW_BENCH_RESOURCES});
-        view_ = createHeadlessGLView("sdl-compare", Size(float(o.width), float(o.height)));
+        Files::getInstance().setSearchPaths({PW_BENCH_RESOURCES});
+        view_ = createHeadlessView("sdl-compare", Size(float(o.width), float(o.height)));
         if (!view_) return false;
         view_->setDesignResolutionSize(kDesignWidth, kDesignWidth * float(o.height) / float(o.width),
                                        ResolutionPolicy::FIXED_WIDTH);
-        Director& d = Director::getInstance();
-        d.setOpenGLView(view_);
+        Engine& d = Engine::getInstance();
+        d.setView(view_);
         Scene* scene = Scene::create();
         for (int i = 0; i < kSprites; ++i) {
             Sprite* s = Sprite::create(kPictures[spritePicture(i)]);
             if (!s->getTexture()) return false;
             s->setPosition(Vec2(spriteX(i), spriteY(i)));
-            s->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kPulseHalf, kPulseLow),
+            s->runAction(Forever::create(Sequence::create(ScaleTo::create(kPulseHalf, kPulseLow),
                                                                 ScaleTo::create(kPulseHalf, 1.0f))));
             scene->addChild(s);
         }
-        d.runWithScene(scene);
+        d.runFirstScene(scene);
         return true;
     }
     void draw(int) override {
-        twig::Director::getInstance().mainLoop(kStep);  // swaps at its end: present() is in here
+        twig::Engine::getInstance().runFrame(kStep);  // swaps at its end: present() is in here
     }
     void pixel() override {
         unsigned char px[4];
@@ -163,14 +163,14 @@ public:
     bool readAll(int, unsigned char* rgba) override {
         std::string px;
         int w = 0, h = 0;
-        if (!twig::Director::getInstance().getRenderer().readScreenPixels(px, w, h)) return false;
+        if (!twig::Engine::getInstance().getRenderer().readScreenPixels(px, w, h)) return false;
         std::memcpy(rgba, px.data(), px.size());
         return true;
     }
-    int drawCalls() const override { return twig::Director::getInstance().getRenderer().getDrawCalls(); }
+    int drawCalls() const override { return twig::Engine::getInstance().getRenderer().getDrawCalls(); }
 
 private:
-    twig::GLView* view_ = nullptr;
+    twig::PlatformView* view_ = nullptr;
 };
 
 // The pictures as straight-alpha RGBA, decoded once.

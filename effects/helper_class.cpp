@@ -43,14 +43,14 @@ void helper_class::Scale_in_out_once(Node* node) {
 void helper_class::Scale_in_out(Node* node) {
     if (!node) return;
     node->stopAllActions();
-    node->runAction(RepeatForever::create(
+    node->runAction(Forever::create(
         Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
 }
 
 void helper_class::Scale_in_out_2(Node* node, float s) {
     if (!node) return;
     node->stopAllActions();
-    node->runAction(RepeatForever::create(
+    node->runAction(Forever::create(
         Sequence::create(ScaleTo::create(0.4f, s - 0.1f), ScaleTo::create(0.4f, s))));
 }
 
@@ -100,9 +100,9 @@ void helper_class::one_way_hint(float t, float x1, float y1, float x2, float y2,
     hint_hand->stopAllActions();
     hint_hand->setPosition(x1, y1);
     hint_hand->setVisible(false);
-    hint_hand->runAction(RepeatForever::create(
+    hint_hand->runAction(Forever::create(
         Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(t, Vec2(x1, y1)))));
-    hint_hand->runAction(Sequence::create(DelayTime::create(delay), Show::create()));
+    hint_hand->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 
 void helper_class::one_way_hint_2(float t, float x1, float y1, float x2, float y2, float delay, float angle) {
@@ -112,9 +112,9 @@ void helper_class::one_way_hint_2(float t, float x1, float y1, float x2, float y
     hint_hand->setPosition(x1, y1);
     hint_hand->setVisible(false);
     // Slides to the target, then jumps back to the start.
-    hint_hand->runAction(RepeatForever::create(
+    hint_hand->runAction(Forever::create(
         Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(0, Vec2(x1, y1)))));
-    hint_hand->runAction(Sequence::create(DelayTime::create(delay), Show::create()));
+    hint_hand->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 
 namespace {
@@ -124,9 +124,9 @@ void blinkAt(Sprite* s, float delay, float x, float y) {
     s->stopAllActions();
     s->setVisible(false);
     s->setPosition(x * layout::fx(), y * layout::fy());
-    s->runAction(RepeatForever::create(
+    s->runAction(Forever::create(
         Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f))));
-    s->runAction(Sequence::create(DelayTime::create(delay), Show::create()));
+    s->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 }  // namespace
 
@@ -140,7 +140,7 @@ void helper_class::blink_hint_2(float delay, float x, float y) {
     hint_hand_2->setVisible(false);
     hint_hand_2->setPosition(x * layout::fx(), y * layout::fy());
     hint_hand_2->runAction(Sequence::create(
-        DelayTime::create(delay), Show::create(),
+        Wait::create(delay), Show::create(),
         Repeat::create(Sequence::create(FadeIn::create(0.75f), FadeOut::create(0.75f)), kBlinkRepeats)));
 }
 

@@ -14,8 +14,8 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 
 using namespace twig;
@@ -48,7 +48,7 @@ Sprite* addPicture(Node* parent, const std::string& file, Vec2 pos) {
 bool hits(const Node* n, Vec2 worldPoint) {
     if (!n || !n->getParent()) return false;
     Rect box = n->getBoundingBox();
-    return box.size.width > 0 && box.containsPoint(n->getParent()->convertToNodeSpace(worldPoint));
+    return box.size.width > 0 && box.containsPoint(n->getParent()->worldToLocal(worldPoint));
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void ParentalGate::ask(std::function<void()> passed, std::function<void()> refus
         if (passed) passed();
         return;
     }
-    Scene* scene = Director::getInstance().getRunningScene();
+    Scene* scene = Engine::getInstance().getRunningScene();
     // One question at a time: a second path asking while the gate is up is refused.
     if (showing() || !scene) {
         if (refused) refused();
@@ -82,9 +82,9 @@ void ParentalGate::ask(std::function<void()> passed, std::function<void()> refus
 }
 
 void ParentalGate::init() {
-    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    auto& dispatcher = Engine::getInstance().getEventDispatcher();
     // Drawn on top, the gate hears every touch first and lets none through to the scene.
-    auto* touches = EventListenerTouchAllAtOnce::create();
+    auto* touches = TouchListener::create();
     touches->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) {
         e->stopPropagation();
         if (!t.empty()) onTouchBegan(t.front());
@@ -94,7 +94,7 @@ void ParentalGate::init() {
     touches->onTouchesEnded = swallow;
     touches->onTouchesCancelled = swallow;
     dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyPressed = [](int, Event* e) { e->stopPropagation(); };
     keys->onKeyReleased = [this](int code, Event* e) {
         e->stopPropagation();

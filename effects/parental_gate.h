@@ -14,7 +14,7 @@
 #include "engine/scene/scene.h"
 
 namespace twig {
-class EventListenerTouchAllAtOnce;
+class TouchListener;
 class Sprite;
 class Touch;
 }  // namespace twig

@@ -6,11 +6,11 @@
 
 #include "engine/base/log.h"
 #include "engine/base/ref_ptr.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 
 using namespace twig;
@@ -24,7 +24,7 @@ constexpr unsigned kMinOverlapAlpha = 50;
 
 Vec2 worldPositionOf(const Node* n) {
     const Node* parent = n->getParent();
-    return parent ? parent->convertToWorldSpace(n->getPosition()) : n->getPosition();
+    return parent ? parent->localToWorld(n->getPosition()) : n->getPosition();
 }
 
 // The box moves exactly as renderSprite moves the sprite: by the offset from its position to
@@ -42,7 +42,7 @@ size_t bytesFor(const Size& s) {
 }
 
 void makeContextCurrent() {
-    if (GLView* view = Director::getInstance().getOpenGLView()) view->makeCurrent();
+    if (PlatformView* view = Engine::getInstance().getView()) view->makeCurrent();
 }
 
 }  // namespace
@@ -72,7 +72,6 @@ PixelCollision::PixelReaderNode* PixelCollision::PixelReaderNode::create(const V
         delete node;
         return nullptr;
     }
-    node->autorelease();
     return node;
 }
 
@@ -135,7 +134,7 @@ PixelCollision::PixelCollision() {
         _solidColorProgram->bindAttribLocation("a_texCoord", kAttribTexCoord);
         _solidColorProgram->bindAttribLocation("a_color", kAttribColor);
     }
-    const Size win = Director::getInstance().getWinSize();
+    const Size win = Engine::getInstance().getVisibleSize();
     _renderTarget = retained(RenderTarget::create(int(win.width), int(win.height)));
     _pixelReader = retained(PixelReaderNode::create(Vec2(0, 0)));
     if (!_solidColorProgram || !_renderTarget || !_pixelReader)
@@ -175,7 +174,7 @@ bool PixelCollision::collidesWithSprite(Sprite* sprite1, Sprite* sprite2, bool p
     }
 
     makeContextCurrent();
-    Renderer& renderer = Director::getInstance().getRenderer();
+    Renderer& renderer = Engine::getInstance().getRenderer();
     beginPass(renderer, read);
     CustomCommand redCommand, blueCommand;
     const Vec2 position1 = renderSprite(sprite1, redCommand, true);
@@ -200,7 +199,7 @@ bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
     if (!sprite || !_renderTarget || !_pixelReader) return false;
     const Node* parent = sprite->getParent();
     const Vec2 world =
-        (parent ? parent->convertToWorldSpace(point) : point) * Director::getInstance().getContentScaleFactor();
+        (parent ? parent->localToWorld(point) : point) * Engine::getInstance().getContentScaleFactor();
     const bool inside = world.x >= 0 && world.y >= 0 && world.x < float(_renderTarget->getWidth()) &&
                         world.y < float(_renderTarget->getHeight());
     _pixelReader->setReadPoint(world);
@@ -210,7 +209,7 @@ bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
     if (!pixels || (!inside && _savingWork)) return false;
 
     makeContextCurrent();
-    Renderer& renderer = Director::getInstance().getRenderer();
+    Renderer& renderer = Engine::getInstance().getRenderer();
     beginPass(renderer, pixelsRead(world, Size(1, 1)));
     // Only red and alpha reach the target: the answer is the red of the sprite there.
     glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -228,7 +227,7 @@ bool PixelCollision::collidesWithPoint(Sprite* sprite, const Vec2& point) {
 
 void PixelCollision::beginPass(Renderer& renderer, PixelRect pixels) {
     if (!_savingWork) {
-        _renderTarget->beginWithClear(renderer, Color4F{0, 0, 0, 0});
+        _renderTarget->beginWithClear(renderer, RgbaF{0, 0, 0, 0});
         return;
     }
     // Everything outside the pixels read is shut off: the clear and the drawings cost what the
@@ -257,7 +256,7 @@ Rect PixelCollision::getIntersection(const Rect& r1, const Rect& r2) const {
     const float bottom = std::max(r1.getMinY(), r2.getMinY());
     const float width = std::min(r1.getMaxX(), r2.getMaxX()) - left;
     const float height = std::min(r1.getMaxY(), r2.getMaxY()) - bottom;
-    const float scale = Director::getInstance().getContentScaleFactor();
+    const float scale = Engine::getInstance().getContentScaleFactor();
     return Rect(left * scale, bottom * scale, width * scale, height * scale);
 }
 
@@ -271,7 +270,7 @@ Rect PixelCollision::clipToTarget(const Rect& region) const {
 }
 
 Vec2 PixelCollision::renderSprite(Sprite* sprite, CustomCommand& command, bool red) {
-    Renderer& renderer = Director::getInstance().getRenderer();
+    Renderer& renderer = Engine::getInstance().getRenderer();
     // The two sprites share one program, so each sets its colour just before it is drawn.
     command.init(sprite->getDrawOrder());
     command.func = [keep = RefPtr<Sprite>(sprite), red] {

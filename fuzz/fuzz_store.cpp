@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/store/user_default.h"
 
@@ -20,7 +20,7 @@ const std::string& dataDir() {
     static const std::string dir = [] {
         char tmpl[] = "/tmp/pw_fuzz_store_XXXXXX";
         std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-        twig::FileUtils::getInstance().setWritablePath(d);
+        twig::Files::getInstance().setWritableFolder(d);
         twig::setLogToStderr(false);
         return d;
     }();

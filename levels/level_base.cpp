@@ -15,8 +15,8 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
 #include "app/game_random.h"
@@ -64,12 +64,12 @@ bool Level_Base::init() {
     Which_Phase = number_;
 
     // 2
-    Touch_Listener = EventListenerTouchAllAtOnce::create();
+    Touch_Listener = TouchListener::create();
     Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchBegan(t.front()); };
     Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchMoved(t.front()); };
     Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouchEnded(t.front()); };
     Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { onTouchCancelled(); };
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
 
     // 3
@@ -110,15 +110,15 @@ bool Level_Base::init() {
     addChild(Setting_Btn, 10);
 
     // 11
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
 
     // 12
     if (!skipsHint()) Create_Hint();
 
     // 13: while Bg runs this, touches and the back key are ignored.
-    Bg->runAction(DelayTime::create(kStartGate));
+    Bg->runAction(Wait::create(kStartGate));
 
     // 14
     addAdSpace(this);
@@ -231,14 +231,14 @@ void Level_Base::onTouchBegan(Touch* touch) {
     if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
     if (touchPopups(G)) return;
 
-    if (Setting_Btn->getBoundingBox().containsPoint(convertToNodeSpace(G))) {
+    if (Setting_Btn->getBoundingBox().containsPoint(worldToLocal(G))) {
         pressButton(Setting_Btn);
         setToucheOff(kButtonDelay);
         leaveAfterButton(scene_flow::backFromLevel);
         return;
     }
 
-    pickUp(Game_Layer->convertToNodeSpace(G));
+    pickUp(Game_Layer->worldToLocal(G));
 }
 
 void Level_Base::pickUp(Vec2 P) {
@@ -269,7 +269,7 @@ Sprite* Level_Base::pickedSourcePicture() const {
 
 void Level_Base::onTouchMoved(Touch* touch) {
     if (isReviewRunning || Picked_Slot == 0) return;
-    Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
+    Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
     if (Sprite* drag = pickedDragPicture()) drag->setPosition(dragPoint(P));
 }
 
@@ -281,7 +281,7 @@ void Level_Base::onTouchEnded(Touch* touch) {
         badDrop();
         return;
     }
-    decideDrop(Game_Layer->convertToNodeSpace(touch->getLocation()));
+    decideDrop(Game_Layer->worldToLocal(touch->getLocation()));
 }
 
 // The system took the touch away (the app went to the background, say): the finger never let
@@ -329,7 +329,7 @@ void Level_Base::decideDrop(Vec2 P) {
 Vec2 Level_Base::landingPoint(const Bin& bin, int item) const {
     if (content_->ruleString("landing") == "target" && Target_Item[size_t(item)]) {
         Node* target = Target_Item[size_t(item)];
-        return Game_Layer->convertToNodeSpace(target->getParent()->convertToWorldSpace(target->getPosition()));
+        return Game_Layer->worldToLocal(target->getParent()->localToWorld(target->getPosition()));
     }
     Vec2 b = bin.area->getPosition();
     return {b.x, b.y + content_->ruleFloat("landing_lift", 0) * layout::fy()};
@@ -348,7 +348,7 @@ namespace {
 Action* moveWithScale(float t, Vec2 to, std::optional<float> scale) {
     auto* move = MoveTo::create(t, to);
     if (!scale) return move;
-    return Spawn::create(move, ScaleTo::create(t, *scale));
+    return Together::create(move, ScaleTo::create(t, *scale));
 }
 
 }  // namespace
@@ -365,7 +365,7 @@ void Level_Base::goodDrop(int binIndex) {
 
     if (Node* target = Target_Item[size_t(item)]) {
         target->stopAllActions();
-        target->runAction(Sequence::create(DelayTime::create(kTargetShown), Show::create()));
+        target->runAction(Sequence::create(Wait::create(kTargetShown), Show::create()));
     }
 
     Helper_Layer->parti_main(sparklePoint(bin), 0.5f);
@@ -422,7 +422,7 @@ void Level_Base::badDrop() {
                                      Place::create(parkPosition())));
 
     source->stopAllActions();
-    source->runAction(Sequence::create(DelayTime::create(kSlotShownAgain), Show::create()));
+    source->runAction(Sequence::create(Wait::create(kSlotShownAgain), Show::create()));
 
     setToucheOff(kFlyBack);
     Picked_Slot = 0;
@@ -444,7 +444,7 @@ void Level_Base::Appri_Sound() {
     AudioEngine::getInstance().stopEffect(Appri_Sound_Id);
     int n = pw::randomInt(1, 12);
     Appri_Sound_Id = CommanBridge::getInstance()->playSEffect(formatted("Appri_Sound_%d.mp3", n).c_str());
-    Cooldown_Node->runAction(DelayTime::create(kPraiseCooldown));
+    Cooldown_Node->runAction(Wait::create(kPraiseCooldown));
 }
 
 void Level_Base::completeLevel() {
@@ -452,7 +452,7 @@ void Level_Base::completeLevel() {
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
     Node* node = Completion_Node ? Completion_Node : static_cast<Node*>(this);
     node->stopAllActions();
-    node->runAction(Sequence::create(DelayTime::create(kCompletionDelay), CallFunc::create([this] {
+    node->runAction(Sequence::create(Wait::create(kCompletionDelay), Call::create([this] {
         Create_Level_Complated();
     })));
 }
@@ -468,6 +468,6 @@ void Level_Base::onKeyReleased(int keyCode) {
         // A button pressed just before is still waiting on this layer to lead away; it must not
         // start a second change in the middle of this fade.
         stopAllActions();
-        Director::getInstance().replaceSceneWithFade(scene_flow::backFromLevel(), kBackKeyFade);
+        Engine::getInstance().replaceSceneWithFade(scene_flow::backFromLevel(), kBackKeyFade);
     }
 }

@@ -21,7 +21,7 @@
 #include "levels/level_content.h"
 
 namespace twig {
-class EventListenerTouchAllAtOnce;
+class TouchListener;
 class Sprite;
 class Touch;
 }  // namespace twig
@@ -52,7 +52,7 @@ public:
     // Shared state (the names every level uses)
     helper_class* Helper_Layer = nullptr;
     twig::Layer* Game_Layer = nullptr;
-    twig::EventListenerTouchAllAtOnce* Touch_Listener = nullptr;
+    twig::TouchListener* Touch_Listener = nullptr;
     twig::Sprite* Bg = nullptr;
     twig::Sprite* Setting_Btn = nullptr;
     twig::Sprite* Panel = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "levels/level_parts.h"
 
@@ -395,7 +395,7 @@ std::vector<std::string> LevelContent::pictures() const {
 std::shared_ptr<const LevelContent> LevelContent::load(int level) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%d.json", level);
-    std::optional<std::string> text = twig::FileUtils::getInstance().getDataFromFile(name);
+    std::optional<std::string> text = twig::Files::getInstance().readFile(name);
     if (!text) {
         twig::log("Level", "Level content %s: cannot be read; the level does not open", name);
         return nullptr;

@@ -19,7 +19,7 @@ constexpr float kPopIn = 0.5f;
 void popIn(Node* node) {
     node->stopAllActions();
     node->setScale(0);
-    node->runAction(Sequence::create(DelayTime::create(kPopInDelay), EaseBackInOut::create(ScaleTo::create(kPopIn, 1.0f))));
+    node->runAction(Sequence::create(Wait::create(kPopInDelay), EaseBackInOut::create(ScaleTo::create(kPopIn, 1.0f))));
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void Level_Eleven::createContent() {
     std::optional<Vec2> at = c.rulePoint("label.pos");
     Name_Label = Label::createWithTTF(Part_Names[size_t(shownItem())], c.ruleString("label.font"),
                                       c.ruleFloat("label.size", 40));
-    if (colour.size() == 3) Name_Label->setTextColor(Color3B{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2])});
+    if (colour.size() == 3) Name_Label->setTextColor(Rgb8{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2])});
     if (at) Name_Label->setPosition(layout::designPoint(at->x, at->y));
     Game_Layer->addChild(Name_Label, 0);
     popIn(Name_Label);

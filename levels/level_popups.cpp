@@ -10,7 +10,7 @@
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_base.h"
 #include "levels/level_parts.h"
@@ -25,15 +25,15 @@ void Level_Base::pressButton(Node* button) {
 
 void Level_Base::leaveAfterButton(std::function<Scene*()> make) {
     stopAllActions();
-    runAction(Sequence::create(DelayTime::create(kButtonDelay), CallFunc::create([make = std::move(make)] {
-        if (Scene* next = make()) Director::getInstance().replaceSceneWithFade(next, kButtonFade);
+    runAction(Sequence::create(Wait::create(kButtonDelay), Call::create([make = std::move(make)] {
+        if (Scene* next = make()) Engine::getInstance().replaceSceneWithFade(next, kButtonFade);
     })));
 }
 
 // While a popup is open only its buttons answer; true when one is open.
 bool Level_Base::touchPopups(Vec2 G) {
     if (getChildByTag(kCompleteTag)) {
-        Vec2 C = Complete_Layer->convertToNodeSpace(G);
+        Vec2 C = Complete_Layer->worldToLocal(G);
         for (int k = 0; k < 4; ++k)
             if (Complete_Btn[k] && Complete_Btn[k]->getBoundingBox().containsPoint(C)) {
                 completeButtonPressed(k + 1);
@@ -42,7 +42,7 @@ bool Level_Base::touchPopups(Vec2 G) {
         return true;
     }
     if (getChildByTag(kHintTag)) {
-        if (Hint_Close->getBoundingBox().containsPoint(Hint_Layer->convertToNodeSpace(G))) closeHint();
+        if (Hint_Close->getBoundingBox().containsPoint(Hint_Layer->worldToLocal(G))) closeHint();
         return true;
     }
     return false;
@@ -52,7 +52,7 @@ bool Level_Base::touchPopups(Vec2 G) {
 
 void Level_Base::Create_Hint() {
     stopAllActions();
-    runAction(Sequence::create(DelayTime::create(kPromptDelay), CallFunc::create([this] {
+    runAction(Sequence::create(Wait::create(kPromptDelay), Call::create([this] {
         Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
     })));
 
@@ -80,7 +80,7 @@ void Level_Base::closeHint() {
     setToucheOff(kHintCloseDelay);
     AudioEngine::getInstance().stopEffect(Start_Vocal_Id);
     Hint_Layer->stopAllActions();
-    Hint_Layer->runAction(Sequence::create(DelayTime::create(kHintCloseDelay), RemoveSelf::create()));
+    Hint_Layer->runAction(Sequence::create(Wait::create(kHintCloseDelay), RemoveSelf::create()));
 }
 
 // --- Level-complete popup -----------------------------------------------------------------------
@@ -123,9 +123,9 @@ void Level_Base::sharePicture() {
     if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(false);
     CommanBridge::getInstance()->showLoadingBar();
     // The banner squeeze would show in the picture.
-    if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(1.0f);
+    if (Scene* running = Engine::getInstance().getRunningScene()) running->setScaleY(1.0f);
     // The level stays alive until the capture has called back (or was dropped).
-    Director::getInstance().captureScreen("Saved_Image.png",
+    Engine::getInstance().captureScreen("Saved_Image.png",
                                           [this, keep = RefPtr<Level_Base>(this)](bool ok, const std::string& file) {
                                               afterCaptured(ok, file);
                                           });
@@ -137,7 +137,7 @@ void Level_Base::afterCaptured(bool succeeded, const std::string& file) {
         CommanBridge::getInstance()->openShareSheet(file.c_str());
         float ratio = CommanBridge::getInstance()->GetFloatUserDefault(store_keys::kAdScaleRatio);
         if (ratio < 1)
-            if (Scene* running = Director::getInstance().getRunningScene()) running->setScaleY(ratio);
+            if (Scene* running = Engine::getInstance().getRunningScene()) running->setScaleY(ratio);
     }
     Complete_Layer->setVisible(true);
     if (Helper_Layer->parti_full) Helper_Layer->parti_full->setVisible(true);

@@ -6,7 +6,7 @@
 #include "app/layout.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
 #include "levels/levels.h"
@@ -128,8 +128,8 @@ void Level_Seven::completeLevel() {
     // The next stage: a new object and new orders, no hint, no fade.
     Is_Level_Seven = true;
     stopAllActions();
-    runAction(Sequence::create(DelayTime::create(kNextStageDelay), CallFunc::create([] {
-        if (Scene* next = createLevelScene(7)) Director::getInstance().replaceScene(next);
+    runAction(Sequence::create(Wait::create(kNextStageDelay), Call::create([] {
+        if (Scene* next = createLevelScene(7)) Engine::getInstance().replaceScene(next);
     })));
 }
 

@@ -13,8 +13,8 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
 
@@ -42,7 +42,7 @@ bool hits(const Node* n, Vec2 p) {
 }
 
 Action* grow(float delay) {
-    return Sequence::create(DelayTime::create(delay), EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 1.0f)));
+    return Sequence::create(Wait::create(delay), EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 1.0f)));
 }
 
 }  // namespace
@@ -75,14 +75,14 @@ std::vector<std::string> Level_Screen::pictures() {
 
 void Level_Screen::init() {
     auto* bridge = CommanBridge::getInstance();
-    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    auto& dispatcher = Engine::getInstance().getEventDispatcher();
 
     // 1. Level 7 starts over each time the child comes here.
     Is_Level_Seven = false;
     Level_Seven_Count = 0;
 
     // 2.
-    Touch_Listener = EventListenerTouchAllAtOnce::create();
+    Touch_Listener = TouchListener::create();
     Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
         if (!t.empty()) onTouchBegan(t.front());
     };
@@ -163,12 +163,12 @@ void Level_Screen::init() {
     addChild(Home_Btn, 0);
 
     // 12.
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
     dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
 
     // 13. While the background runs this, touches and the back key are ignored.
-    Bg->runAction(DelayTime::create(kStartGate));
+    Bg->runAction(Wait::create(kStartGate));
 
     // 14.
     addAdSpace(this);
@@ -189,7 +189,7 @@ void Level_Screen::setTouche(float seconds) {
 
 void Level_Screen::Navigate_Main() {
     if (Which_Phase < 1 || Which_Phase > kCards) return;
-    if (Scene* level = scene_flow::levelChosen(Which_Phase)) Director::getInstance().replaceSceneWithFade(level, kLevelFade);
+    if (Scene* level = scene_flow::levelChosen(Which_Phase)) Engine::getInstance().replaceSceneWithFade(level, kLevelFade);
 }
 
 void Level_Screen::press(Node* button) {
@@ -217,19 +217,19 @@ void Level_Screen::onTouchBegan(Touch* touch) {
     if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
 
     // 2.
-    Vec2 L = convertToNodeSpace(touch->getLocation());
+    Vec2 L = worldToLocal(touch->getLocation());
     if (hits(Home_Btn, L)) {
         press(Home_Btn);
         setToucheOff(kHomeDelay);
         stopAllActions();
-        runAction(Sequence::create(DelayTime::create(kHomeDelay), CallFunc::create([] {
-            Director::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kHomeFade);
+        runAction(Sequence::create(Wait::create(kHomeDelay), Call::create([] {
+            Engine::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kHomeFade);
         })));
         return;
     }
 
     // 3.
-    Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
+    Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
 
     // 4, 5. A dimmed button lets the touch go on to the cards.
     if (hits(Next_Btn, P) && Next_Btn->getOpacity() == kActive) {
@@ -267,6 +267,6 @@ void Level_Screen::onKeyReleased(int keyCode) {
         // change in the middle of this fade.
         stopAllActions();
         unschedule("Navigate_Main");
-        Director::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kBackFade);
+        Engine::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kBackFade);
     }
 }

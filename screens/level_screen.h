@@ -6,7 +6,7 @@
 #include "engine/scene/scene.h"
 
 namespace twig {
-class EventListenerTouchAllAtOnce;
+class TouchListener;
 class Sprite;
 class Touch;
 }  // namespace twig
@@ -32,7 +32,7 @@ public:
     void Navigate_Main();
 
     // Members as the scene keeps them; [0] of the card and lock arrays is card 1.
-    twig::EventListenerTouchAllAtOnce* Touch_Listener = nullptr;
+    twig::TouchListener* Touch_Listener = nullptr;
     helper_class* Helper_Layer = nullptr;
     twig::Sprite* Bg = nullptr;
     twig::Layer* Game_Layer = nullptr;

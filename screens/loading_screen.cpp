@@ -6,8 +6,8 @@
 #include "app/layout.h"
 #include "app/scene_flow.h"
 #include "engine/action/action.h"
-#include "engine/scene/director.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
 
@@ -27,16 +27,16 @@ void Loading_Screen::init() {
     bar_ = addLoadingLook(this);
 
     // 2. The level select takes over the moment the bar is full.
-    bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), CallFunc::create([] {
-        Director::getInstance().replaceScene(scene_flow::afterLoading());
+    bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), Call::create([] {
+        Engine::getInstance().replaceScene(scene_flow::afterLoading());
     })));
 
     // 3. Whatever the rate popup left behind, the next screen must take touches.
     isReviewRunning = false;
 
     // 4.
-    runAction(Sequence::create(DelayTime::create(kAdDelay),
-                               CallFunc::create([] { AdNetwork::getInstance()->showFullAd(); })));
+    runAction(Sequence::create(Wait::create(kAdDelay),
+                               Call::create([] { AdNetwork::getInstance()->showFullAd(); })));
 
     // 5. Hangs just below the bottom edge.
     addAdSpace(this);

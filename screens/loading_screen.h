@@ -6,7 +6,7 @@
 #include "screens/screen_parts.h"
 
 namespace twig {
-class ProgressTimer;
+class ProgressBar;
 }
 
 class Loading_Screen : public twig::Layer {
@@ -15,11 +15,11 @@ public:
     static Loading_Screen* create();
     static std::vector<std::string> pictures() { return loadingLookPictures(); }
 
-    twig::ProgressTimer* getBar() const { return bar_; }
+    twig::ProgressBar* getBar() const { return bar_; }
 
 private:
     friend class twig::NodeFactory;
     Loading_Screen() = default;
     void init();
-    twig::ProgressTimer* bar_ = nullptr;
+    twig::ProgressBar* bar_ = nullptr;
 };

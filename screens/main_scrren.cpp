@@ -18,8 +18,8 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
 #include "app/game_random.h"
@@ -61,7 +61,7 @@ bool hits(const Node* n, Vec2 p) {
 }
 
 Action* popIn(float delay) {
-    return Sequence::create(DelayTime::create(delay), EaseBackInOut::create(ScaleTo::create(0.5f, 1.0f)));
+    return Sequence::create(Wait::create(delay), EaseBackInOut::create(ScaleTo::create(0.5f, 1.0f)));
 }
 
 // Each idle cycle keeps its own start delay between 0.8 and 1.0 s, so the buttons never breathe
@@ -76,10 +76,10 @@ void runIdleAlternation(Node* character) {
     float idle = Spine_Helper::getAnimatonDuration(character, "Idle");
     float idleEB = Spine_Helper::getAnimatonDuration(character, "Idle_EB");
     character->runAction(Repeat::create(
-        Sequence::create(CallFunc::create([character] { Spine_Helper::setAnimation(character, 1, "Idle", false); }),
-                         DelayTime::create(idle),
-                         CallFunc::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
-                         DelayTime::create(idleEB)),
+        Sequence::create(Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle", false); }),
+                         Wait::create(idle),
+                         Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
+                         Wait::create(idleEB)),
         kIdleRounds));
 }
 
@@ -98,7 +98,7 @@ std::vector<std::string> Main_Scrren::pictures() {
 }
 
 void Main_Scrren::init() {
-    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    auto& dispatcher = Engine::getInstance().getEventDispatcher();
     const float u = layout::uniformScale();
 
     // 1.
@@ -107,14 +107,14 @@ void Main_Scrren::init() {
     Helper_Layer->Hint_main();
 
     // 2.
-    auto* touches = EventListenerTouchAllAtOnce::create();
+    auto* touches = TouchListener::create();
     touches->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
         if (!t.empty()) onTouchBegan(t.front());
     };
     touches->onTouchesMoved = [](const std::vector<Touch*>&, Event*) {};
     touches->onTouchesEnded = [](const std::vector<Touch*>&, Event*) {};
     dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
     dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -237,15 +237,15 @@ void Main_Scrren::first_effect() {
     const float u = layout::uniformScale();
     CommanBridge::getInstance()->playSEffect(kTitleSound, false);
 
-    Title->runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(idleStartDelay()), ScaleTo::create(0.5f, u), ScaleTo::create(0.5f, u), DelayTime::create(1.0f),
-        RotateTo::create(0.5f, 5), DelayTime::create(0.5f), RotateTo::create(0.5f, -5), DelayTime::create(0.5f),
-        RotateTo::create(0.5f, 0), DelayTime::create(2.0f))));
+    Title->runAction(Forever::create(Sequence::create(
+        Wait::create(idleStartDelay()), ScaleTo::create(0.5f, u), ScaleTo::create(0.5f, u), Wait::create(1.0f),
+        RotateTo::create(0.5f, 5), Wait::create(0.5f), RotateTo::create(0.5f, -5), Wait::create(0.5f),
+        RotateTo::create(0.5f, 0), Wait::create(2.0f))));
 
     for (Node* button : {static_cast<Node*>(Play_Btn), static_cast<Node*>(Music_Btn), static_cast<Node*>(More_App_Frame)}) {
-        button->runAction(RepeatForever::create(Sequence::create(DelayTime::create(idleStartDelay()),
+        button->runAction(Forever::create(Sequence::create(Wait::create(idleStartDelay()),
                                                                  ScaleTo::create(0.5f, 0.9f * u),
-                                                                 ScaleTo::create(0.5f, u), DelayTime::create(2.0f))));
+                                                                 ScaleTo::create(0.5f, u), Wait::create(2.0f))));
     }
 }
 
@@ -267,15 +267,15 @@ void Main_Scrren::showMusicState(bool on) { Music_Btn->setTexture(on ? kSoundOn 
 void Main_Scrren::onTouchBegan(Touch* touch) {
     if (isReviewRunning) return;
     auto* bridge = CommanBridge::getInstance();
-    Vec2 L = convertToNodeSpace(touch->getLocation());
-    Vec2 P = Game_Layer->convertToNodeSpace(touch->getLocation());
+    Vec2 L = worldToLocal(touch->getLocation());
+    Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
 
     // 1. The scene is leaving: the lock stays set for good.
     if (!Touch_Lock && hits(Play_Btn, P)) {
         Touch_Lock = true;
         bridge->playSEffect(kTapSound, false);
         pressPulse(Play_Btn);
-        Director::getInstance().replaceSceneWithFade(scene_flow::afterPlay(), kPlayFade);
+        Engine::getInstance().replaceSceneWithFade(scene_flow::afterPlay(), kPlayFade);
         return;
     }
     // 2.

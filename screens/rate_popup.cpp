@@ -8,7 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 
@@ -25,7 +25,7 @@ bool hits(const Node* n, Vec2 p) {
     return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
 }
 
-MenuItemSprite* pictureButton(const char* file) { return MenuItemSprite::create(file, file); }
+MenuButton* pictureButton(const char* file) { return MenuButton::create(file, file); }
 
 }  // namespace
 
@@ -36,11 +36,11 @@ RatePopup::~RatePopup() { twig::log("RatePopup", "closed"); }
 bool RatePopup::init() {
     const float fx = layout::fx(), fy = layout::fy();
 
-    listener_ = EventListenerTouchAllAtOnce::create();
+    listener_ = TouchListener::create();
     listener_->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
     listener_->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
     listener_->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
 
     // The backdrop sits in a menu only so it can be a disabled item: it dims, it takes no taps.
     Backdrop = pictureButton("RP_BG.png");
@@ -72,7 +72,7 @@ bool RatePopup::init() {
     Panel->addChild(Close_Btn);
 
     for (int k = 1; k <= 5; ++k) {
-        MenuItemSprite* off = pictureButton("RP_Star_Off.png");
+        MenuButton* off = pictureButton("RP_Star_Off.png");
         off->setPosition(93.5f + 99.0f * float(k - 1), 0.55f * ps.height);
         off->setTag(kStarTag + k);
         Panel->addChild(off);
@@ -108,7 +108,7 @@ void RatePopup::jellyEffect(Node* button) {
 
 void RatePopup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     if (touches.empty()) return;
-    Vec2 p = Panel->convertToNodeSpace(touches.front()->getLocation());
+    Vec2 p = Panel->worldToLocal(touches.front()->getLocation());
     auto* bridge = CommanBridge::getInstance();
 
     // The buttons count only when idle: a second tap during the jelly falls through to the tests

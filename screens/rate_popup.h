@@ -12,7 +12,7 @@
 
 namespace twig {
 class Event;
-class EventListenerTouchAllAtOnce;
+class TouchListener;
 class Touch;
 }  // namespace twig
 
@@ -32,14 +32,14 @@ public:
     void jellyEffect(twig::Node* button);
 
     // Members; [0] is star 1.
-    twig::MenuItemSprite* Backdrop = nullptr;
+    twig::MenuButton* Backdrop = nullptr;
     twig::Sprite* Panel = nullptr;
     twig::Sprite* Title = nullptr;
     twig::Sprite* Close_Btn = nullptr;
-    twig::MenuItemSprite* Star_Off[5] = {};
+    twig::MenuButton* Star_Off[5] = {};
     twig::Sprite* Star_On[5] = {};
-    twig::MenuItemSprite* Contact_Btn = nullptr;
-    twig::MenuItemSprite* Rate_Btn = nullptr;
+    twig::MenuButton* Contact_Btn = nullptr;
+    twig::MenuButton* Rate_Btn = nullptr;
     int Star_Count = 0;
 
 protected:
@@ -50,5 +50,5 @@ protected:
 
 private:
     void chooseStars(int k);
-    twig::EventListenerTouchAllAtOnce* listener_ = nullptr;
+    twig::TouchListener* listener_ = nullptr;
 };

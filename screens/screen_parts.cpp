@@ -3,7 +3,7 @@
 #include "app/ad_space.h"
 #include "app/layout.h"
 #include "engine/render/texture.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
 
 using namespace twig;
@@ -18,10 +18,10 @@ const char* const kBar = "Loading_Progress.png";
 std::vector<std::string> loadingLookPictures() { return {kLoadingBg, kLoadingTitle, kBarFrame, kBar, adSpacePicture()}; }
 
 void loadAhead(const std::vector<std::string>& pictures, bool urgent) {
-    TextureCache::getInstance().prefetch(pictures, urgent);
+    PictureCache::getInstance().prefetch(pictures, urgent);
 }
 
-ProgressTimer* addLoadingLook(Node* layer) {
+ProgressBar* addLoadingLook(Node* layer) {
     auto* bg = Sprite::create(kLoadingBg);
     bg->setPosition(layout::viewPoint(568, 320));
     bg->setScale(layout::uniformScale());
@@ -36,7 +36,7 @@ ProgressTimer* addLoadingLook(Node* layer) {
     frame->setPosition(layout::viewPoint(568, 189));
     layer->addChild(frame, 10);
 
-    auto* bar = ProgressTimer::create(Sprite::create(kBar));
+    auto* bar = ProgressBar::create(Sprite::create(kBar));
     bar->setPercentage(0);
     bar->setMidpoint(Vec2(0, 0.5f));
     bar->setBarChangeRate(Vec2(1, 0));

@@ -5,12 +5,12 @@
 
 namespace twig {
 class Node;
-class ProgressTimer;
+class ProgressBar;
 }  // namespace twig
 
 // The splash and loading screens look the same: background, title, bar frame and an empty bar
 // that fills from the left. Adds them to the scene layer and returns the bar.
-twig::ProgressTimer* addLoadingLook(twig::Node* sceneLayer);
+twig::ProgressBar* addLoadingLook(twig::Node* sceneLayer);
 // Its pictures, and the banner placeholder's, which both screens show too.
 std::vector<std::string> loadingLookPictures();
 

@@ -9,8 +9,8 @@
 #include "app/scene_flow.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
-#include "engine/scene/progress_timer.h"
-#include "engine/scene/director.h"
+#include "engine/scene/progress_bar.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -81,5 +81,5 @@ void SplashScreen::gotoHome() {
     auto* bridge = CommanBridge::getInstance();
     bridge->initAdKit();
     bridge->loadAdKit();
-    Director::getInstance().replaceScene(scene_flow::afterSplash());
+    Engine::getInstance().replaceScene(scene_flow::afterSplash());
 }

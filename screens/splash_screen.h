@@ -5,7 +5,7 @@
 #include "engine/scene/scene.h"
 
 namespace twig {
-class ProgressTimer;
+class ProgressBar;
 }
 
 class SplashScreen : public twig::Layer {
@@ -20,5 +20,5 @@ private:
     friend class twig::NodeFactory;
     SplashScreen() = default;
     void init();
-    twig::ProgressTimer* bar_ = nullptr;
+    twig::ProgressBar* bar_ = nullptr;
 };

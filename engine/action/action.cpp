@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/node.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/progress_bar.h"
 
 namespace twig {
 namespace {
@@ -17,7 +17,6 @@ T* make(Args&&... args) {
         explicit Made(Args&&... a) : T(std::forward<Args>(a)...) {}
     };
     T* a = new Made(std::forward<Args>(args)...);
-    a->autorelease();
     return a;
 }
 }  // namespace
@@ -52,7 +51,7 @@ double ActionInstant::step(double dt) {
     return dt;
 }
 
-DelayTime* DelayTime::create(float d) { return make<DelayTime>(d); }
+Wait* Wait::create(float d) { return make<Wait>(d); }
 
 MoveTo* MoveTo::create(float d, Vec2 to) { return make<MoveTo>(d, to); }
 void MoveTo::startWithTarget(Node* t) {
@@ -106,16 +105,16 @@ void FadeTo::update(float t) {
 
 ProgressFromTo* ProgressFromTo::create(float d, float from, float to) { return make<ProgressFromTo>(d, from, to); }
 void ProgressFromTo::update(float t) {
-    if (auto* p = dynamic_cast<ProgressTimer*>(target_)) p->setPercentage(lerp(from_, to_, t));
+    if (auto* p = dynamic_cast<ProgressBar*>(target_)) p->setPercentage(lerp(from_, to_, t));
 }
 
 ProgressTo* ProgressTo::create(float d, float to) { return make<ProgressTo>(d, to); }
 void ProgressTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
-    if (auto* p = dynamic_cast<ProgressTimer*>(t)) from_ = p->getPercentage();
+    if (auto* p = dynamic_cast<ProgressBar*>(t)) from_ = p->getPercentage();
 }
 void ProgressTo::update(float t) {
-    if (auto* p = dynamic_cast<ProgressTimer*>(target_)) p->setPercentage(lerp(from_, to_, t));
+    if (auto* p = dynamic_cast<ProgressBar*>(target_)) p->setPercentage(lerp(from_, to_, t));
 }
 
 Show* Show::create() { return make<Show>(); }
@@ -134,8 +133,8 @@ RemoveSelf* RemoveSelf::create(bool cleanup) { return make<RemoveSelf>(cleanup);
 void RemoveSelf::execute() {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
-CallFunc* CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
-void CallFunc::execute() {
+Call* Call::create(std::function<void()> fn) { return make<Call>(std::move(fn)); }
+void Call::execute() {
     if (fn_) {
         auto fn = fn_;  // the call may stop and free this action
         fn();
@@ -189,23 +188,23 @@ double Sequence::getDuration() const {
     return d;
 }
 
-// Spawn
-Spawn* Spawn::create(std::vector<Action*> actions) {
-    auto* s = make<Spawn>();
+// Together
+Together* Together::create(std::vector<Action*> actions) {
+    auto* s = make<Together>();
     for (auto* a : actions)
         if (a) s->actions_.push_back(retained(a));
     return s;
 }
-Spawn::~Spawn() {
+Together::~Together() {
     for (auto* a : actions_) a->release();
 }
-void Spawn::startWithTarget(Node* t) {
+void Together::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     elapsed_ = 0;
     for (auto* a : actions_) a->startWithTarget(t);
     done_ = actions_.empty();
 }
-double Spawn::step(double dt) {
+double Together::step(double dt) {
     if (done_) return dt;
     elapsed_ += dt;
     bool all = true;
@@ -218,11 +217,11 @@ double Spawn::step(double dt) {
     done_ = true;
     return std::max(0.0, elapsed_ - getDuration());
 }
-void Spawn::stop() {
+void Together::stop() {
     for (auto* a : actions_) a->stop();
     Action::stop();
 }
-double Spawn::getDuration() const {
+double Together::getDuration() const {
     double d = 0;
     for (auto* a : actions_) d = std::max(d, a->getDuration());
     return d;
@@ -264,18 +263,18 @@ void Repeat::stop() {
     Action::stop();
 }
 
-// RepeatForever
-RepeatForever* RepeatForever::create(Action* inner) {
-    auto* r = make<RepeatForever>();
+// Forever
+Forever* Forever::create(Action* inner) {
+    auto* r = make<Forever>();
     r->inner_ = retained(inner);
     return r;
 }
-RepeatForever::~RepeatForever() { safeRelease(inner_); }
-void RepeatForever::startWithTarget(Node* t) {
+Forever::~Forever() { safeRelease(inner_); }
+void Forever::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     inner_->startWithTarget(t);
 }
-double RepeatForever::step(double dt) {
+double Forever::step(double dt) {
     Node* target = target_;
     while (true) {
         double left = inner_->step(dt);
@@ -286,7 +285,7 @@ double RepeatForever::step(double dt) {
         dt = left;
     }
 }
-void RepeatForever::stop() {
+void Forever::stop() {
     inner_->stop();
     Action::stop();
 }

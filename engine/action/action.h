@@ -56,9 +56,9 @@ public:
     virtual void execute() = 0;
 };
 
-class DelayTime : public ActionInterval {
+class Wait : public ActionInterval {
 public:
-    static DelayTime* create(float d);
+    static Wait* create(float d);
     void update(float) override {}
 
 protected:
@@ -138,7 +138,7 @@ protected:
     using FadeTo::FadeTo;
 };
 
-// Progress of a ProgressTimer from one percentage to another.
+// Progress of a ProgressBar from one percentage to another.
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float d, float from, float to);
@@ -192,13 +192,13 @@ protected:
     bool cleanup_;
 };
 
-class CallFunc : public ActionInstant {
+class Call : public ActionInstant {
 public:
-    static CallFunc* create(std::function<void()> fn);
+    static Call* create(std::function<void()> fn);
     void execute() override;
 
 protected:
-    explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
+    explicit Call(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
 };
 
@@ -222,11 +222,11 @@ protected:
 };
 
 // Runs its actions together; finishes with the longest.
-class Spawn : public Action {
+class Together : public Action {
 public:
-    static Spawn* create(std::vector<Action*> actions);
+    static Together* create(std::vector<Action*> actions);
     template <class... A>
-    static Spawn* create(A*... actions) {
+    static Together* create(A*... actions) {
         return create(std::vector<Action*>{actions...});
     }
     void startWithTarget(Node* target) override;
@@ -235,8 +235,8 @@ public:
     double getDuration() const override;
 
 protected:
-    Spawn() = default;
-    ~Spawn() override;
+    Together() = default;
+    ~Together() override;
     std::vector<Action*> actions_;
     double elapsed_ = 0;
 };
@@ -257,17 +257,17 @@ protected:
     unsigned times_ = 1, total_ = 0;
 };
 
-class RepeatForever : public Action {
+class Forever : public Action {
 public:
-    static RepeatForever* create(Action* inner);
+    static Forever* create(Action* inner);
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return false; }
     void stop() override;
 
 protected:
-    RepeatForever() = default;
-    ~RepeatForever() override;
+    Forever() = default;
+    ~Forever() override;
     Action* inner_ = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace twig {
@@ -70,7 +70,7 @@ struct AudioEngine::Impl {
         return c;
     }
     static bool readSound(const std::string& name, std::string& bytes) {
-        auto data = FileUtils::getInstance().getDataFromFile(name);
+        auto data = Files::getInstance().readFile(name);
         if (!data) {
             Mix_SetError("cannot read the file");
             return false;
@@ -155,7 +155,7 @@ int AudioEngine::addListener(std::function<void(const AudioEvent&)> fn) {
 void AudioEngine::removeListener(int id) { listeners_.erase(id); }
 
 static bool findSound(const std::string& file, const char* what) {
-    bool found = FileUtils::getInstance().isFileExist(file);
+    bool found = Files::getInstance().exists(file);
     if (!found) log("twig", "audio: %s \"%s\" not found", what, file.c_str());
     return found;
 }

@@ -1,11 +1,11 @@
 #include "engine/base/ref.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace twig {
 
 struct RefPool {
-    std::vector<Ref*> autoreleased;
     std::vector<Ref*> dead;
     static RefPool& get() {
         static RefPool pool;
@@ -13,7 +13,18 @@ struct RefPool {
     }
 };
 
-Ref::~Ref() = default;
+// Born unowned, so queued at once: a create() whose result nobody keeps costs no leak.
+Ref::Ref() {
+    queued_ = true;
+    RefPool::get().dead.push_back(this);
+}
+
+// A factory that deletes what failed to initialise takes it off the queue too.
+Ref::~Ref() {
+    if (!queued_) return;
+    auto& dead = RefPool::get().dead;
+    dead.erase(std::remove(dead.begin(), dead.end(), this), dead.end());
+}
 
 void Ref::release() {
     if (refCount_ == 0) return;
@@ -23,28 +34,16 @@ void Ref::release() {
     }
 }
 
-Ref* Ref::autorelease() {
-    ++autoreleases_;
-    RefPool::get().autoreleased.push_back(this);
-    return this;
-}
-
 void Ref::drainDeferred() {
     auto& pool = RefPool::get();
-    // Autoreleases first: they may drop counts to zero and queue more deaths.
-    while (!pool.autoreleased.empty() || !pool.dead.empty()) {
-        std::vector<Ref*> batch;
-        batch.swap(pool.autoreleased);
-        for (Ref* r : batch) {
-            --r->autoreleases_;
-            r->release();
-        }
+    // Destructors release what they held, which may queue more deaths.
+    while (!pool.dead.empty()) {
         std::vector<Ref*> dead;
         dead.swap(pool.dead);
         for (Ref* r : dead) {
             r->queued_ = false;
-            // Revived in the meantime (re-added to the tree): keep it.
-            if (r->refCount_ == 0 && r->autoreleases_ == 0) {
+            // Revived in the meantime (re-added to the tree, or kept after create()): keep it.
+            if (r->refCount_ == 0) {
                 r->life_.reset();  // weak handles read nullptr while the destructors run
                 delete r;
             }
@@ -59,7 +58,7 @@ std::weak_ptr<void> Ref::lifeToken() const {
 
 size_t Ref::pendingCount() {
     auto& pool = RefPool::get();
-    return pool.autoreleased.size() + pool.dead.size();
+    return pool.dead.size();
 }
 
 }  // namespace twig

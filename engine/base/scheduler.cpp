@@ -92,7 +92,7 @@ void Scheduler::removeUpdateHook(void* owner) {
                      hooks_.end());
 }
 
-void Scheduler::performFunctionInCocosThread(std::function<void()> fn) {
+void Scheduler::runOnGameThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(fnMutex().m);
     pendingFns_.push_back(std::move(fn));
 }

@@ -35,8 +35,7 @@ public:
     void update(float dt);
 
     // Functions queued from any thread, run on the game thread at the start of the next update.
-    void performFunctionInCocosThread(std::function<void()> fn);
-    void runOnGameThread(std::function<void()> fn) { performFunctionInCocosThread(std::move(fn)); }
+    void runOnGameThread(std::function<void()> fn);
 
     // Update hooks run every frame in priority order before timers (the action manager is one).
     void addUpdateHook(void* owner, int priority, std::function<void(float)> fn);

@@ -49,15 +49,15 @@ struct Rect {
     bool equals(const Rect& r) const { return origin == r.origin && size == r.size; }
 };
 
-struct Color3B {
+struct Rgb8 {
     uint8_t r = 255, g = 255, b = 255;
 };
 
-struct Color4B {
+struct Rgba8 {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-struct Color4F {
+struct RgbaF {
     float r = 1, g = 1, b = 1, a = 1;
 };
 

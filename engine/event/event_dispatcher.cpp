@@ -6,15 +6,13 @@
 
 namespace twig {
 
-EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* l = new EventListenerTouchAllAtOnce();
-    l->autorelease();
+TouchListener* TouchListener::create() {
+    auto* l = new TouchListener();
     return l;
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new EventListenerKeyboard();
-    l->autorelease();
+KeyListener* KeyListener::create() {
+    auto* l = new KeyListener();
     return l;
 }
 
@@ -50,7 +48,7 @@ void EventDispatcher::removeAllEventListeners() {
 std::vector<EventListener*> EventDispatcher::orderedFor(bool touch) const {
     std::vector<EventListener*> out;
     for (auto* l : listeners_) {
-        bool isTouch = dynamic_cast<EventListenerTouchAllAtOnce*>(l) != nullptr;
+        bool isTouch = dynamic_cast<TouchListener*>(l) != nullptr;
         if (isTouch != touch || !l->node_ || !l->node_->isRunning()) continue;
         out.push_back(l);
     }
@@ -69,8 +67,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     for (auto* l : order) {
         // A handler may remove or disable later listeners.
         if (!event.isStopped() && l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning()) {
-            auto* t = static_cast<EventListenerTouchAllAtOnce*>(l);
-            EventListenerTouchAllAtOnce::Handler* h = nullptr;
+            auto* t = static_cast<TouchListener*>(l);
+            TouchListener::Handler* h = nullptr;
             switch (phase) {
                 case TouchPhase::Began: h = &t->onTouchesBegan; break;
                 case TouchPhase::Moved: h = &t->onTouchesMoved; break;
@@ -92,7 +90,7 @@ void EventDispatcher::dispatchKey(bool pressed, int keyCode) {
     auto order = orderedFor(false);
     for (auto* l : order) {
         if (!event.isStopped() && l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning()) {
-            auto* k = static_cast<EventListenerKeyboard*>(l);
+            auto* k = static_cast<KeyListener*>(l);
             auto fn = pressed ? k->onKeyPressed : k->onKeyReleased;
             if (fn) fn(keyCode, &event);
         }

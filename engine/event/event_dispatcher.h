@@ -41,23 +41,23 @@ private:
     friend class EventDispatcher;
 };
 
-class EventListenerTouchAllAtOnce : public EventListener {
+class TouchListener : public EventListener {
 public:
-    static EventListenerTouchAllAtOnce* create();
+    static TouchListener* create();
     using Handler = std::function<void(const std::vector<Touch*>&, Event*)>;
     Handler onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
 
 protected:
-    EventListenerTouchAllAtOnce() = default;
+    TouchListener() = default;
 };
 
-class EventListenerKeyboard : public EventListener {
+class KeyListener : public EventListener {
 public:
-    static EventListenerKeyboard* create();
+    static KeyListener* create();
     std::function<void(int keyCode, Event*)> onKeyPressed, onKeyReleased;
 
 protected:
-    EventListenerKeyboard() = default;
+    KeyListener() = default;
 };
 
 class EventDispatcher {

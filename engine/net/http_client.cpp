@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace twig {
 
@@ -170,7 +170,7 @@ HttpClient::HttpClient() : guard_(std::make_shared<Guard>(Guard{this})) {
         // Worker thread: only the queue is touched here. The transfer travels as a shared pointer
         // because the queue holds copyable functions.
         std::shared_ptr<Transfer> done(std::move(t));
-        Director::getInstance().getScheduler().performFunctionInCocosThread([guard, done] {
+        Engine::getInstance().getScheduler().runOnGameThread([guard, done] {
             HttpClient* client = guard->owner;
             if (!client) return;  // destroyed meanwhile: nobody to call back
             --client->pending_;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
@@ -60,13 +60,13 @@ float num2(const PlistDict& d, const char* key, const char* alt, float fallback)
     return num(d, alt, fallback);
 }
 
-Color4F color(const PlistDict& d, const std::string& prefix, Color4F fallback) {
+RgbaF color(const PlistDict& d, const std::string& prefix, RgbaF fallback) {
     return {num(d, (prefix + "Red").c_str(), fallback.r), num(d, (prefix + "Green").c_str(), fallback.g),
             num(d, (prefix + "Blue").c_str(), fallback.b), num(d, (prefix + "Alpha").c_str(), fallback.a)};
 }
 
 // "startColorVarianceRed" is the usual name; "startColorRedVariance" is accepted too.
-Color4F colorVar(const PlistDict& d, const std::string& base) {
+RgbaF colorVar(const PlistDict& d, const std::string& base) {
     auto one = [&](const char* ch) {
         return num2(d, (base + "Variance" + ch).c_str(), (base + ch + "Variance").c_str(), 0);
     };
@@ -122,7 +122,7 @@ BlendFactor toBlendFactor(unsigned code) {
 
 // A soft white dot for systems whose texture cannot be found, so a burst still shows. Each system
 // makes its own (it is tiny), so nothing outlives the GL context.
-Texture2D* makeDotTexture() {
+Texture* makeDotTexture() {
     const int s = 32;
     std::string px(size_t(s) * s * 4, '\0');
     for (int y = 0; y < s; ++y)
@@ -133,7 +133,7 @@ Texture2D* makeDotTexture() {
             p[0] = p[1] = p[2] = 255;
             p[3] = (unsigned char)std::lround(a * a * 255);
         }
-    return Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), s, s);
+    return Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), s, s);
 }
 
 uint32_t seedsGiven = 0;
@@ -218,9 +218,8 @@ ParticleSystem::~ParticleSystem() { safeRelease(texture_); }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
-    ps->autorelease();
     ps->file_ = plistFile;
-    auto data = FileUtils::getInstance().getDataFromFile(plistFile);
+    auto data = Files::getInstance().readFile(plistFile);
     if (!data) {
         log("twig", "particle file not found: %s", plistFile.c_str());
         return ps;
@@ -238,7 +237,6 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
     auto* ps = new ParticleSystem();
-    ps->autorelease();
     ParticleConfig c = config;
     c.maxParticles = std::min(c.maxParticles, kMaxParticlesPerSystem);
     if (c.maxParticles <= 0) {
@@ -255,19 +253,19 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
     loaded_ = true;
     particles_.reserve(size_t(config_.maxParticles));
 
-    const SpriteFrame* frame = nullptr;
+    const PicturePlace* frame = nullptr;
     if (!config_.textureFile.empty()) {
-        auto& files = FileUtils::getInstance();
+        auto& files = Files::getInstance();
         // By name on the search path, shared with sprites of the same picture; else beside the
         // particle file, as particle editors save them. On the scene's page like a sprite's
         // picture, the particles go out in one draw with the sprites around them.
         std::string beside = baseDir + config_.textureFile;
-        if (files.isFileExist(config_.textureFile) || baseDir.empty() || !files.isFileExist(beside))
-            frame = TextureCache::getInstance().addSpriteFrame(config_.textureFile);
+        if (files.exists(config_.textureFile) || baseDir.empty() || !files.exists(beside))
+            frame = PictureCache::getInstance().getPicture(config_.textureFile);
         else
-            frame = TextureCache::getInstance().addSpriteFrame(beside);
+            frame = PictureCache::getInstance().getPicture(beside);
     }
-    Texture2D* tex = frame ? frame->texture : nullptr;
+    Texture* tex = frame ? frame->texture : nullptr;
     if (frame) textureRect_ = frame->rect;
     if (!tex) {
         if (config_.textureFile.empty()) log("twig", "particle system %s names no texture; using a dot", file_.c_str());
@@ -315,12 +313,12 @@ void ParticleSystem::addParticle() {
     p.timeToLive = std::max(0.0f, c.life + c.lifeVar * rand11());
     p.pos = {c.sourcePosVar.x * rand11(), c.sourcePosVar.y * rand11()};
 
-    auto pick = [&](Color4F base, Color4F var) {
-        return Color4F{clamp01(base.r + var.r * rand11()), clamp01(base.g + var.g * rand11()),
+    auto pick = [&](RgbaF base, RgbaF var) {
+        return RgbaF{clamp01(base.r + var.r * rand11()), clamp01(base.g + var.g * rand11()),
                        clamp01(base.b + var.b * rand11()), clamp01(base.a + var.a * rand11())};
     };
-    Color4F start = pick(c.startColor, c.startColorVar);
-    Color4F end = pick(c.endColor, c.endColorVar);
+    RgbaF start = pick(c.startColor, c.startColorVar);
+    RgbaF end = pick(c.endColor, c.endColorVar);
     float inv = p.timeToLive > 0 ? 1.0f / p.timeToLive : 0;
     p.color = start;
     p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,

@@ -16,7 +16,7 @@
 
 namespace twig {
 
-class Texture2D;
+class Texture;
 
 // The emitter settings of a particle file. Keys that the file leaves out keep these values.
 struct ParticleConfig {
@@ -31,8 +31,8 @@ struct ParticleConfig {
     float endSize = -1, endSizeVar = 0;  // -1: ends at its start size
     float startSpin = 0, startSpinVar = 0;  // degrees, clockwise like node rotation
     float endSpin = 0, endSpinVar = 0;
-    Color4F startColor{1, 1, 1, 1}, startColorVar{0, 0, 0, 0};
-    Color4F endColor{1, 1, 1, 1}, endColorVar{0, 0, 0, 0};
+    RgbaF startColor{1, 1, 1, 1}, startColorVar{0, 0, 0, 0};
+    RgbaF endColor{1, 1, 1, 1}, endColorVar{0, 0, 0, 0};
     // GL blend factors as the file names them.
     unsigned blendSrc = 0x0302 /*SRC_ALPHA*/, blendDst = 0x0303 /*ONE_MINUS_SRC_ALPHA*/;
     std::string textureFile;
@@ -81,7 +81,7 @@ public:
     const ParticleConfig& getConfig() const { return config_; }
     const std::string& getFileName() const { return file_; }
     // The picture's texture (a shared page, usually) and its place on it, in texels.
-    Texture2D* getTexture() const { return texture_; }
+    Texture* getTexture() const { return texture_; }
     const Rect& getTextureRect() const { return textureRect_; }
     // The blend the quads are drawn with (the file's factors, for premultiplied colours).
     BlendFunc getBlendFunc() const { return blend_; }
@@ -98,7 +98,7 @@ public:
 
     struct Particle {
         Vec2 pos;
-        Color4F color, deltaColor;
+        RgbaF color, deltaColor;
         float size, deltaSize;
         float rotation, deltaRotation;
         float timeToLive;
@@ -128,7 +128,7 @@ private:
     double emitCounter_ = 0;
     std::vector<Particle> particles_;
     std::vector<Quad> quads_;
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     Rect textureRect_;
     BlendFunc blend_;
     std::mt19937 rng_;

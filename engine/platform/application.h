@@ -10,9 +10,9 @@ public:
     static Application* getInstance();
 
     virtual void initGLContextAttrs() {}
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
+    virtual bool onLaunched() = 0;
+    virtual void onBackground() = 0;
+    virtual void onForeground() = 0;
 
 private:
     static Application* s_instance;

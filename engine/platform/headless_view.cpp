@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 
 namespace twig {
@@ -90,9 +90,9 @@ bool startEgl() {
     return true;
 }
 
-class HeadlessGLView : public GLView {
+class HeadlessView : public PlatformView {
 public:
-    HeadlessGLView(const std::string& name, Size frame) : GLView(name, frame) {}
+    HeadlessView(const std::string& name, Size frame) : PlatformView(name, frame) {}
 
     bool init() {
         if (!startEgl()) return false;
@@ -155,7 +155,7 @@ public:
     void swapBuffers() override { glFlush(); }
     uint32_t getDefaultFramebuffer() const override { return fbo_; }
 
-    ~HeadlessGLView() override {
+    ~HeadlessView() override {
         if (shared().context == EGL_NO_CONTEXT) return;
         makeCurrent();
         GLint bound = 0;
@@ -172,13 +172,12 @@ private:
 
 }  // namespace
 
-GLView* createHeadlessGLView(const std::string& name, Size framePx) {
-    auto* view = new HeadlessGLView(name, framePx);
+PlatformView* createHeadlessView(const std::string& name, Size framePx) {
+    auto* view = new HeadlessView(name, framePx);
     if (!view->init()) {
         delete view;
         return nullptr;
     }
-    view->autorelease();
     return view;
 }
 

@@ -10,7 +10,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace twig {
 
@@ -28,13 +28,12 @@ Letterbox Letterbox::fit(Size screen, Size window) {
     return b;
 }
 
-WindowGLView* WindowGLView::create(const std::string& name, Size screenPx, bool resizable, Size windowPx) {
-    auto* view = new WindowGLView(name, screenPx);
+WindowView* WindowView::create(const std::string& name, Size screenPx, bool resizable, Size windowPx) {
+    auto* view = new WindowView(name, screenPx);
     if (!view->init(resizable, windowPx)) {
         delete view;
         return nullptr;
     }
-    view->autorelease();
     return view;
 }
 
@@ -46,7 +45,7 @@ static Size openingSize(Size screen) {
     return room >= 1 ? screen : Size(std::floor(screen.width * room), std::floor(screen.height * room));
 }
 
-bool WindowGLView::init(bool resizable, Size windowPx) {
+bool WindowView::init(bool resizable, Size windowPx) {
     // Mesa's GLES through GLX is patchy; EGL is the path the phone takes too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -55,7 +54,7 @@ bool WindowGLView::init(bool resizable, Size windowPx) {
     }
     videoStarted_ = true;
 
-    const GLContextAttrs& attrs = GLView::getGLContextAttrs();
+    const GLContextAttrs& attrs = PlatformView::getGLContextAttrs();
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -102,7 +101,7 @@ bool WindowGLView::init(bool resizable, Size windowPx) {
     return true;
 }
 
-WindowGLView::~WindowGLView() {
+WindowView::~WindowView() {
     makeCurrent();
     safeRelease(screen_);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -110,7 +109,7 @@ WindowGLView::~WindowGLView() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void WindowGLView::readSizes() {
+void WindowView::readSizes() {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -120,15 +119,15 @@ void WindowGLView::readSizes() {
     if (!fullScreen_ && !maximized && ww > 0 && wh > 0) windowed_ = windowUnits_;
 }
 
-void WindowGLView::makeCurrent() {
+void WindowView::makeCurrent() {
     if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
-uint32_t WindowGLView::getDefaultFramebuffer() const { return screen_ ? screen_->getFramebuffer() : 0; }
+uint32_t WindowView::getDefaultFramebuffer() const { return screen_ ? screen_->getFramebuffer() : 0; }
 
-void WindowGLView::swapBuffers() {
+void WindowView::swapBuffers() {
     if (!window_ || !screen_) return;
-    Renderer& r = Director::getInstance().getRenderer();
+    Renderer& r = Engine::getInstance().getRenderer();
     const Size saved = r.getProjectionSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(drawable_.width), GLsizei(drawable_.height));
@@ -160,7 +159,7 @@ void WindowGLView::swapBuffers() {
     SDL_GL_SwapWindow(window_);
 }
 
-void WindowGLView::setFullScreen(bool on) {
+void WindowView::setFullScreen(bool on) {
     if (!window_ || on == fullScreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log("twig", "window: full screen %s refused: %s", on ? "on" : "off", SDL_GetError());
@@ -170,7 +169,7 @@ void WindowGLView::setFullScreen(bool on) {
     readSizes();
 }
 
-void WindowGLView::toBackground() {
+void WindowView::toBackground() {
     if (background_) return;
     background_ = true;
     // A drag cut short by minimising must not leave the game holding a picture.
@@ -183,19 +182,19 @@ void WindowGLView::toBackground() {
     if (onBackground) onBackground();
 }
 
-void WindowGLView::toForeground() {
+void WindowView::toForeground() {
     if (!background_) return;
     background_ = false;
     if (onForeground) onForeground();
 }
 
-Vec2 WindowGLView::toDrawable(int x, int y) const {
+Vec2 WindowView::toDrawable(int x, int y) const {
     // Mouse events come in window units; the drawable may have more pixels (high density).
     return Vec2(windowUnits_.width > 0 ? float(x) * drawable_.width / windowUnits_.width : float(x),
                 windowUnits_.height > 0 ? float(y) * drawable_.height / windowUnits_.height : float(y));
 }
 
-bool WindowGLView::toScreen(Vec2 drawablePx, Vec2& screenPx, bool clampToEdge) const {
+bool WindowView::toScreen(Vec2 drawablePx, Vec2& screenPx, bool clampToEdge) const {
     Vec2 s = getLetterbox().toScreen(drawablePx);
     bool inside = s.x >= 0 && s.y >= 0 && s.x < frame_.width && s.y < frame_.height;
     s.x = std::clamp(s.x, 0.0f, frame_.width - 1);
@@ -204,7 +203,7 @@ bool WindowGLView::toScreen(Vec2 drawablePx, Vec2& screenPx, bool clampToEdge) c
     return inside || clampToEdge;
 }
 
-bool WindowGLView::filter(const WindowInput& in) {
+bool WindowView::filter(const WindowInput& in) {
     if (!inputFilter || !inputFilter(in)) return false;
     if (touchDown_) {
         touchDown_ = false;
@@ -215,7 +214,7 @@ bool WindowGLView::filter(const WindowInput& in) {
     return true;
 }
 
-void WindowGLView::mouse(WindowInput::Kind kind, int x, int y) {
+void WindowView::mouse(WindowInput::Kind kind, int x, int y) {
     const Vec2 px = toDrawable(x, y);
     if (filter(WindowInput{kind, px})) return;
     const intptr_t id = 0;
@@ -242,7 +241,7 @@ void WindowGLView::mouse(WindowInput::Kind kind, int x, int y) {
     }
 }
 
-void WindowGLView::key(bool down, int code) {
+void WindowView::key(bool down, int code) {
     if (code == kKeyFullScreen) {
         if (down) setFullScreen(!fullScreen_);
         return;
@@ -267,7 +266,7 @@ static int gameKeyCode(SDL_Keycode k) {
     }
 }
 
-void WindowGLView::pollEvents() {
+void WindowView::pollEvents() {
     if (!window_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -316,8 +315,8 @@ void WindowGLView::pollEvents() {
     }
 }
 
-GLView* createWindowGLView(const std::string& name, Size framePx, bool resizable) {
-    return WindowGLView::create(name, framePx, resizable);
+PlatformView* createWindowView(const std::string& name, Size framePx, bool resizable) {
+    return WindowView::create(name, framePx, resizable);
 }
 
 }  // namespace twig

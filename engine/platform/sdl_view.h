@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 
 struct SDL_Window;
 
@@ -39,12 +39,12 @@ struct WindowInput {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyFullScreen = 0x40000044;  // F11
 
-class WindowGLView : public GLView {
+class WindowView : public PlatformView {
 public:
     // A window showing a screen of screenPx pixels, opened at windowPx window units (the screen
     // size when zero). nullptr and a log line when SDL gives no window, no GLES2 context or no
     // off-screen picture. Autoreleased like every create().
-    static WindowGLView* create(const std::string& name, Size screenPx, bool resizable = true,
+    static WindowView* create(const std::string& name, Size screenPx, bool resizable = true,
                                 Size windowPx = Size());
 
     // Called from pollEvents() on the game thread.
@@ -88,10 +88,10 @@ public:
     }
 
 protected:
-    ~WindowGLView() override;
+    ~WindowView() override;
 
 private:
-    WindowGLView(const std::string& name, Size frame) : GLView(name, frame) {}
+    WindowView(const std::string& name, Size frame) : PlatformView(name, frame) {}
     bool init(bool resizable, Size windowPx);
     void toBackground();
     void toForeground();

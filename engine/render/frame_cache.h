@@ -30,7 +30,7 @@ public:
         unsigned framebuffer = 0;
         int width = 0, height = 0;
         Size projection;
-        Color4F clear;
+        RgbaF clear;
         bool operator==(const Screen& o) const;
     };
     // What a frame does: its first fromCopy quads come from the copy; after drawing up to

@@ -377,7 +377,7 @@ PreparedPicture preparePicture(const std::string& png, int border, int borderedS
     }
     if (p.scan.uniform) {
         const unsigned char* c = out + size_t(P) * paddedRow + size_t(P) * 4;
-        p.uniformColor = Color4B{c[0], c[1], c[2], c[3]};
+        p.uniformColor = Rgba8{c[0], c[1], c[2], c[3]};
     }
     p.extent = measureExtent(out + size_t(P) * paddedRow + size_t(P) * 4, w, h, paddedRow, p.scan.opaque);
     return p;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/resource_files.h"
 
 namespace twig {
 namespace {
 
-// The same look-up as FileUtils::openFile, on a source taken on the game thread.
+// The same look-up as Files::openFile, on a source taken on the game thread.
 PreparedPicture prepareFile(const std::string& file, const ResourceSource* source, PictureLoader::Shape shape) {
     std::unique_ptr<ResourceFile> f;
     if (!file.empty()) f = file.front() == '/' ? openPlainFile(file) : source ? source->open(file) : nullptr;
@@ -38,7 +38,7 @@ PictureLoader::~PictureLoader() {
 }
 
 void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape, uint64_t epoch, bool urgent) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = Files::getInstance();
     std::lock_guard lock(mutex_);
     std::vector<std::string> front;
     for (const std::string& file : files) {
@@ -72,7 +72,7 @@ void PictureLoader::forget(std::map<std::string, Entry>::iterator it) {
 }
 
 PreparedPicture PictureLoader::take(const std::string& file, Shape shape) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = Files::getInstance();
     {
         std::unique_lock lock(mutex_);
         auto it = entries_.find(file);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/render/gl.h"
 
@@ -133,18 +133,17 @@ Program* Program::createWithSource(const std::string& vsh, const std::string& fs
         delete p;
         return nullptr;
     }
-    p->autorelease();
     return p;
 }
 
 Program* Program::createWithFiles(const std::string& vshFile, const std::string& fshFile) {
-    auto& fu = FileUtils::getInstance();
-    auto vsh = fu.getStringFromFile(vshFile);
+    auto& fu = Files::getInstance();
+    auto vsh = fu.readFile(vshFile);
     if (!vsh) {
         log("twig", "shader file not found: %s", vshFile.c_str());
         return nullptr;
     }
-    auto fsh = fu.getStringFromFile(fshFile);
+    auto fsh = fu.readFile(fshFile);
     if (!fsh) {
         log("twig", "shader file not found: %s", fshFile.c_str());
         return nullptr;

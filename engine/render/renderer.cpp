@@ -54,7 +54,7 @@ GLenum glFactor(BlendFactor f) {
 }
 
 // Clears every channel: a colour mask left by game code must not leave old contents behind.
-void clearAll(Color4F c) {
+void clearAll(RgbaF c) {
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -73,7 +73,7 @@ Renderer::~Renderer() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
-void Renderer::addQuads(Texture2D* texture, Program* program, BlendFunc blend, const Quad* quads,
+void Renderer::addQuads(Texture* texture, Program* program, BlendFunc blend, const Quad* quads,
                         size_t count) {
     if (!quads || count == 0) return;
     if (!commands_.empty()) {
@@ -540,7 +540,7 @@ RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
         log("twig", "render target of %dx%d pixels refused", widthPx, heightPx);
         return nullptr;
     }
-    Texture2D* tex = Texture2D::createEmpty(widthPx, heightPx);
+    Texture* tex = Texture::createEmpty(widthPx, heightPx);
     if (!tex) {
         log("twig", "render target of %dx%d pixels: no texture", widthPx, heightPx);
         return nullptr;
@@ -568,7 +568,6 @@ RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
         delete rt;
         return nullptr;
     }
-    rt->autorelease();
     return rt;
 }
 
@@ -577,7 +576,7 @@ RenderTarget::~RenderTarget() {
     safeRelease(texture_);
 }
 
-void RenderTarget::beginWithClear(Renderer& r, Color4F clear) {
+void RenderTarget::beginWithClear(Renderer& r, RgbaF clear) {
     begin(r);
     r.addCustom([clear] { clearAll(clear); });
 }

@@ -12,7 +12,7 @@
 
 namespace twig {
 
-class Texture2D;
+class Texture;
 class Program;
 class RenderTarget;
 class FrameCache;
@@ -99,7 +99,7 @@ public:
     // null (positionTextureColor with a texture, positionColor without). The texture and the
     // program are held until the queue has run. Texture coordinates: v = 0 is the top row of
     // a picture (rows are uploaded top-down), but the bottom row of a render target's texture.
-    void addQuads(Texture2D* texture, Program* program, BlendFunc blend, const Quad* quads,
+    void addQuads(Texture* texture, Program* program, BlendFunc blend, const Quad* quads,
                   size_t count);
     // Copies a render target's pixels one to one onto the framebuffer the queue draws on at its
     // place, the target's bottom-left at pixel (x, y): what the opaque quad `where` (in points,
@@ -159,7 +159,7 @@ public:
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
     // it (all four channels, whatever the colour mask) to the clear colour. Not clearing now
     // leaves the clear to renderFrame(), which needs none when the frame starts from its copy.
-    void setClearColor(Color4F c) { clearColor_ = c; }
+    void setClearColor(RgbaF c) { clearColor_ = c; }
     void beginFrame(bool clearNow = true);
 
     // The framebuffer that stands for the screen (0 for a window, an FBO when headless).
@@ -176,7 +176,7 @@ private:
     struct Command {
         enum Kind { Quads, Copy, Custom } kind;
         bool hasQuads() const { return kind != Custom; }
-        Texture2D* texture = nullptr;
+        Texture* texture = nullptr;
         Program* program = nullptr;
         BlendFunc blend;
         size_t first = 0, count = 0;
@@ -201,7 +201,7 @@ private:
     std::unique_ptr<FrameCache> frameCache_;
     int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
     friend class RenderTarget;
-    Color4F clearColor_{0, 0, 0, 1};
+    RgbaF clearColor_{0, 0, 0, 1};
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     unsigned vbo_ = 0, ibo_ = 0;
@@ -235,10 +235,10 @@ public:
     // One in the pixel order of the renderer's screen.
     static RenderTarget* createLikeScreen(const Renderer& r, int widthPx, int heightPx);
     // The clear writes all four channels whatever the colour mask.
-    void beginWithClear(Renderer& r, Color4F clear);
+    void beginWithClear(Renderer& r, RgbaF clear);
     void begin(Renderer& r);
     void end(Renderer& r);
-    Texture2D* getTexture() const { return texture_; }
+    Texture* getTexture() const { return texture_; }
     // Samples the target's texture at the nearest texel (for copies of it 1:1).
     void sampleNearest();
     unsigned getFramebuffer() const { return fbo_; }
@@ -250,7 +250,7 @@ protected:
 
 private:
     RenderTarget() = default;
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     unsigned fbo_ = 0;
     int width_ = 0, height_ = 0;
     // What end() restores.

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/picture_loader.h"
@@ -62,7 +62,7 @@ struct FontCache {
 // nullptr with found == false when there is no such file.
 TTF_Font* openFont(const std::string& name, int size, bool& found) {
     static FontCache cache;
-    auto& files = FileUtils::getInstance();
+    auto& files = Files::getInstance();
     FontKey key{files.getSourceGeneration(), name, size};
     found = true;
     auto it = cache.fonts.find(key);
@@ -70,7 +70,7 @@ TTF_Font* openFont(const std::string& name, int size, bool& found) {
     FontKey fileKey{key.source, name, 0};
     auto b = cache.bytes.find(fileKey);
     if (b == cache.bytes.end()) {
-        auto data = files.getDataFromFile(name);
+        auto data = files.readFile(name);
         if (!data) {
             found = false;
             return nullptr;
@@ -95,21 +95,21 @@ std::string repeated(const std::string& texel, size_t times) {
 
 }  // namespace
 
-Texture2D* Texture2D::createWithRGBA(const unsigned char* pixels, int width, int height) {
+Texture* Texture::createWithRGBA(const unsigned char* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     size_t bytes = size_t(width) * size_t(height) * 4;
     std::string pre(bytes, '\0');
     auto* out = reinterpret_cast<unsigned char*>(pre.data());
     PictureScan scan = premultiply(pixels, out, bytes);
-    return createPremultiplied(out, width, height, scan, Color4B{out[0], out[1], out[2], out[3]});
+    return createPremultiplied(out, width, height, scan, Rgba8{out[0], out[1], out[2], out[3]});
 }
 
-Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Color4B uniformColor, const PictureExtent* extent) {
+Texture* Texture::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
+                                          Rgba8 uniformColor, const PictureExtent* extent) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
-    auto* t = new Texture2D();
+    auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
     t->opaque_ = scan.opaque;
@@ -119,7 +119,6 @@ Texture2D* Texture2D::createPremultiplied(const unsigned char* pixels, int width
     if (scan.uniform) t->uniformColor_ = uniformColor;
     t->extent_ = extent ? *extent : measureExtent(pixels, width, height, size_t(width) * 4, scan.opaque);
     t->name_ = scan.uniform ? uploadRGBA(pixels, 1, 1) : uploadRGBA(pixels, width, height);
-    t->autorelease();
     return t;
 }
 
@@ -147,7 +146,7 @@ bool readingFrom(GLuint texture, const std::function<bool()>& fn) {
 
 }  // namespace
 
-bool Texture2D::readPixels(std::string& rgba) const {
+bool Texture::readPixels(std::string& rgba) const {
     if (!name_) return false;
     const int w = uniform_ ? 1 : width_, h = uniform_ ? 1 : height_;
     const bool ok = readingFrom(name_, [&] {
@@ -161,26 +160,25 @@ bool Texture2D::readPixels(std::string& rgba) const {
     return ok;
 }
 
-Texture2D::Texture2D() { markChanged(); }
+Texture::Texture() { markChanged(); }
 
-void Texture2D::markChanged() {
+void Texture::markChanged() {
     static std::atomic<uint64_t> versions{0};
     version_ = ++versions;
 }
 
-Texture2D* Texture2D::createEmpty(int width, int height) {
+Texture* Texture::createEmpty(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
-    auto* t = new Texture2D();
+    auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
     t->extent_.visible = Rect(0, 0, float(width), float(height));
     t->name_ = uploadRGBA(nullptr, width, height);
-    t->autorelease();
     return t;
 }
 
-bool Texture2D::growTo(int width, int height) {
+bool Texture::growTo(int width, int height) {
     if (width < width_ || height < height_ || width > kMaxImageSide || height > kMaxImageSide) return false;
     GLuint grown = 0;
     const bool ok = readingFrom(name_, [&] {
@@ -202,8 +200,8 @@ bool Texture2D::growTo(int width, int height) {
     return true;
 }
 
-Texture2D* Texture2D::createWithText(const std::string& text, const std::string& fontFile,
-                                     float fontSize, Color3B color) {
+Texture* Texture::createWithText(const std::string& text, const std::string& fontFile,
+                                     float fontSize, Rgb8 color) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         log("twig", "cannot start the font renderer: %s", TTF_GetError());
         return nullptr;
@@ -244,12 +242,12 @@ Texture2D* Texture2D::createWithText(const std::string& text, const std::string&
     return createWithRGBA(reinterpret_cast<const unsigned char*>(rows.data()), w, h);
 }
 
-Texture2D::~Texture2D() {
+Texture::~Texture() {
     if (name_) glDeleteTextures(1, &name_);
 }
 
-TextureCache& TextureCache::getInstance() {
-    static TextureCache instance;
+PictureCache& PictureCache::getInstance() {
+    static PictureCache instance;
     return instance;
 }
 
@@ -265,18 +263,18 @@ PreparedPicture loadPicture(const std::string& file, PictureLoader::Shape shape)
 
 // A prepared picture as a texture of its own (its page border, if it has one, cut off; a
 // one-colour picture's first texel is all its texture takes).
-Texture2D* ownTexture(const std::string& file, const PreparedPicture& p) {
+Texture* ownTexture(const std::string& file, const PreparedPicture& p) {
     const bool cut = p.border && !p.scan.uniform;
     std::string alone = cut ? p.withoutBorder() : std::string();
     const std::string& px = cut ? alone : p.pixels;
-    Texture2D* t = Texture2D::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
+    Texture* t = Texture::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
                                                   p.height, p.scan, p.uniformColor, &p.extent);
     if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
     return t;
 }
 
-SpriteFrame wholeTexture(Texture2D* t) {
-    SpriteFrame f;
+PicturePlace wholeTexture(Texture* t) {
+    PicturePlace f;
     f.texture = t;
     f.rect = Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
     f.opaque = t->isOpaque();
@@ -288,66 +286,66 @@ SpriteFrame wholeTexture(Texture2D* t) {
 
 }  // namespace
 
-bool TextureCache::sharesAPage(const PreparedPicture& p) {
+bool PictureCache::sharesAPage(const PreparedPicture& p) {
     // A one-colour picture is one texel of its own, drawn as a flat colour.
     const bool alone = p.scan.uniform || (p.scan.opaque && std::max(p.width, p.height) > kMaxPagedOpaqueSide);
     return p.border == kPagePadding && !alone;
 }
 
-PictureLoader::Shape TextureCache::pictureShape() const {
+PictureLoader::Shape PictureCache::pictureShape() const {
     return sharedPages_ ? PictureLoader::Shape{kPagePadding, kMaxPagedSide, kMaxPagedOpaqueSide}
                         : PictureLoader::Shape{};
 }
 
-Texture2D* TextureCache::addImage(const std::string& file) {
+Texture* PictureCache::getTexture(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
     PreparedPicture p = loadPicture(file, PictureLoader::Shape{});
     if (!p.ok()) return nullptr;
-    Texture2D* t = ownTexture(file, p);
+    Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return t;
 }
 
-bool TextureCache::onClosedPage(const SpriteFrame& frame) const {
+bool PictureCache::onClosedPage(const PicturePlace& frame) const {
     for (const Page& p : pages_)
         if (p.texture == frame.texture) return !p.open;
     return false;
 }
 
-const SpriteFrame* TextureCache::addSpriteFrame(const std::string& file) {
+const PicturePlace* PictureCache::getPicture(const std::string& file) {
     // A picture an earlier scene put on its page is put again on this scene's: sharing it would
     // keep that whole page alive for a picture or two. Sprites showing the old place keep it.
     auto it = frames_.find(file);
     if (it != frames_.end() && !onClosedPage(it->second)) return &it->second;
     if (!sharedPages_ || textures_.count(file)) {
-        Texture2D* t = addImage(file);
+        Texture* t = getTexture(file);
         return t ? &(frames_[file] = wholeTexture(t)) : nullptr;
     }
     PreparedPicture p = loadPicture(file, pictureShape());
     if (!p.ok()) return nullptr;
     if (sharesAPage(p))
         if (auto f = putOnPage(p)) return &(frames_[file] = *f);
-    Texture2D* t = ownTexture(file, p);
+    Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return &(frames_[file] = wholeTexture(t));
 }
 
-void TextureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
+void PictureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
     // Pictures cached now are asked for too: the scene showing them may be the one that goes
     // (what nothing takes is let go of), and one on a page goes on the next scene's page again.
     if (loadingAhead_) PictureLoader::getInstance().prefetch(files, pictureShape(), scenesEnded_, urgent);
 }
 
-uint64_t TextureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
+uint64_t PictureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
 
 namespace {
 
-using Skyline = std::vector<TextureCache::Span>;
+using Skyline = std::vector<PictureCache::Span>;
 
 // Where a w x h picture goes on a page of that size (the skyline covers its width): the place
 // whose bottom is highest, leftmost among those. False when there is none.
@@ -368,7 +366,7 @@ bool findPlace(const Skyline& sky, int w, int h, int pageW, int pageH, int& x, i
 // The columns under a picture placed at x, y fill down to its bottom.
 void fill(Skyline& sky, int x, int w, int bottom) {
     Skyline out;
-    for (const TextureCache::Span& s : sky) {
+    for (const PictureCache::Span& s : sky) {
         if (s.x < x) out.push_back({s.x, std::min(s.width, x - s.x), s.y});
         if (s.x + s.width > x + w) {
             const int from = std::max(s.x, x + w);
@@ -378,7 +376,7 @@ void fill(Skyline& sky, int x, int w, int bottom) {
     out.push_back({x, w, bottom});
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     sky.clear();
-    for (const TextureCache::Span& s : out)
+    for (const PictureCache::Span& s : out)
         if (!sky.empty() && sky.back().y == s.y) sky.back().width += s.width;
         else sky.push_back(s);
 }
@@ -390,7 +388,7 @@ void widen(Skyline& sky, int from, int to) {
 
 }  // namespace
 
-int TextureCache::maxPageSide() {
+int PictureCache::maxPageSide() {
     if (!maxPageSide_) {
         GLint most = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
@@ -399,8 +397,8 @@ int TextureCache::maxPageSide() {
     return maxPageSide_;
 }
 
-bool TextureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
-    Texture2D* t = page.texture;
+bool PictureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
+    Texture* t = page.texture;
     const int most = maxPageSide();
     // Grown for nothing, a page would only take memory.
     Skyline grown = page.skyline;
@@ -418,7 +416,7 @@ bool TextureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
     return true;
 }
 
-std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& picture) {
+std::optional<PicturePlace> PictureCache::putOnPage(const PreparedPicture& picture) {
     const int pw = picture.paddedWidth(), ph = picture.paddedHeight();
     int x = 0, y = 0;
     Page* page = nullptr;
@@ -428,7 +426,7 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
             break;
         }
     if (!page) {
-        Texture2D* t = Texture2D::createEmpty(kPageSide, kPageSide);
+        Texture* t = Texture::createEmpty(kPageSide, kPageSide);
         if (!t) return std::nullopt;
         pages_.push_back(Page{retained(t), {{0, kPageSide, 0}}, true});
         page = &pages_.back();
@@ -439,7 +437,7 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
     page->texture->markChanged();
 
-    SpriteFrame f;
+    PicturePlace f;
     f.texture = page->texture;
     const int P = picture.border;
     f.rect = Rect(float(x + P), float(y + P), float(picture.width), float(picture.height));
@@ -452,12 +450,12 @@ std::optional<SpriteFrame> TextureCache::putOnPage(const PreparedPicture& pictur
     return f;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+Texture* PictureCache::findTexture(const std::string& file) const {
     auto it = textures_.find(file);
     return it == textures_.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeAllTextures() {
+void PictureCache::dropAllTextures() {
     madeForNewScene_.clear();
     PictureLoader::getInstance().clear();
     for (auto& [key, t] : textures_) t->release();
@@ -467,12 +465,12 @@ void TextureCache::removeAllTextures() {
     pages_.clear();
 }
 
-void TextureCache::removeUnusedTextures() {
+void PictureCache::dropUnusedTextures() {
     // What was asked for before the scene that just ended came, and is not taken yet, is not
     // coming: the scene it was for has been and gone.
     PictureLoader::getInstance().dropBefore(scenesEnded_++);
     // Frames do not hold their texture: a texture only the cache holds is one no sprite shows.
-    auto forget = [this](Texture2D* t) {
+    auto forget = [this](Texture* t) {
         std::erase_if(frames_, [t](const auto& entry) { return entry.second.texture == t; });
         t->release();
     };
@@ -490,12 +488,12 @@ void TextureCache::removeUnusedTextures() {
     });
 }
 
-void TextureCache::closePages() {
+void PictureCache::closePages() {
     for (Page& p : pages_) p.open = false;
     madeForNewScene_.clear();
 }
 
-size_t TextureCache::getBytes() const {
+size_t PictureCache::getBytes() const {
     size_t bytes = 0;
     for (auto& [key, t] : textures_) bytes += t->getBytes();
     for (const Page& p : pages_) bytes += p.texture->getBytes();

@@ -14,21 +14,21 @@
 
 namespace twig {
 
-// Every create() returns an autoreleased object: retain it to keep it past the frame.
-class Texture2D : public Ref {
+// Every create() returns an object nothing owns yet: retain it to keep it past the frame.
+class Texture : public Ref {
 public:
     // RGBA8 straight-alpha pixels, rows top-down; premultiplied on upload.
-    static Texture2D* createWithRGBA(const unsigned char* pixels, int width, int height);
+    static Texture* createWithRGBA(const unsigned char* pixels, int width, int height);
     // Pixels already premultiplied, with what a scan of them found (the extent is measured
     // when not given).
-    static Texture2D* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Color4B uniformColor, const PictureExtent* extent = nullptr);
+    static Texture* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
+                                          Rgba8 uniformColor, const PictureExtent* extent = nullptr);
     // An empty texture to render into (render targets).
-    static Texture2D* createEmpty(int width, int height);
+    static Texture* createEmpty(int width, int height);
     // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
     // log line on failure; nullptr without one for empty text. fontSize is in pixels.
-    static Texture2D* createWithText(const std::string& text, const std::string& fontFile,
-                                     float fontSize, Color3B color);
+    static Texture* createWithText(const std::string& text, const std::string& fontFile,
+                                     float fontSize, Rgb8 color);
 
     // The GL texture name.
     unsigned getName() const { return name_; }
@@ -41,7 +41,7 @@ public:
     bool isOpaque() const { return opaque_; }
     bool isUniform() const { return uniform_; }
     // The one premultiplied colour of a uniform texture.
-    Color4B getUniformColor() const { return uniformColor_; }
+    Rgba8 getUniformColor() const { return uniformColor_; }
     // Where the picture shows and where it is opaque (pictures only; a render target's texture
     // counts as showing everywhere).
     const PictureExtent& getExtent() const { return extent_; }
@@ -57,11 +57,11 @@ public:
     void markChanged();
 
 protected:
-    ~Texture2D() override;
+    ~Texture() override;
 
 private:
-    friend class TextureCache;
-    Texture2D();
+    friend class PictureCache;
+    Texture();
     // A bigger empty texture in place of this one, this one's texels copied to its top-left
     // corner: what shows texels by their place (sprites, whose texture coordinates follow the
     // size) shows the same. False, and the texture as it was, when the copy cannot be made.
@@ -70,22 +70,22 @@ private:
     uint64_t version_ = 0;
     int width_ = 0, height_ = 0;
     bool opaque_ = false, uniform_ = false;
-    Color4B uniformColor_;
+    Rgba8 uniformColor_;
     PictureExtent extent_;
 };
 
 // A picture as sprites show it: a place on a texture page it shares with other pictures, so that
 // pictures drawn one after another go out in one draw call. Opaque backgrounds have a texture of
 // their own (the whole of it).
-struct SpriteFrame {
-    Texture2D* texture = nullptr;  // held by the cache
+struct PicturePlace {
+    Texture* texture = nullptr;  // held by the cache
     Rect rect;  // in texture pixels, origin top-left
     bool opaque = false, uniform = false;
-    Color4B uniformColor;  // premultiplied, when uniform
+    Rgba8 uniformColor;  // premultiplied, when uniform
     PictureExtent extent;  // in texture pixels, inside rect
 };
 
-class TextureCache {
+class PictureCache {
 public:
     // Shared pages: a scene's page starts at kPageSide square (a small scene's left-over space
     // stays small) and grows, wider then taller, up to kMaxPageSide (what every GLES2 phone can
@@ -101,13 +101,13 @@ public:
     // (most of them through a copy of the screen), they join no batch, and would fill a page.
     static constexpr int kMaxPagedOpaqueSide = 512;
 
-    static TextureCache& getInstance();
+    static PictureCache& getInstance();
     // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
     // line and returns nullptr (the sprite stays empty), again on every call.
-    Texture2D* addImage(const std::string& file);
+    Texture* getTexture(const std::string& file);
     // The same for sprites: the picture on a shared page. The frame stays valid while the cache
-    // keeps it (until removeUnusedTextures finds its texture unused, or removeAllTextures).
-    const SpriteFrame* addSpriteFrame(const std::string& file);
+    // keeps it (until dropUnusedTextures finds its texture unused, or dropAllTextures).
+    const PicturePlace* getPicture(const std::string& file);
     // Pictures loaded from now on start new pages (a new scene is being built).
     void closePages();
     // Has the loader thread decode these pictures ahead (for the scene that comes next), urgent
@@ -122,11 +122,11 @@ public:
     // Off, every sprite picture gets a texture of its own (what a page saves is measured so).
     void setSharedPages(bool on) { sharedPages_ = on; }
     size_t getPageCount() const { return pages_.size(); }
-    Texture2D* getTextureForKey(const std::string& file) const;
-    void removeAllTextures();
+    Texture* findTexture(const std::string& file) const;
+    void dropAllTextures();
     // Lets go of the pictures nothing else holds (the scene that used them has gone); a page
     // goes when none of its pictures is shown.
-    void removeUnusedTextures();
+    void dropUnusedTextures();
     size_t getTextureCount() const { return textures_.size(); }
     // GPU bytes of the cached pictures.
     size_t getBytes() const;
@@ -139,7 +139,7 @@ public:
 
 private:
     struct Page {
-        Texture2D* texture;  // its size is the page's, which grows
+        Texture* texture;  // its size is the page's, which grows
         std::vector<Span> skyline;
         // Closed when a scene is made: its pictures start a page of their own, so a page tends
         // to hold one scene's pictures and goes when that scene does.
@@ -149,19 +149,19 @@ private:
     // even so.
     bool placeGrowing(Page& page, int w, int h, int& x, int& y);
     int maxPageSide();
-    bool onClosedPage(const SpriteFrame& frame) const;
-    std::optional<SpriteFrame> putOnPage(const PreparedPicture& picture);
+    bool onClosedPage(const PicturePlace& frame) const;
+    std::optional<PicturePlace> putOnPage(const PreparedPicture& picture);
     PictureLoader::Shape pictureShape() const;
     // Whether a prepared picture goes on a page (else it has a texture of its own).
     static bool sharesAPage(const PreparedPicture& p);
 
-    std::map<std::string, Texture2D*> textures_;
-    std::map<std::string, SpriteFrame> frames_;
+    std::map<std::string, Texture*> textures_;
+    std::map<std::string, PicturePlace> frames_;
     std::vector<Page> pages_;
     bool sharedPages_ = true, loadingAhead_ = true;
     int maxPageSide_ = 0;  // asked of the GL once
     uint64_t scenesEnded_ = 0;
-    std::set<const Texture2D*> madeForNewScene_;  // since closePages
+    std::set<const Texture*> madeForNewScene_;  // since closePages
 };
 
 }  // namespace twig

@@ -7,7 +7,6 @@ namespace twig {
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
     auto* l = new Label();
-    l->autorelease();
     l->text_ = text;
     l->font_ = fontFile;
     l->fontSize_ = fontSize;
@@ -21,13 +20,13 @@ void Label::setString(const std::string& text) {
     render();
 }
 
-void Label::setTextColor(Color3B c) {
+void Label::setTextColor(Rgb8 c) {
     textColor_ = c;
     render();
 }
 
 void Label::render() {
-    Texture2D* tex = text_.empty() ? nullptr : Texture2D::createWithText(text_, font_, fontSize_, textColor_);
+    Texture* tex = text_.empty() ? nullptr : Texture::createWithText(text_, font_, fontSize_, textColor_);
     if (!text_.empty() && !tex) log("twig", "Label: cannot render \"%s\" with font %s", text_.c_str(), font_.c_str());
     setTexture(tex);
 }

@@ -2,13 +2,12 @@
 
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace twig {
 
-MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Callback cb) {
-    auto* item = new MenuItemSprite();
-    item->autorelease();
+MenuButton* MenuButton::create(Sprite* normal, Sprite* selected, Callback cb) {
+    auto* item = new MenuButton();
     item->normal_ = normal;
     item->selected_ = selected;
     item->callback_ = std::move(cb);
@@ -25,18 +24,18 @@ MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Callbac
     return item;
 }
 
-MenuItemSprite* MenuItemSprite::create(const std::string& normalFile, const std::string& selectedFile,
+MenuButton* MenuButton::create(const std::string& normalFile, const std::string& selectedFile,
                                        Callback cb) {
     return create(Sprite::create(normalFile), Sprite::create(selectedFile), std::move(cb));
 }
 
-void MenuItemSprite::setOpacity(uint8_t o) {
+void MenuButton::setOpacity(uint8_t o) {
     Node::setOpacity(o);
     if (normal_) normal_->setOpacity(o);
     if (selected_) selected_->setOpacity(o);
 }
 
-void MenuItemSprite::selected() {
+void MenuButton::selected() {
     isSelected_ = true;
     if (selected_) {
         selected_->setVisible(true);
@@ -44,38 +43,37 @@ void MenuItemSprite::selected() {
     }
 }
 
-void MenuItemSprite::unselected() {
+void MenuButton::unselected() {
     isSelected_ = false;
     if (normal_) normal_->setVisible(true);
     if (selected_) selected_->setVisible(false);
 }
 
-void MenuItemSprite::activate() {
+void MenuButton::activate() {
     if (enabled_ && callback_) callback_(this);
 }
 
-Menu* Menu::create(const std::vector<MenuItemSprite*>& items) {
+Menu* Menu::create(const std::vector<MenuButton*>& items) {
     auto* m = new Menu();
-    m->autorelease();
     for (auto* it : items) m->addItem(it);
     return m;
 }
 
-void Menu::addItem(MenuItemSprite* item, int z) { addChild(item, z); }
+void Menu::addItem(MenuButton* item, int z) { addChild(item, z); }
 
-MenuItemSprite* Menu::itemAt(Vec2 world) const {
+MenuButton* Menu::itemAt(Vec2 world) const {
     // Topmost first.
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        auto* item = dynamic_cast<MenuItemSprite*>(*it);
+        auto* item = dynamic_cast<MenuButton*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        if (item->getBoundingBox().containsPoint(convertToNodeSpace(world))) return item;
+        if (item->getBoundingBox().containsPoint(worldToLocal(world))) return item;
     }
     return nullptr;
 }
 
 Menu::~Menu() { track(nullptr); }
 
-void Menu::track(MenuItemSprite* item) {
+void Menu::track(MenuButton* item) {
     if (item) item->retain();
     if (tracked_) tracked_->release();
     tracked_ = item;
@@ -84,7 +82,7 @@ void Menu::track(MenuItemSprite* item) {
 void Menu::onEnter() {
     Node::onEnter();
     if (listener_) return;
-    listener_ = EventListenerTouchAllAtOnce::create();
+    listener_ = TouchListener::create();
     listener_->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
         if (!enabled_ || !isVisibleInTree() || touches.empty()) return;
         track(itemAt(touches[0]->getLocation()));
@@ -92,12 +90,12 @@ void Menu::onEnter() {
     };
     listener_->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event*) {
         if (!tracked_ || touches.empty()) return;
-        MenuItemSprite* now = itemAt(touches[0]->getLocation());
+        MenuButton* now = itemAt(touches[0]->getLocation());
         if (now == tracked_) tracked_->selected(); else tracked_->unselected();
     };
     listener_->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
         if (!tracked_ || touches.empty()) return;
-        MenuItemSprite* item = tracked_;
+        MenuButton* item = tracked_;
         track(nullptr);  // still alive: deletion waits for the end of the frame
         item->unselected();
         // itemAt only finds items still in this menu: one taken away while pressed does nothing.
@@ -107,7 +105,7 @@ void Menu::onEnter() {
         if (tracked_) tracked_->unselected();
         track(nullptr);
     };
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Menu::cleanup() {

@@ -8,13 +8,13 @@
 
 namespace twig {
 
-class EventListenerTouchAllAtOnce;
+class TouchListener;
 
-class MenuItemSprite : public Node {
+class MenuButton : public Node {
 public:
-    using Callback = std::function<void(MenuItemSprite*)>;
-    static MenuItemSprite* create(Sprite* normal, Sprite* selected, Callback cb = nullptr);
-    static MenuItemSprite* create(const std::string& normalFile, const std::string& selectedFile,
+    using Callback = std::function<void(MenuButton*)>;
+    static MenuButton* create(Sprite* normal, Sprite* selected, Callback cb = nullptr);
+    static MenuButton* create(const std::string& normalFile, const std::string& selectedFile,
                                   Callback cb = nullptr);
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getSelectedImage() const { return selected_; }
@@ -29,7 +29,7 @@ public:
     bool isSelected() const { return isSelected_; }
 
 protected:
-    MenuItemSprite() { anchor_ = Vec2(0.5f, 0.5f); }
+    MenuButton() { anchor_ = Vec2(0.5f, 0.5f); }
     Sprite* normal_ = nullptr;
     Sprite* selected_ = nullptr;
     Callback callback_;
@@ -38,8 +38,8 @@ protected:
 
 class Menu : public Node {
 public:
-    static Menu* create(const std::vector<MenuItemSprite*>& items = {});
-    void addItem(MenuItemSprite* item, int z = 0);
+    static Menu* create(const std::vector<MenuButton*>& items = {});
+    void addItem(MenuButton* item, int z = 0);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void onEnter() override;
@@ -48,12 +48,12 @@ public:
 protected:
     Menu() = default;
     ~Menu() override;
-    MenuItemSprite* itemAt(Vec2 world) const;
+    MenuButton* itemAt(Vec2 world) const;
     // The item under the finger. Held (retained) so that an item removed while pressed cannot
     // leave a dangling pointer behind; released when the touch ends.
-    void track(MenuItemSprite* item);
-    EventListenerTouchAllAtOnce* listener_ = nullptr;
-    MenuItemSprite* tracked_ = nullptr;
+    void track(MenuButton* item);
+    TouchListener* listener_ = nullptr;
+    MenuButton* tracked_ = nullptr;
     bool enabled_ = true;
 };
 

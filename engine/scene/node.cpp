@@ -7,7 +7,7 @@
 #include "engine/base/scheduler.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 
 namespace twig {
@@ -17,7 +17,6 @@ uint64_t g_arrival = 0;
 
 Node* Node::create() {
     auto* n = new Node();
-    n->autorelease();
     return n;
 }
 
@@ -30,7 +29,7 @@ Node::~Node() {
         c->release();
     }
     children_.clear();
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     d.getActionManager().removeAllActionsFromTarget(this);
     d.getScheduler().unscheduleAllForTarget(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
@@ -171,40 +170,40 @@ Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, size_.width, size_.height));
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const { return getWorldToNodeTransform().apply(world); }
-Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
-Vec2 Node::convertToNodeSpaceAR(Vec2 world) const {
-    return convertToNodeSpace(world) - getAnchorPointInPoints();
+Vec2 Node::worldToLocal(Vec2 world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::localToWorld(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::worldToLocalAroundAnchor(Vec2 world) const {
+    return worldToLocal(world) - getAnchorPointInPoints();
 }
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return convertToNodeSpace(touch->getLocation());
+    return worldToLocal(touch->getLocation());
 }
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance().getActionManager().addAction(action, this, !running_);
+    Engine::getInstance().getActionManager().addAction(action, this, !running_);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance().getActionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance().getActionManager().removeAction(action); }
+void Node::stopAllActions() { Engine::getInstance().getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { Engine::getInstance().getActionManager().removeAction(action); }
 void Node::stopActionByTag(int tag) {
-    Director::getInstance().getActionManager().removeActionByTag(tag, this);
+    Engine::getInstance().getActionManager().removeActionByTag(tag, this);
 }
 Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance().getActionManager().getActionByTag(tag, this);
+    return Engine::getInstance().getActionManager().getActionByTag(tag, this);
 }
 size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance().getActionManager().getNumberOfRunningActionsInTarget(this);
+    return Engine::getInstance().getActionManager().getNumberOfRunningActionsInTarget(this);
 }
 
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
-    Director::getInstance().getScheduler().schedule(std::move(fn), this, 0, 0, delay, !running_, key);
+    Engine::getInstance().getScheduler().schedule(std::move(fn), this, 0, 0, delay, !running_, key);
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Director::getInstance().getScheduler().schedule(std::move(fn), this, interval, repeat, delay,
+    Engine::getInstance().getScheduler().schedule(std::move(fn), this, interval, repeat, delay,
                                                     !running_, key);
 }
 
@@ -212,10 +211,10 @@ void Node::schedule(std::function<void(float)> fn, float interval, const std::st
     schedule(std::move(fn), interval, Scheduler::kRepeatForever, 0, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance().getScheduler().unschedule(key, this); }
-void Node::unscheduleAllCallbacks() { Director::getInstance().getScheduler().unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) { Engine::getInstance().getScheduler().unschedule(key, this); }
+void Node::unscheduleAllCallbacks() { Engine::getInstance().getScheduler().unscheduleAllForTarget(this); }
 bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance().getScheduler().isScheduled(key, const_cast<Node*>(this));
+    return Engine::getInstance().getScheduler().isScheduled(key, const_cast<Node*>(this));
 }
 
 void Node::scheduleUpdate() {
@@ -230,7 +229,7 @@ void Node::unscheduleUpdate() {
 
 void Node::onEnter() {
     running_ = true;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     d.getActionManager().resumeTarget(this);
     d.getScheduler().resumeTarget(this);
     // Copy: a child's onEnter may change the list.
@@ -241,7 +240,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     d.getActionManager().pauseTarget(this);
     d.getScheduler().pauseTarget(this);
     auto kids = children_;
@@ -250,7 +249,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     d.getActionManager().removeAllActionsFromTarget(this);
     d.getScheduler().unscheduleAllForTarget(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
@@ -271,7 +270,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     uint8_t op = opacity_;
     if (parentOpacity != 255) op = uint8_t(unsigned(op) * parentOpacity / 255);
     uint8_t childOpacity = cascadeOpacity_ ? op : parentOpacity;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     size_t i = 0;
     // Children with negative z draw behind the node itself.
     for (; i < children_.size() && children_[i]->z_ < 0; ++i)

@@ -73,8 +73,8 @@ public:
     uint8_t getDisplayedOpacity() const;
     void setCascadeOpacityEnabled(bool v) { cascadeOpacity_ = v; }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    virtual void setColor(Color3B c) { color_ = c; }
-    Color3B getColor() const { return color_; }
+    virtual void setColor(Rgb8 c) { color_ = c; }
+    Rgb8 getColor() const { return color_; }
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
     // Visible here and in every ancestor.
@@ -90,9 +90,9 @@ public:
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
     // The content rectangle in the parent's space.
     Rect getBoundingBox() const;
-    Vec2 convertToNodeSpace(Vec2 world) const;
-    Vec2 convertToWorldSpace(Vec2 local) const;
-    Vec2 convertToNodeSpaceAR(Vec2 world) const;
+    Vec2 worldToLocal(Vec2 world) const;
+    Vec2 localToWorld(Vec2 local) const;
+    Vec2 worldToLocalAroundAnchor(Vec2 world) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // Actions (run while the node is in the running scene)
@@ -143,7 +143,7 @@ protected:
     Size size_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     uint8_t opacity_ = 255;
-    Color3B color_;
+    Rgb8 color_;
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool cascadeOpacity_ = false;

@@ -22,7 +22,6 @@ public:
         } else {
             node->init();
         }
-        node->autorelease();
         return node;
     }
 

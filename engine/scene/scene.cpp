@@ -3,25 +3,24 @@
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace twig {
 
 static void makeFullScreen(Node* n) {
     n->setIgnoreAnchorPointForPosition(true);
     n->setAnchorPoint(Vec2(0.5f, 0.5f));
-    n->setContentSize(Director::getInstance().getVisibleSize());
+    n->setContentSize(Engine::getInstance().getVisibleSize());
 }
 
 Scene::Scene() {
     makeFullScreen(this);
     // The pictures this scene loads go on pages of their own, which can go when it does.
-    TextureCache::getInstance().closePages();
+    PictureCache::getInstance().closePages();
 }
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    s->autorelease();
     return s;
 }
 
@@ -29,19 +28,17 @@ Layer::Layer() { makeFullScreen(this); }
 
 Layer* Layer::create() {
     auto* l = new Layer();
-    l->autorelease();
     return l;
 }
 
-LayerColor* LayerColor::create(Color4B color) {
-    auto* l = new LayerColor();
-    l->setColor(Color3B{color.r, color.g, color.b});
+SolidLayer* SolidLayer::create(Rgba8 color) {
+    auto* l = new SolidLayer();
+    l->setColor(Rgb8{color.r, color.g, color.b});
     l->setOpacity(color.a);
-    l->autorelease();
     return l;
 }
 
-void LayerColor::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
+void SolidLayer::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
     if (opacity == 0) return;
     auto vert = [&](float x, float y) {
         Vec2 p = t.apply(Vec2(x, y));

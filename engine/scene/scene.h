@@ -21,13 +21,13 @@ protected:
 };
 
 // A layer filled with one colour (dim backdrops, fades).
-class LayerColor : public Layer {
+class SolidLayer : public Layer {
 public:
-    static LayerColor* create(Color4B color);
+    static SolidLayer* create(Rgba8 color);
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
 
 protected:
-    LayerColor() = default;
+    SolidLayer() = default;
 };
 
 }  // namespace twig

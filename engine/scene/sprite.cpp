@@ -13,7 +13,6 @@ namespace twig {
 
 Sprite* Sprite::createEmpty() {
     auto* s = new Sprite();
-    s->autorelease();
     return s;
 }
 
@@ -23,13 +22,13 @@ Sprite* Sprite::create(const std::string& file) {
     return s;
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture) {
+Sprite* Sprite::createWithTexture(Texture* texture) {
     auto* s = createEmpty();
     s->setTexture(texture);
     return s;
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
     auto* s = createEmpty();
     s->setTexture(texture);
     s->setTextureRect(rect);
@@ -44,12 +43,12 @@ Sprite::~Sprite() {
 
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
-    const SpriteFrame* frame = TextureCache::getInstance().addSpriteFrame(file);
+    const PicturePlace* frame = PictureCache::getInstance().getPicture(file);
     if (!frame) {
         setTexture(nullptr);
         return;
     }
-    SpriteFrame f = *frame;
+    PicturePlace f = *frame;
     setTexture(f.texture);
     setTextureRect(f.rect);
     opaque_ = f.opaque;
@@ -58,7 +57,7 @@ void Sprite::setTexture(const std::string& file) {
     extent_ = f.extent;
 }
 
-void Sprite::setTexture(Texture2D* texture) {
+void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     safeRelease(texture_);
     texture_ = texture;
@@ -66,7 +65,7 @@ void Sprite::setTexture(Texture2D* texture) {
     setTextureRect(Rect(0, 0, s.width, s.height));
     opaque_ = texture_ && texture_->isOpaque();
     uniform_ = texture_ && texture_->isUniform();
-    uniformColor_ = texture_ ? texture_->getUniformColor() : Color4B();
+    uniformColor_ = texture_ ? texture_->getUniformColor() : Rgba8();
     extent_ = texture_ ? texture_->getExtent() : PictureExtent();
 }
 
@@ -251,7 +250,7 @@ void Sprite::drawShown(Renderer& renderer, const AffineTransform& t, uint8_t opa
         }
         // A picture of one colour (a dimmer, a plain panel) is that colour times the tint: no
         // texture to sample.
-        const Color4B c = uniformColor_;
+        const Rgba8 c = uniformColor_;
         for (int i = 0; i < n; ++i)
             for (Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
                 v->r = uint8_t((v->r * c.r + 127) / 255);

@@ -8,23 +8,23 @@
 
 namespace twig {
 
-class Texture2D;
+class Texture;
 class Program;
 
 class Sprite : public Node {
 public:
     static Sprite* create(const std::string& file);
-    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture* texture);
     // A sprite showing part of a texture (rect in texture pixels, origin top-left).
-    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
+    static Sprite* createWithTexture(Texture* texture, const Rect& rect);
     static Sprite* createEmpty();
 
     // Changes the picture; the content size follows it. A picture by name sits on a texture page
     // it may share with others (getTexture() is the page, getTextureRect() its place there).
     void setTexture(const std::string& file);
-    void setTexture(Texture2D* texture);
+    void setTexture(Texture* texture);
     void setTextureRect(const Rect& rect);
-    Texture2D* getTexture() const { return texture_; }
+    Texture* getTexture() const { return texture_; }
     const Rect& getTextureRect() const { return rect_; }
     const std::string& getFileName() const { return file_; }
 
@@ -46,16 +46,16 @@ public:
 protected:
     Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
     ~Sprite() override;
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     Rect rect_;
     std::string file_;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     Program* program_ = nullptr;
     bool flipX_ = false, flipY_ = false;
-    // What the picture holds (see SpriteFrame): opaque ones draw without blending, one-colour
+    // What the picture holds (see PicturePlace): opaque ones draw without blending, one-colour
     // ones as a flat colour.
     bool opaque_ = false, uniform_ = false;
-    Color4B uniformColor_;
+    Rgba8 uniformColor_;
     // Where the picture shows and where it is opaque, in texture pixels.
     PictureExtent extent_;
 
@@ -68,7 +68,7 @@ private:
     // What the copy holds: the quad and the screen pixels it was drawn for.
     struct CopyKey {
         Quad quad{};
-        Texture2D* texture = nullptr;
+        Texture* texture = nullptr;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     RenderTarget* screenCopy_ = nullptr;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/render/texture.h"
 
 namespace fs = std::filesystem;
@@ -48,17 +48,17 @@ bool readInts(const std::string& value, int* out, size_t n) {
 
 }  // namespace
 
-Texture2D* AtlasPage::texture() {
+Texture* AtlasPage::texture() {
     if (failed_) return nullptr;
-    auto& cache = TextureCache::getInstance();
-    if (Texture2D* t = cache.getTextureForKey(path)) return t;
-    Texture2D* t = cache.addImage(path);  // logs the reason itself
+    auto& cache = PictureCache::getInstance();
+    if (Texture* t = cache.findTexture(path)) return t;
+    Texture* t = cache.getTexture(path);  // logs the reason itself
     if (!t) failed_ = true;
     return t;
 }
 
 Atlas* Atlas::createFromFile(const std::string& atlasFile, std::string* error) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = Files::getInstance();
     auto file = fu.openFile(atlasFile);
     if (!file) {
         if (error) *error = "atlas file not found: " + atlasFile;
@@ -78,7 +78,6 @@ Atlas* Atlas::createFromText(const std::string& text, const std::string& dir, st
         delete atlas;
         return nullptr;
     }
-    atlas->autorelease();
     return atlas;
 }
 
@@ -132,7 +131,7 @@ bool Atlas::parse(const std::string& text, const std::string& dir, std::string* 
                 auto p = std::make_unique<AtlasPage>();
                 p->name = line;
                 std::string beside = (fs::path(dir) / line).string();
-                p->path = (!dir.empty() && FileUtils::getInstance().isFileExist(beside)) ? beside : line;
+                p->path = (!dir.empty() && Files::getInstance().exists(beside)) ? beside : line;
                 page = p.get();
                 pages_.push_back(std::move(p));
                 blockStart = false;

@@ -29,7 +29,7 @@
 
 namespace twig {
 
-class Texture2D;
+class Texture;
 
 struct AtlasPage {
     std::string name;  // picture file as the atlas names it
@@ -42,7 +42,7 @@ struct AtlasPage {
 
     // The page's texture from the texture cache, loaded on first use. A picture that cannot be
     // loaded logs once and gives nullptr from then on.
-    Texture2D* texture();
+    Texture* texture();
 
 private:
     bool failed_ = false;

@@ -121,7 +121,7 @@ void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) 
         if (tl.kind == Timeline::Color) {
             Slot& s = slots[size_t(tl.target)];
             float* c[4] = {&s.color.r, &s.color.g, &s.color.b, &s.color.a};
-            const Color4F& setup = s.data->color;
+            const RgbaF& setup = s.data->color;
             const float setupC[4] = {setup.r, setup.g, setup.b, setup.a};
             bool keyed = tl.evaluate(time, v);
             for (int ch = 0; ch < tl.channels; ++ch) {

@@ -28,7 +28,7 @@ struct Slot {
     const SlotData* data = nullptr;
     Bone* bone = nullptr;
     // Mutable tint; alpha 0 hides the slot. Colour timelines write it while they key the slot.
-    Color4F color;
+    RgbaF color;
     const RegionAttachment* attachment = nullptr;
 };
 

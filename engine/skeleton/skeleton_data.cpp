@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/skeleton/atlas.h"
 
 namespace twig {
@@ -125,7 +125,7 @@ private:
     // Typed member reads: absent gives the default, a member of the wrong type is an error.
     bool num(const JValue& o, const char* key, float def, float& out);
     bool str(const JValue& o, const char* key, std::string& out, bool required = false);
-    bool color(const JValue& o, const char* key, Color4F& out);
+    bool color(const JValue& o, const char* key, RgbaF& out);
     bool readBones(const JValue& arr);
     bool readSlots(const JValue& arr);
     bool readSkins(const JValue& skins);
@@ -163,7 +163,7 @@ bool SkeletonJson::str(const JValue& o, const char* key, std::string& out, bool 
 }
 
 namespace {
-bool parseHexColor(const std::string& s, Color4F& out) {
+bool parseHexColor(const std::string& s, RgbaF& out) {
     if (s.size() != 8 && s.size() != 6) return false;
     float c[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < s.size() / 2; ++i) {
@@ -178,7 +178,7 @@ bool parseHexColor(const std::string& s, Color4F& out) {
 }
 }  // namespace
 
-bool SkeletonJson::color(const JValue& o, const char* key, Color4F& out) {
+bool SkeletonJson::color(const JValue& o, const char* key, RgbaF& out) {
     std::string s;
     if (!str(o, key, s)) return false;
     if (s.empty()) return true;
@@ -441,7 +441,7 @@ bool SkeletonJson::readKeys(const JValue& keys, Timeline& tl, const char* const*
         if (isColor) {
             std::string s;
             if (!str(key, valueNames[0], s, true)) return false;
-            Color4F col;
+            RgbaF col;
             if (!parseHexColor(s, col)) return fail("bad colour \"" + s + "\"");
             float all[4] = {col.r, col.g, col.b, col.a};
             // "alpha" keys hold a number, the others a colour.
@@ -597,7 +597,6 @@ SkeletonData* SkeletonData::createFromJSON(const std::string& json, Atlas* atlas
         delete d;
         return nullptr;
     }
-    d->autorelease();
     return d;
 }
 
@@ -609,7 +608,7 @@ SkeletonData* SkeletonData::createFromFiles(const std::string& jsonFile, const s
         if (error) *error = why;
         return nullptr;
     }
-    auto text = FileUtils::getInstance().getDataFromFile(jsonFile);
+    auto text = Files::getInstance().readFile(jsonFile);
     if (!text) {
         if (error) *error = "skeleton file not found: " + jsonFile;
         return nullptr;

@@ -43,14 +43,14 @@ struct SlotData {
     int index = 0;
     int bone = 0;
     std::string attachment;  // shown in the setup pose; empty: none
-    Color4F color;
+    RgbaF color;
 };
 
 struct RegionAttachment {
     std::string name;
     std::string path;  // region name in the atlas (the attachment name unless "path" says)
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
-    Color4F color;
+    RgbaF color;
     const AtlasRegion* region = nullptr;
     // Corners in the bone's space and their texture coordinates, in the order bottom-left,
     // bottom-right, top-left, top-right of the upright picture.

@@ -14,14 +14,12 @@ namespace twig {
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
                                                    float scale) {
     auto* n = new SkeletonRenderer();
-    n->autorelease();
     n->initWithFile(jsonFile, atlasFile, scale);
     return n;
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithData(SkeletonData* data, bool ownsData) {
     auto* n = new SkeletonRenderer();
-    n->autorelease();
     n->initWithData(data, ownsData);
     return n;
 }
@@ -100,7 +98,7 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
     const float nodeR = color_.r / 255.0f, nodeG = color_.g / 255.0f, nodeB = color_.b / 255.0f;
     const float nodeA = opacity / 255.0f;
     quads_.clear();
-    Texture2D* batchTexture = nullptr;
+    Texture* batchTexture = nullptr;
     auto flush = [&]() {
         if (!quads_.empty() && batchTexture)
             renderer.addQuads(batchTexture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quads_.data(), quads_.size());
@@ -111,7 +109,7 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
         if (!att || !att->region) continue;
         float a = s->color.a * att->color.a * nodeA;
         if (!(a > 0)) continue;  // also NaN, which no byte can hold
-        Texture2D* tex = att->region->page->texture();
+        Texture* tex = att->region->page->texture();
         if (!tex) continue;
         if (tex != batchTexture) {
             flush();
@@ -142,7 +140,6 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, bool ownsData) {
     auto* n = new SkeletonAnimation();
-    n->autorelease();
     n->initWithData(data, ownsData);
     n->scheduleUpdate();
     return n;
@@ -151,7 +148,6 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, bool ow
 SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
                                                      float scale) {
     auto* n = new SkeletonAnimation();
-    n->autorelease();
     n->initWithFile(jsonFile, atlasFile, scale);
     n->scheduleUpdate();
     return n;

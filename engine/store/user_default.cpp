@@ -12,7 +12,7 @@
 #include <map>
 #include <system_error>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace fs = std::filesystem;
@@ -175,7 +175,7 @@ void UserDefault::close() {
 }
 
 void UserDefault::open() {
-    path_ = FileUtils::getInstance().getWritablePath() + kFileName;
+    path_ = Files::getInstance().getWritableFolder() + kFileName;
     persistent_ = inMemory_ = false;
     salvaged_.clear();
 

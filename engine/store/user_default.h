@@ -35,7 +35,7 @@ namespace twig {
 
 class UserDefault {
 public:
-    // Opens (or creates) the store in FileUtils' writable path on first use.
+    // Opens (or creates) the store in Files' writable path on first use.
     static UserDefault& getInstance();
     // Closes the store; the next getInstance() opens it again (tests switch data directories).
     static void destroyInstance();

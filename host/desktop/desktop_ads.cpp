@@ -10,10 +10,10 @@
 #include "app/layout.h"
 #include "app/native_entry.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/platform/message_box.h"
 #include "engine/platform/sdl_view.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/label.h"
 #include "engine/scene/scene.h"
 #include "host/desktop/options.h"
@@ -27,7 +27,7 @@ const char* const kNetworks[] = {"admob", "unity", "applovin", "startapp", "kido
 const char* const kFont = "GILUBLN.TTF";  // the game's own rounded label face
 
 // Each network has a colour of its own, so a tester sees at a glance who delivered.
-Color4B networkColour(const std::string& network) {
+Rgba8 networkColour(const std::string& network) {
     if (network == "admob") return {66, 133, 244, 255};
     if (network == "unity") return {34, 34, 34, 255};
     if (network == "applovin") return {18, 150, 219, 255};
@@ -220,12 +220,12 @@ DesktopAds::DesktopAds(HostBridge* host, std::map<std::string, AdFill> fill, boo
     unity_ = std::make_unique<SimUnity>(*this);
     setAdmobPlugin(admob_.get());
     setUnityAdsPlugin(unity_.get());
-    Director::getInstance().getScheduler().addUpdateHook(this, 100, [this](float dt) { update(dt); });
+    Engine::getInstance().getScheduler().addUpdateHook(this, 100, [this](float dt) { update(dt); });
     setMessageBoxHandler([this](const std::string& message, const std::string& title) { showMessage(title, message); });
 }
 
 DesktopAds::~DesktopAds() {
-    Director::getInstance().getScheduler().removeUpdateHook(this);
+    Engine::getInstance().getScheduler().removeUpdateHook(this);
     setMessageBoxHandler(nullptr);
     setAdmobPlugin(nullptr);
     setUnityAdsPlugin(nullptr);
@@ -390,14 +390,14 @@ namespace {
 // Window pixels (origin top-left) to the renderer's (origin bottom-left).
 Vec2 toGL(Vec2 p, float windowH) { return {p.x, windowH - p.y}; }
 
-Node* colourBox(Rect r, Color4B c, float windowH) {
-    auto* box = LayerColor::create(c);
+Node* colourBox(Rect r, Rgba8 c, float windowH) {
+    auto* box = SolidLayer::create(c);
     box->setContentSize(r.size);
     box->setPosition(toGL(Vec2(r.getMinX(), r.getMaxY()), windowH));
     return box;
 }
 
-Node* text(const std::string& s, float px, Vec2 centre, Color3B colour, float windowH) {
+Node* text(const std::string& s, float px, Vec2 centre, Rgb8 colour, float windowH) {
     auto* l = Label::createWithTTF(s, kFont, std::max(8.0f, px));
     l->setTextColor(colour);
     l->setPosition(toGL(centre, windowH));
@@ -438,7 +438,7 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
         viewKey_ = key;
         safeRelease(view_);
         view_ = retained(Node::create());
-        const Color3B white{255, 255, 255}, ink{52, 48, 72};
+        const Rgb8 white{255, 255, 255}, ink{52, 48, 72};
         if (!banners_.empty()) {
             const std::string& network = banners_.back().network;
             float h = bannerHeightPx() * picture.size.height / std::max(1.0f, CurscreenSize.height);
@@ -449,10 +449,10 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
                                  Vec2(strip.getMidX(), strip.getMidY()), white, H));
         }
         if (card_) {
-            Color4B back = card_->network.empty() ? Color4B{0, 0, 0, 150} : networkColour(card_->network);
+            Rgba8 back = card_->network.empty() ? Rgba8{0, 0, 0, 150} : networkColour(card_->network);
             view_->addChild(colourBox(picture, back, H));
             Rect panel(picture.getMidX() - 360 * u, picture.getMidY() - 170 * u, 720 * u, 340 * u);
-            view_->addChild(colourBox(panel, Color4B{255, 255, 255, 255}, H));
+            view_->addChild(colourBox(panel, Rgba8{255, 255, 255, 255}, H));
             view_->addChild(text(card_->title, 44 * u, Vec2(panel.getMidX(), panel.getMinY() + 90 * u), ink, H));
             std::string line = card_->text;
             if (line.empty()) {
@@ -463,7 +463,7 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
             view_->addChild(text(line, 32 * u, Vec2(panel.getMidX(), panel.getMinY() + 200 * u), ink, H));
             if (card_->closable()) {
                 Rect b = closeButton(picture);
-                view_->addChild(colourBox(b, Color4B{255, 255, 255, 235}, H));
+                view_->addChild(colourBox(b, Rgba8{255, 255, 255, 235}, H));
                 view_->addChild(text(card_->countdown > 0 ? "Close" : "OK", 28 * u, Vec2(b.getMidX(), b.getMidY()), ink, H));
             }
         }
@@ -473,7 +473,7 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
 
 // ---- wiring into the program
 
-void installDesktopAds(const DesktopOptions& opt, WindowGLView* window) {
+void installDesktopAds(const DesktopOptions& opt, WindowView* window) {
     AdServerOptions server;
     if (!opt.adServer.empty()) server.baseUrl = opt.adServer;
     server.extraCaFile = opt.adCa;
@@ -499,7 +499,7 @@ void installDesktopAds(const DesktopOptions& opt, WindowGLView* window) {
     };
 }
 
-void uninstallDesktopAds(WindowGLView* window) {
+void uninstallDesktopAds(WindowView* window) {
     if (!g_ads) return;
     if (window) {
         window->inputFilter = std::move(g_windowFilter);

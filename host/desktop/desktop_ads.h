@@ -24,7 +24,7 @@ namespace twig {
 class Node;
 class Renderer;
 struct WindowInput;
-class WindowGLView;
+class WindowView;
 }  // namespace twig
 
 struct AdFill {
@@ -108,6 +108,6 @@ private:
 // The program's wiring: wraps the host bridge in place and hooks the window's input and drawing
 // (in front of what is there). Uninstall puts all back.
 struct DesktopOptions;
-void installDesktopAds(const DesktopOptions& opt, twig::WindowGLView* window);
-void uninstallDesktopAds(twig::WindowGLView* window);
+void installDesktopAds(const DesktopOptions& opt, twig::WindowView* window);
+void uninstallDesktopAds(twig::WindowView* window);
 DesktopAds* desktopAds();

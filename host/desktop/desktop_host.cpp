@@ -14,7 +14,7 @@
 #include "app/native_entry.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +77,7 @@ bool copyFile(const std::string& from, int toFd) {
 DesktopHost::DesktopHost(DesktopHostOptions options, DesktopHostHooks hooks)
     : opt_(std::move(options)), hooks_(std::move(hooks)), picturesDir_(opt_.picturesDir) {}
 
-DesktopHost::~DesktopHost() { twig::Director::getInstance().getScheduler().unschedule(kLoadingKey, this); }
+DesktopHost::~DesktopHost() { twig::Engine::getInstance().getScheduler().unschedule(kLoadingKey, this); }
 
 bool DesktopHost::callStaticVoid(const char* method, const char* signature, const char* arg) {
     const bool takesText = is(signature, "(Ljava/lang/String;)V");
@@ -186,7 +186,7 @@ void DesktopHost::showLoading() {
     loading_ = true;
     if (hooks_.loadingIndicator) hooks_.loadingIndicator(true);
     // Asking again while it is up keeps it up for the full time from now.
-    twig::Director::getInstance().getScheduler().scheduleOnce(
+    twig::Engine::getInstance().getScheduler().scheduleOnce(
         [this](float) {
             loading_ = false;
             if (hooks_.loadingIndicator) hooks_.loadingIndicator(false);

@@ -9,7 +9,7 @@
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 using namespace twig;
 
@@ -37,7 +37,7 @@ struct Rgba {
 };
 
 // Premultiplied vertex colour: tints a white (premultiplied) mask.
-Rgba tint(Color3B c, float alpha) {
+Rgba tint(Rgb8 c, float alpha) {
     float a = std::clamp(alpha, 0.0f, 1.0f);
     return {uint8_t(c.r * a + 0.5f), uint8_t(c.g * a + 0.5f), uint8_t(c.b * a + 0.5f), uint8_t(255 * a + 0.5f)};
 }
@@ -51,7 +51,7 @@ float backOut(float t) {
 
 // Draws `tex` (or a flat colour without one) over `rect`, given in window pixels with the origin
 // top-left, in a drawable `windowH` pixels high.
-void put(Renderer& r, Texture2D* tex, Rect rect, Rgba c, float windowH) {
+void put(Renderer& r, Texture* tex, Rect rect, Rgba c, float windowH) {
     if (c.a == 0) return;
     const float l = rect.getMinX(), rt = rect.getMaxX();
     const float top = windowH - rect.getMinY(), bottom = windowH - rect.getMaxY();
@@ -84,11 +84,11 @@ DesktopHostHooks overlayHooks(DesktopOverlay& overlay) {
 }
 
 DesktopOverlay::DesktopOverlay() {
-    Director::getInstance().getScheduler().addUpdateHook(this, 0, [this](float dt) { update(dt); });
+    Engine::getInstance().getScheduler().addUpdateHook(this, 0, [this](float dt) { update(dt); });
 }
 
 DesktopOverlay::~DesktopOverlay() {
-    Director::getInstance().getScheduler().removeUpdateHook(this);
+    Engine::getInstance().getScheduler().removeUpdateHook(this);
     for (auto& [key, tex] : textures_) tex->release();
 }
 
@@ -170,18 +170,18 @@ bool DesktopOverlay::handle(const WindowInput& in) {
     return true;
 }
 
-Texture2D* DesktopOverlay::text(const std::string& s, float px, Color3B c) {
+Texture* DesktopOverlay::text(const std::string& s, float px, Rgb8 c) {
     int size = std::max(6, int(std::lround(px)));
     std::string key = "t" + std::to_string(size) + "/" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
                       std::to_string(c.b) + "/" + s;
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-    Texture2D* t = Texture2D::createWithText(s, fontFile(), float(size), c);
+    Texture* t = Texture::createWithText(s, fontFile(), float(size), c);
     if (t) textures_[key] = retained(t);
     return t;
 }
 
 // A white rounded rectangle with an anti-aliased edge (feather 1) or a soft one (a shadow).
-Texture2D* DesktopOverlay::shape(int w, int h, float radius, float feather) {
+Texture* DesktopOverlay::shape(int w, int h, float radius, float feather) {
     w = std::max(w, 2);
     h = std::max(h, 2);
     std::string key = "s" + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(int(radius)) + "/" +
@@ -202,7 +202,7 @@ Texture2D* DesktopOverlay::shape(int w, int h, float radius, float feather) {
             px[i] = px[i + 1] = px[i + 2] = char(255);
             px[i + 3] = char(std::lround(a * 255));
         }
-    Texture2D* t = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h);
+    Texture* t = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h);
     if (t) textures_[key] = retained(t);
     return t;
 }
@@ -215,11 +215,11 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
     }
     lastPicture_ = picture;
     const float u = unit(picture), H = window.height;
-    const Color3B white{255, 255, 255}, ink{74, 46, 32}, black{0, 0, 0};
+    const Rgb8 white{255, 255, 255}, ink{74, 46, 32}, black{0, 0, 0};
 
     if (!toast_.empty()) {
         float fade = std::min({1.0f, toastAge_ / kFadeIn, (kToastSeconds - toastAge_) / kFadeOut});
-        Texture2D* t = text(toast_, 26 * u, white);
+        Texture* t = text(toast_, 26 * u, white);
         if (t) {
             // Long notes (a full path) shrink to stay inside the picture.
             float tw = float(t->getPixelsWide()), th = float(t->getPixelsHigh());
@@ -231,7 +231,7 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
             put(r, shape(int(shadow.size.width), int(shadow.size.height), shadow.size.height / 2, 10 * u), shadow,
                 tint(black, 0.25f * fade), H);
             put(r, shape(int(pill.size.width), int(pill.size.height), pill.size.height / 2, 1), pill,
-                tint(Color3B{52, 48, 72}, 0.9f * fade), H);
+                tint(Rgb8{52, 48, 72}, 0.9f * fade), H);
             put(r, t, centred(Vec2(pill.getMidX(), pill.getMidY()), tw, th), tint(white, fade), H);
         }
     }
@@ -240,9 +240,9 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
         Vec2 c(picture.getMidX(), picture.getMidY());
         Rect disc = centred(c, 120 * u, 120 * u);
         put(r, shape(int(disc.size.width), int(disc.size.height), disc.size.width / 2, 1), disc,
-            tint(Color3B{52, 48, 72}, 0.8f), H);
+            tint(Rgb8{52, 48, 72}, 0.8f), H);
         const int dots = 8;
-        Texture2D* dot = shape(int(14 * u), int(14 * u), 7 * u, 1);
+        Texture* dot = shape(int(14 * u), int(14 * u), 7 * u, 1);
         for (int i = 0; i < dots; ++i) {
             float a = 6.2831853f * float(i) / dots;
             // The bright dot runs round once a second; the others trail it.
@@ -258,14 +258,14 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
         put(r, nullptr, Rect(0, 0, window.width, window.height), tint(black, 0.45f * fade), H);
         const Rect card = cardRect(picture);
         // Every part is laid out at full size and drawn scaled about the card's centre: the pop.
-        auto part = [&](Rect rc, float radius, float feather, Color3B colour, float alpha) {
+        auto part = [&](Rect rc, float radius, float feather, Rgb8 colour, float alpha) {
             Vec2 c(card.getMidX(), card.getMidY());
             Rect at(c.x + (rc.origin.x - c.x) * pop, c.y + (rc.origin.y - c.y) * pop, rc.size.width * pop,
                     rc.size.height * pop);
             put(r, shape(int(rc.size.width), int(rc.size.height), radius, feather), at, tint(colour, alpha * fade), H);
         };
-        auto label = [&](const std::string& s, float px, Color3B colour, Vec2 centre, float maxWidth) {
-            Texture2D* t = text(s, px, colour);
+        auto label = [&](const std::string& s, float px, Rgb8 colour, Vec2 centre, float maxWidth) {
+            Texture* t = text(s, px, colour);
             if (!t) return;
             float fit = std::min(1.0f, maxWidth / float(t->getPixelsWide())) * pop;
             Vec2 c(card.getMidX() + (centre.x - card.getMidX()) * pop, card.getMidY() + (centre.y - card.getMidY()) * pop);
@@ -275,20 +275,20 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
         auto inset = [](Rect rc, float d) {
             return Rect(rc.origin.x + d, rc.origin.y + d, rc.size.width - 2 * d, rc.size.height - 2 * d);
         };
-        auto darker = [](Color3B c, float k) { return Color3B{uint8_t(c.r * k), uint8_t(c.g * k), uint8_t(c.b * k)}; };
+        auto darker = [](Rgb8 c, float k) { return Rgb8{uint8_t(c.r * k), uint8_t(c.g * k), uint8_t(c.b * k)}; };
 
         part(shifted(card, 8 * u), 44 * u, 18 * u, black, 0.3f);
-        part(card, 40 * u, 1, Color3B{255, 199, 64}, 1);
-        part(inset(card, 8 * u), 33 * u, 1, Color3B{255, 250, 236}, 1);
+        part(card, 40 * u, 1, Rgb8{255, 199, 64}, 1);
+        part(inset(card, 8 * u), 33 * u, 1, Rgb8{255, 250, 236}, 1);
         label(question_, 34 * u, ink, Vec2(card.getMidX(), card.getMinY() + 105 * u), card.size.width * 0.86f);
         struct Choice {
             Rect at;
             const char* label;
-            Color3B colour;
+            Rgb8 colour;
             Button id;
         };
-        const Choice choices[] = {{noButton(picture), "No", Color3B{76, 175, 80}, Button::No},
-                                  {yesButton(picture), "Yes", Color3B{244, 120, 54}, Button::Yes}};
+        const Choice choices[] = {{noButton(picture), "No", Rgb8{76, 175, 80}, Button::No},
+                                  {yesButton(picture), "Yes", Rgb8{244, 120, 54}, Button::Yes}};
         for (const Choice& ch : choices) {
             // A pill on a darker lip; pressed, it sinks onto the lip.
             const bool down = pressed_ == ch.id;

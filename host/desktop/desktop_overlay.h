@@ -1,6 +1,6 @@
 // What the phone's own user interface shows over the game, drawn in the window instead: a toast
 // that fades by itself, a loading spinner and a yes/no question. Nothing here stops the game: it
-// keeps running and drawing underneath, on game time (the director's clock).
+// keeps running and drawing underneath, on game time (the engine's clock).
 //   toast      never takes a touch or a key: the game gets them all
 //   question   takes every touch and key while it is up; Enter or a click on "Yes" is yes,
 //              Escape/Backspace or "No" is no
@@ -16,7 +16,7 @@
 
 namespace twig {
 class Renderer;
-class Texture2D;
+class Texture;
 }  // namespace twig
 
 class DesktopOverlay {
@@ -55,8 +55,8 @@ private:
     void update(float dt);
     void finish(bool yes);
     Button buttonAt(twig::Vec2 px) const;
-    twig::Texture2D* text(const std::string& s, float px, twig::Color3B colour);
-    twig::Texture2D* shape(int w, int h, float radius, float feather);
+    twig::Texture* text(const std::string& s, float px, twig::Rgb8 colour);
+    twig::Texture* shape(int w, int h, float radius, float feather);
 
     std::string toast_;
     float toastAge_ = 0;
@@ -68,7 +68,7 @@ private:
     Button pressed_ = Button::None;
     std::set<int> keysDown_;  // pressed while the question was up: their release is ours too
     twig::Rect lastPicture_;
-    std::map<std::string, twig::Texture2D*> textures_;
+    std::map<std::string, twig::Texture*> textures_;
 };
 
 // The host's hooks answered by this overlay: the question, the notes and the loading spinner

@@ -5,7 +5,7 @@
 #include "app/host_bridge.h"
 #include "engine/base/log.h"
 #include "engine/platform/sdl_view.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_overlay.h"
 #include "host/desktop/options.h"
@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<DesktopHost> g_host;
 std::unique_ptr<DesktopOverlay> g_overlay;
 
-DesktopHostHooks windowHooks(twig::WindowGLView* window, DesktopOverlay& overlay) {
+DesktopHostHooks windowHooks(twig::WindowView* window, DesktopOverlay& overlay) {
     DesktopHostHooks hooks = overlayHooks(overlay);
     hooks.quit = [window] { window->setWindowShouldClose(true); };
     window->inputFilter = [&overlay](const twig::WindowInput& in) { return overlay.handle(in); };
@@ -26,7 +26,7 @@ DesktopHostHooks windowHooks(twig::WindowGLView* window, DesktopOverlay& overlay
 }
 }  // namespace
 
-void installDesktopHost(const DesktopOptions& opt, twig::WindowGLView* window) {
+void installDesktopHost(const DesktopOptions& opt, twig::WindowView* window) {
     DesktopHostOptions options;
     options.offline = opt.offline;
     DesktopHostHooks hooks;
@@ -38,7 +38,7 @@ void installDesktopHost(const DesktopOptions& opt, twig::WindowGLView* window) {
     setHostBridge(g_host.get());
 }
 
-void uninstallDesktopHost(twig::WindowGLView* window) {
+void uninstallDesktopHost(twig::WindowView* window) {
     setHostBridge(nullptr);
     g_host.reset();
     if (window) {
@@ -52,7 +52,7 @@ bool desktopQuitRequested() { return g_host && g_host->quitRequested(); }
 
 void openLevelForDevelopment(int n) {
     if (twig::Scene* level = createLevelScene(n))
-        twig::Director::getInstance().replaceScene(level);
+        twig::Engine::getInstance().replaceScene(level);
     else
         twig::log("main", "level %d is not in the game yet", n);
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 
 bool InputScript::load(const std::string& file, std::string& error) {
     std::ifstream in(file);
@@ -38,7 +38,7 @@ bool InputScript::load(const std::string& file, std::string& error) {
     return true;
 }
 
-void InputScript::play(long frame, twig::GLView& view) {
+void InputScript::play(long frame, twig::PlatformView& view) {
     const intptr_t finger = 0;
     for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
         Step& s = steps_[next_];

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace twig {
-class GLView;
+class PlatformView;
 }
 
 class InputScript {
@@ -15,7 +15,7 @@ public:
     // False, with the line that is wrong, when the file cannot be read or a line is not a step.
     bool load(const std::string& file, std::string& error);
     // Plays every step due at `frame` (frames must come in order, as the frame loop runs them).
-    void play(long frame, twig::GLView& view);
+    void play(long frame, twig::PlatformView& view);
     size_t size() const { return steps_.size(); }
 
 private:

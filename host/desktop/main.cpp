@@ -15,11 +15,11 @@
 
 #include "app/game_application.h"
 #include "app/game_runtime.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/platform/sdl_view.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "host/desktop/desktop_ads.h"
 #include "host/desktop/input_script.h"
@@ -54,8 +54,8 @@ static void installStopSignals() {
 
 // The frame loop: events, one frame, pacing, until the window closes, the player leaves, a stop
 // signal comes or the frames asked for have run. True when the screenshot asked for was written.
-static bool runFrames(GLView& view, const DesktopOptions& opt, InputScript* input) {
-    auto& director = Director::getInstance();
+static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript* input) {
+    auto& engine = Engine::getInstance();
     const float dt = 1.0f / 60;
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
@@ -72,14 +72,14 @@ static bool runFrames(GLView& view, const DesktopOptions& opt, InputScript* inpu
         if (input) input->play(frame, view);
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
-            director.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
+            engine.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
                 shotWritten = ok;
                 std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(), ok ? "written" : "failed");
             });
         if (realTime)
-            director.mainLoopAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            engine.runFrameAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         else
-            director.mainLoop(dt);
+            engine.runFrame(dt);
         ++frame;
         if (opt.frames > 0 && frame >= opt.frames) break;
         if (paced) {
@@ -128,18 +128,18 @@ int main(int argc, char** argv) {
     GameApplication* app =
         startGame({std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
 
-    GLView* view = nullptr;
-    WindowGLView* window = nullptr;
+    PlatformView* view = nullptr;
+    WindowView* window = nullptr;
     if (opt.headless) {
-        view = createHeadlessGLView("pebblewick", Size(float(opt.width), float(opt.height)));
+        view = createHeadlessView("pebblewick", Size(float(opt.width), float(opt.height)));
     } else {
         // The window keeps the size it was left at, unless a screen size is asked for.
         Size opening = opt.sizeGiven ? Size() : loadWindowSize(opt.dataDir);
-        window = WindowGLView::create("Pebblewick", Size(float(opt.width), float(opt.height)), true, opening);
+        window = WindowView::create("Pebblewick", Size(float(opt.width), float(opt.height)), true, opening);
         view = window;
         if (window) {
-            window->onBackground = [app] { app->applicationDidEnterBackground(); };
-            window->onForeground = [app] { app->applicationWillEnterForeground(); };
+            window->onBackground = [app] { app->onBackground(); };
+            window->onForeground = [app] { app->onForeground(); };
         }
     }
     if (!view) {

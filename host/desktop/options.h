@@ -5,7 +5,7 @@
 #include "engine/base/types.h"
 
 namespace twig {
-class WindowGLView;
+class WindowView;
 }
 
 struct DesktopOptions {
@@ -36,8 +36,8 @@ twig::Size loadWindowSize(const std::string& dataDir);
 void saveWindowSize(const std::string& dataDir, twig::Size windowUnits);
 
 // The host activity's stand-in (share, exit dialog, network, links).
-void installDesktopHost(const DesktopOptions& opt, twig::WindowGLView* window);
-void uninstallDesktopHost(twig::WindowGLView* window);
+void installDesktopHost(const DesktopOptions& opt, twig::WindowView* window);
+void uninstallDesktopHost(twig::WindowView* window);
 bool desktopQuitRequested();
 // Replaces the first scene with level n.
 void openLevelForDevelopment(int n);

@@ -9,13 +9,13 @@
 
 #include "app/game_application.h"
 #include "app/game_runtime.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "host/jni/surface_view.h"
 
-using twig::Director;
+using twig::Engine;
 
 namespace phone_host {
 namespace {
@@ -71,7 +71,7 @@ bool onGlThread(const char* what) {
 }
 
 void deliver(TouchPhase phase, const std::vector<TouchPoint>& points) {
-    twig::GLView* view = Director::getInstance().getOpenGLView();
+    twig::PlatformView* view = Engine::getInstance().getView();
     if (!view || points.empty()) return;
     std::vector<intptr_t> ids;
     std::vector<float> xs, ys;
@@ -117,7 +117,7 @@ void surfaceCreated(int widthPx, int heightPx) {
     }
     gl().glThread = std::this_thread::get_id();
     startGame({std::make_shared<twig::FolderSource>(std::vector<std::string>{resources}), writable});
-    twig::GLView* view = pw_jni::createSurfaceView(widthPx, heightPx);
+    twig::PlatformView* view = pw_jni::createSurfaceView(widthPx, heightPx);
     if (!view) {
         twig::log("jni", "surface %dx%d has no current GL context; the game does not start", widthPx, heightPx);
         stopGame();
@@ -130,7 +130,7 @@ void surfaceCreated(int widthPx, int heightPx) {
 
 void surfaceChanged(int widthPx, int heightPx) {
     if (!g_running || !onGlThread("surface changed")) return;
-    twig::Size now = Director::getInstance().getOpenGLView()->getFrameSize();
+    twig::Size now = Engine::getInstance().getView()->getFrameSize();
     if (now.width != float(widthPx) || now.height != float(heightPx))
         twig::log("jni", "surface is now %dx%d; the layout stays as launched (%.0fx%.0f)", widthPx, heightPx,
                   double(now.width), double(now.height));
@@ -140,11 +140,11 @@ void drawFrame() {
     if (!g_running || !onGlThread("draw frame")) return;
     for (auto& fn : takeQueue()) fn();
     if (!g_running) return;
-    auto& director = Director::getInstance();
+    auto& engine = Engine::getInstance();
     double now = gl().clock();
-    double step = std::isnan(gl().lastFrame) ? director.getAnimationInterval() : now - gl().lastFrame;
+    double step = std::isnan(gl().lastFrame) ? engine.getFrameInterval() : now - gl().lastFrame;
     gl().lastFrame = now;
-    director.mainLoop(float(std::clamp(step, 0.0, kLongestStep)));
+    engine.runFrame(float(std::clamp(step, 0.0, kLongestStep)));
 }
 
 void destroy() {
@@ -162,7 +162,7 @@ void keyReleased(int hostKeyCode) {
     // The game listens for the back key only; the host's other keys mean nothing to it.
     if (hostKeyCode != kHostKeyBack) return;
     post([] {
-        if (twig::GLView* view = Director::getInstance().getOpenGLView()) {
+        if (twig::PlatformView* view = Engine::getInstance().getView()) {
             view->handleKeyPressed(twig::kKeyBack);
             view->handleKeyReleased(twig::kKeyBack);
         }
@@ -171,13 +171,13 @@ void keyReleased(int hostKeyCode) {
 
 void pause() {
     post([] {
-        if (GameApplication* app = pebblewick_application()) app->applicationDidEnterBackground();
+        if (GameApplication* app = pebblewick_application()) app->onBackground();
     });
 }
 
 void resume() {
     post([] {
-        if (GameApplication* app = pebblewick_application()) app->applicationWillEnterForeground();
+        if (GameApplication* app = pebblewick_application()) app->onForeground();
         gl().lastFrame = NAN;  // the time spent away is not a step
     });
 }

@@ -7,9 +7,9 @@
 namespace pw_jni {
 namespace {
 
-class SurfaceView : public twig::GLView {
+class SurfaceView : public twig::PlatformView {
 public:
-    SurfaceView(twig::Size frame, uint32_t framebuffer) : GLView("pebblewick", frame), framebuffer_(framebuffer) {}
+    SurfaceView(twig::Size frame, uint32_t framebuffer) : PlatformView("pebblewick", frame), framebuffer_(framebuffer) {}
     bool isHeadless() const override { return false; }
     bool isOpenGLReady() const override { return true; }
     void makeCurrent() override {}
@@ -22,12 +22,11 @@ private:
 
 }  // namespace
 
-twig::GLView* createSurfaceView(int widthPx, int heightPx) {
+twig::PlatformView* createSurfaceView(int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0 || eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     auto* view = new SurfaceView(twig::Size(float(widthPx), float(heightPx)), uint32_t(bound));
-    view->autorelease();
     return view;
 }
 

@@ -3,12 +3,12 @@
 // view neither switches contexts nor swaps. It draws into the framebuffer that was bound when the
 // host handed the surface over (0 on a phone).
 #pragma once
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 
 namespace pw_jni {
 
-// An autoreleased view of widthPx x heightPx over the context current on the calling thread;
+// A view (owned by nothing until retained) of widthPx x heightPx over the context current on the calling thread;
 // nullptr when no context is current there.
-twig::GLView* createSurfaceView(int widthPx, int heightPx);
+twig::PlatformView* createSurfaceView(int widthPx, int heightPx);
 
 }  // namespace pw_jni

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/store/user_default.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
@@ -82,13 +82,13 @@ bool waitForLine(int fd, const std::string& line, std::string& seen, int seconds
 
 class StoreAt {
 public:
-    explicit StoreAt(const fs::path& dir) : saved_(twig::FileUtils::getInstance().getWritablePath()) {
+    explicit StoreAt(const fs::path& dir) : saved_(twig::Files::getInstance().getWritableFolder()) {
         UserDefault::destroyInstance();
-        twig::FileUtils::getInstance().setWritablePath(dir.string());
+        twig::Files::getInstance().setWritableFolder(dir.string());
     }
     ~StoreAt() {
         UserDefault::destroyInstance();
-        twig::FileUtils::getInstance().setWritablePath(saved_);
+        twig::Files::getInstance().setWritableFolder(saved_);
     }
     UserDefault& operator*() { return UserDefault::getInstance(); }
     UserDefault* operator->() { return &UserDefault::getInstance(); }

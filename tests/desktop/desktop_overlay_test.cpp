@@ -10,7 +10,7 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "engine/platform/sdl_view.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_overlay.h"
 #include "screens/main_scrren.h"
@@ -41,7 +41,7 @@ struct Desk {
         setHostBridge(host.get());
     }
     ~Desk() { setHostBridge(&g.host()); }
-    void draw() { overlay.draw(twig::Director::getInstance().getRenderer(), kPicture.size, kPicture); }
+    void draw() { overlay.draw(twig::Engine::getInstance().getRenderer(), kPicture.size, kPicture); }
     // Frames drawn for real with the overlay over them, as the window does.
     void drawFrames(int n) {
         g.setRasterizing(true);

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_base.h"
 #include "levels/level_content.h"
@@ -73,7 +73,7 @@ inline std::shared_ptr<bool> captureNextFrame(const std::string& name) {
     std::string dir = std::string(PW_TEST_BINARY_DIR) + "/screens";
     std::filesystem::create_directories(dir);
     auto written = std::make_shared<bool>(false);
-    twig::Director::getInstance().captureScreen(dir + "/" + name + ".png",
+    twig::Engine::getInstance().captureScreen(dir + "/" + name + ".png",
                                                 [written](bool ok, const std::string&) { *written = ok; });
     return written;
 }
@@ -278,8 +278,8 @@ struct ChildBot {
     // A node's box in the space of `field`.
     static Rect boxInField(const twig::Node* n, const twig::Node* field) {
         Rect b = n->getBoundingBox();
-        Vec2 lo = field->convertToNodeSpace(n->getParent()->convertToWorldSpace(b.origin));
-        Vec2 hi = field->convertToNodeSpace(n->getParent()->convertToWorldSpace(Vec2(b.getMaxX(), b.getMaxY())));
+        Vec2 lo = field->worldToLocal(n->getParent()->localToWorld(b.origin));
+        Vec2 hi = field->worldToLocal(n->getParent()->localToWorld(Vec2(b.getMaxX(), b.getMaxY())));
         return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
     }
 
@@ -434,7 +434,7 @@ private:
 
 // Opens the level on its own, closes the hint it opens with and writes the start screenshot.
 inline void openLevel(GameDriver& g, const LevelOnScreen& c) {
-    twig::Director::getInstance().replaceScene(createLevelScene(c.level));
+    twig::Engine::getInstance().replaceScene(createLevelScene(c.level));
     g.step();
     ASSERT_NE(g.findLayer<Level_Base>(), nullptr);
     ASSERT_TRUE(hintShown(g)) << "the level opens with its hint";

@@ -22,8 +22,8 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/native_entry.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
 #include "levels/level_base.h"
@@ -62,7 +62,7 @@ public:
 
     // What is on the screen, by the layer that runs it and the popup on top.
     std::string sceneName() const {
-        if (Director::getInstance().isInTransition()) return "fade between scenes";
+        if (Engine::getInstance().isInTransition()) return "fade between scenes";
         Scene* s = g_.scene();
         // The first scene runs on the first frame the game draws (later, if it went to the
         // background at once); after that there is always a scene.
@@ -90,7 +90,7 @@ public:
 
     void goTo(Scene* scene) {
         if (!scene) return;
-        Director::getInstance().replaceScene(scene);
+        Engine::getInstance().replaceScene(scene);
         frames(2);
     }
 
@@ -120,7 +120,7 @@ public:
     void checkCalm() {
         frames(150);
         auto* level = g_.findLayer<Level_Base>();
-        if (!level || Director::getInstance().isInTransition()) return;
+        if (!level || Engine::getInstance().isInTransition()) return;
         EXPECT_EQ(level->Picked_Slot, 0) << "a picture is still in hand with no finger down";
         // The count holds for levels whose pictures all come through the panel (level 11 keeps
         // its own).
@@ -189,7 +189,7 @@ private:
             ys.push_back(px.y);
         }
         int n = int(ids.size());
-        GLView* v = g_.view();
+        PlatformView* v = g_.view();
         switch (phase) {
             case 0: v->handleTouchesBegin(n, ids.data(), xs.data(), ys.data()); break;
             case 1: v->handleTouchesMove(n, ids.data(), xs.data(), ys.data()); break;
@@ -382,7 +382,7 @@ namespace {
 TEST(TouchStorm, ARatePopupDuringADragSendsThePictureHome) {
     GameDriver g;
     g.advance(4);
-    Director::getInstance().replaceScene(createLevelScene(1));
+    Engine::getInstance().replaceScene(createLevelScene(1));
     g.advance(6);
     auto* level = g.findLayer<Level_Base>();
     ASSERT_NE(level, nullptr);

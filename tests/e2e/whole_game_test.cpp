@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/store/user_default.h"
 #include "levels/level_base.h"
 #include "levels/levels.h"
@@ -74,7 +74,7 @@ TEST(WholeGame, FromAFreshInstallThroughAllTwelveLevelsInOrder) {
         if (!probe) {
             // Not in the game yet: open the next card as finishing it would, and go on.
             UserDefault::getInstance().setIntegerForKey(("Is_Level_Open_" + std::to_string(n + 1)).c_str(), 1);
-            Director::getInstance().replaceScene(Level_Screen::createScene());
+            Engine::getInstance().replaceScene(Level_Screen::createScene());
             select = waitForLevelSelect(g);
             continue;
         }

@@ -19,7 +19,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "host/jni/jni_host.h"
 #include "tests/jni/test_jvm.h"
@@ -310,7 +310,7 @@ TEST_F(JniBridge, NativesCalledFromAJavaThreadActOnTheGameThreadAtTheNextFrame) 
 
 TEST_F(JniBridge, ViewScaleResetFromTheHostScalesTheRunningSceneBack) {
     Scene* s = Scene::create();
-    Director::getInstance().replaceScene(s);
+    Engine::getInstance().replaceScene(s);
     g->step();
     s->setScale(1.0f, 0.9f);
     CommanBridge::getInstance()->SetFloatUserDefault("AdScaleRatio", 0.9f);

@@ -19,14 +19,14 @@
 
 #include "app/layout.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
@@ -43,11 +43,11 @@ namespace {
 
 // --- The test natives of PhoneHost: the host's GL context and a child's eye on the screen.
 
-GLView* g_surface = nullptr;  // the host's own surface: an off-screen framebuffer
+PlatformView* g_surface = nullptr;  // the host's own surface: an off-screen framebuffer
 std::atomic<std::thread::id> g_glThread;
 
 jboolean JNICALL makeContext(JNIEnv*, jclass, jint w, jint h) {
-    g_surface = retained(createHeadlessGLView("host-surface", Size(float(w), float(h))));
+    g_surface = retained(createHeadlessView("host-surface", Size(float(w), float(h))));
     if (!g_surface) return JNI_FALSE;
     g_surface->makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, g_surface->getDefaultFramebuffer());
@@ -77,25 +77,25 @@ jfloatArray floats(JNIEnv* env, std::vector<float> v) {
 }
 
 jfloatArray JNICALL pictureBox(JNIEnv* env, jclass, jstring picture) {
-    Sprite* s = shownSprite(Director::getInstance().getRunningScene(), toStd(env, picture));
-    GLView* view = Director::getInstance().getOpenGLView();
+    Sprite* s = shownSprite(Engine::getInstance().getRunningScene(), toStd(env, picture));
+    PlatformView* view = Engine::getInstance().getView();
     if (!s || !view) return nullptr;
     Size size = s->getContentSize();
-    Vec2 a = view->glToView(s->convertToWorldSpace(Vec2(0, 0)));
-    Vec2 b = view->glToView(s->convertToWorldSpace(Vec2(size.width, size.height)));
+    Vec2 a = view->glToView(s->localToWorld(Vec2(0, 0)));
+    Vec2 b = view->glToView(s->localToWorld(Vec2(size.width, size.height)));
     return floats(env, {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
 }
 
 jfloatArray JNICALL designToPixels(JNIEnv* env, jclass, jfloat x, jfloat y) {
-    Vec2 p = Director::getInstance().getOpenGLView()->glToView(layout::gameLayerOffset() + layout::designPoint(x, y));
+    Vec2 p = Engine::getInstance().getView()->glToView(layout::gameLayerOffset() + layout::designPoint(x, y));
     return floats(env, {p.x, p.y});
 }
 
-jdouble JNICALL gameTime(JNIEnv*, jclass) { return Director::getInstance().getTotalTime(); }
+jdouble JNICALL gameTime(JNIEnv*, jclass) { return Engine::getInstance().getTotalTime(); }
 
 std::atomic<bool> g_captured{false};
 void JNICALL captureNextFrame(JNIEnv* env, jclass, jstring path) {
-    Director::getInstance().captureScreen(toStd(env, path), [](bool ok, const std::string&) { g_captured = ok; });
+    Engine::getInstance().captureScreen(toStd(env, path), [](bool ok, const std::string&) { g_captured = ok; });
 }
 
 jclass phoneHostClass() {
@@ -199,7 +199,7 @@ struct Image {
     std::string rgba;
     int w = 0, h = 0;
     bool load(const std::string& path) {
-        auto bytes = FileUtils::getInstance().getDataFromFile(path);
+        auto bytes = Files::getInstance().readFile(path);
         return bytes && decodePNG(*bytes, rgba, w, h);
     }
     const unsigned char* at(int x, int y) const {
@@ -229,7 +229,7 @@ TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
 
     // The store was flushed and closed by the shutdown: open it again from the folder alone.
     ASSERT_TRUE(fs::exists(data / "settings.sqlite"));
-    FileUtils::getInstance().setWritablePath(data.string());
+    Files::getInstance().setWritableFolder(data.string());
     EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_2"), 1);
     EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_3"), 0);
     UserDefault::destroyInstance();
@@ -305,7 +305,7 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     std::vector<Got> got;
     std::vector<int> keys;
     Scene* scene = Scene::create();
-    auto* touch = EventListenerTouchAllAtOnce::create();
+    auto* touch = TouchListener::create();
     auto record = [&got](int phase) {
         return [&got, phase](const std::vector<Touch*>& ts, Event*) {
             Got g{phase, {}, std::this_thread::get_id()};
@@ -317,14 +317,14 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     touch->onTouchesMoved = record(1);
     touch->onTouchesEnded = record(2);
     touch->onTouchesCancelled = record(3);
-    auto* key = EventListenerKeyboard::create();
+    auto* key = KeyListener::create();
     key->onKeyReleased = [&keys](int code, Event*) { keys.push_back(code); };
-    auto& events = Director::getInstance().getEventDispatcher();
+    auto& events = Engine::getInstance().getEventDispatcher();
     events.addEventListenerWithSceneGraphPriority(touch, scene);
     events.addEventListenerWithSceneGraphPriority(key, scene);
-    Director::getInstance().replaceScene(scene);
+    Engine::getInstance().replaceScene(scene);
     callHost("nativeDrawFrame", "()V");
-    ASSERT_EQ(Director::getInstance().getRunningScene(), scene);
+    ASSERT_EQ(Engine::getInstance().getRunningScene(), scene);
 
     jmethodID fromUi = env->GetStaticMethodID(phone, "touchFromUiThread", "(I[I[F[F)V");
     ASSERT_NE(fromUi, nullptr);
@@ -363,10 +363,10 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     }
 
     // A frame asked for from a thread without the context is refused, not drawn into nothing.
-    double before = Director::getInstance().getTotalTime();
+    double before = Engine::getInstance().getTotalTime();
     jmethodID drawFromUi = env->GetStaticMethodID(phone, "drawFromUiThread", "()V");
     env->CallStaticVoidMethod(phone, drawFromUi);
-    EXPECT_EQ(Director::getInstance().getTotalTime(), before);
+    EXPECT_EQ(Engine::getInstance().getTotalTime(), before);
     EXPECT_TRUE(logged("draw frame called off the GL thread"));
 
     // The phone's back key (4) is the game's back key; other keys mean nothing to the game.

@@ -12,7 +12,7 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/native_entry.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/comman_bridge.h"
 #include "app/globals.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/menu.h"
 #include "screens/rate_popup.h"

@@ -50,7 +50,7 @@ void levelOneByHand(GameDriver& g, const Look& frames) {
 }
 
 void byTheBot(GameDriver& g, int n, const Look& frames) {
-    Director::getInstance().replaceScene(createLevelScene(n));
+    Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     frames(3);
     ASSERT_NO_FATAL_FAILURE(pw_bot::closeHint(g));
@@ -59,7 +59,7 @@ void byTheBot(GameDriver& g, int n, const Look& frames) {
 
 Played play(int level, bool frameCopies) {
     FixedClock clock{1700000000};
-    Renderer& r = Director::getInstance().getRenderer();
+    Renderer& r = Engine::getInstance().getRenderer();
     r.setFrameCopies(frameCopies);
     GameDriver g(1136, 640);
     std::srand(7);
@@ -84,7 +84,7 @@ Played play(int level, bool frameCopies) {
     else
         byTheBot(g, level, frames);
     frames(40);  // the complete popup and the confetti
-    Director::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), 0.5f);
+    Engine::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), 0.5f);
     frames(45);  // the fade to the menu and the menu's first frames
     r.setFrameCopies(true);
     return p;

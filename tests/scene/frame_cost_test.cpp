@@ -32,7 +32,7 @@ struct Shot {
 
 // Draws the running scene as it stands, one way or the other, and reads the screen back.
 Shot drawNow(bool saving) {
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     Renderer& r = d.getRenderer();
     r.setSavingWork(saving);
     r.setProjectionSize(d.getVisibleSize());
@@ -72,7 +72,7 @@ void toMenu(GameDriver& g) {
 
 // A level opened from nothing, its hint popup up.
 void openLevel(GameDriver& g, int n) {
-    Director::getInstance().replaceScene(createLevelScene(n));
+    Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     g.advance(1.0);
 }
@@ -93,7 +93,7 @@ const Screen kScreens[] = {
     {"level_select", false, true,
      [](GameDriver& g) {
          toMenu(g);
-         Director::getInstance().replaceScene(Level_Screen::createScene());
+         Engine::getInstance().replaceScene(Level_Screen::createScene());
          g.advance(2.5);
      }},
     {"level1_hint", true, true,
@@ -123,7 +123,7 @@ const Screen kScreens[] = {
 
 class FrameCost : public ::testing::TestWithParam<Screen> {
 protected:
-    void TearDown() override { TextureCache::getInstance().setSharedPages(true); }
+    void TearDown() override { PictureCache::getInstance().setSharedPages(true); }
 
     // A launch brought to the screen, the same each time.
     void reach(GameDriver& g) {
@@ -169,7 +169,7 @@ TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
 
     if (!GetParam().repeatable) return;
     // And as drawn before pictures shared pages: each its own texture, every quad as queued.
-    TextureCache::getInstance().setSharedPages(false);
+    PictureCache::getInstance().setSharedPages(false);
     GameDriver g(1136, 640);
     reach(g);
     Shot before = drawNow(false);
@@ -246,7 +246,7 @@ TEST(FrameCostMemory, TexturesBackInTheMenuAreTheMenusOwn) {
     GameDriver g(1136, 640);
     toMenu(g);
     g.advance(12.0);  // two icon changes
-    auto& cache = TextureCache::getInstance();
+    auto& cache = PictureCache::getInstance();
     const size_t menuOwn = cache.getBytes();
     ASSERT_GT(menuOwn, 0u);
     EXPECT_EQ(cache.getPageCount(), 1u);
@@ -255,7 +255,7 @@ TEST(FrameCostMemory, TexturesBackInTheMenuAreTheMenusOwn) {
     for (int k = 0; k < 3; ++k) dropNext(g, level);
     EXPECT_GT(cache.getBytes(), menuOwn) << "the level's pictures are loaded";
     clock.set(1700000777);
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(2);
     EXPECT_EQ(cache.getBytes(), menuOwn);
     g.advance(12.0);
@@ -277,7 +277,7 @@ TEST(FrameCostMemory, AVoiceLineGoesWithItsLevelAndComesBackTheSame) {
     EXPECT_GT(samples.size(), 44100u * 4) << "over a second of it, decoded for the device";
     closeHint(g, level);  // stops the line
     const size_t inLevel = audio.getDecodedEffectBytes();
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(2);
     EXPECT_TRUE(audio.getDecodedSamples(line).empty());
     EXPECT_LE(audio.getDecodedEffectBytes(), inLevel - samples.size());
@@ -292,7 +292,7 @@ TEST(FrameCostMemory, AVoiceLineGoesWithItsLevelAndComesBackTheSame) {
 // straight from the launch: nothing of the menu stays for the pictures the two share.
 TEST(FrameCostMemory, LevelOneKeepsNothingOfTheMenu) {
     FixedClock clock(1700000000);
-    auto& cache = TextureCache::getInstance();
+    auto& cache = PictureCache::getInstance();
     auto levelBytes = [&](bool viaMenu) {
         GameDriver g(1136, 640);
         if (viaMenu) toMenu(g);

@@ -91,13 +91,13 @@ TEST_P(FrontLevelSelectBackAfterPress, OneChangeToTheMainMenuWithItsFullFade) {
     g.step(25);  // the back key comes before either press leads away, its fade lasts beyond
     g.clearSounds();
     g.pressBack();
-    ASSERT_TRUE(Director::getInstance().isInTransition());
+    ASSERT_TRUE(Engine::getInstance().isInTransition());
 
     std::vector<Scene*> scenes{selectScene};
     int fadeEnd = 0;  // frame of the fade (pressBack ran its first) on which it is over
     for (int f = 2; f <= 90; ++f) {
         g.step();
-        if (!fadeEnd && !Director::getInstance().isInTransition()) fadeEnd = f;
+        if (!fadeEnd && !Engine::getInstance().isInTransition()) fadeEnd = f;
         if (g.scene() != scenes.back()) scenes.push_back(g.scene());
     }
     EXPECT_EQ(scenes.size(), 2u) << "the level select, then one scene after it";
@@ -121,7 +121,7 @@ TEST(FrontLaunchAgain, TheMenuAfterASecondLaunchShowsTheNineGamesOnce) {
     ASSERT_NE(waitForMenu(g), nullptr);
     ASSERT_EQ(More_App_Link.size(), 9u);
 
-    pebblewick_main()->applicationDidFinishLaunching();
+    pebblewick_main()->onLaunched();
     g.step();
     ASSERT_NE(g.findLayer<SplashScreen>(), nullptr);
     Main_Scrren* menu = waitForMenu(g);
@@ -147,7 +147,7 @@ TEST(FrontLaunchAgain, ARatePopupLeftByTheFirstLaunchDoesNotBlockTheNextMenu) {
     ASSERT_NE(g.findByName("RatePopup"), nullptr);
     ASSERT_TRUE(isReviewRunning);
 
-    pebblewick_main()->applicationDidFinishLaunching();
+    pebblewick_main()->onLaunched();
     g.step();
     ASSERT_NE(g.findLayer<SplashScreen>(), nullptr);
     Main_Scrren* menu = readyMenu(g);

@@ -13,7 +13,7 @@ using namespace pw_front_test;
 
 namespace {
 
-bool settled(GameDriver& g) { return !Director::getInstance().isInTransition() && g.scene() != nullptr; }
+bool settled(GameDriver& g) { return !Engine::getInstance().isInTransition() && g.scene() != nullptr; }
 
 template <class T>
 T* waitFor(GameDriver& g, double seconds) {
@@ -50,7 +50,7 @@ TEST(FrontFlow, ANewPlayerGoesFromTheSplashThroughLevelOneAndBackHome) {
 
     // A child taps play straight away: nothing until the lock lifts at 3 s.
     tapNode(g, menu->Play_Btn);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     g.advance(3.0);
     tapNode(g, menu->Play_Btn);
     ASSERT_NE(waitFor<Loading_Screen>(g, 0.6), nullptr);

@@ -44,7 +44,7 @@ TEST(FrontLevelSelect, FreshInstallOpensOnlyCardOneAndLockedCardsStaySilent) {
     }
     g.advance(1.0);
     EXPECT_TRUE(g.sounds().empty());
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
 }
 
@@ -113,7 +113,7 @@ TEST(FrontLevelSelect, NothingAnswersDuringTheFirstTwoSeconds) {
     EXPECT_EQ(s->Next_Btn->getOpacity(), 255);
     EXPECT_FALSE(g.logContains("Key with keycode"));
     g.advance(0.5);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
     // Then the same press turns the page.
     tapNode(g, s->Next_Btn);
@@ -200,7 +200,7 @@ TEST(FrontLevelSelect, OnlyTheCardsOfThePageShownCanBeHit) {
     Level_Screen* s = readyLevelSelect(g);
     ASSERT_TRUE(onPage(s, 2));
     ASSERT_EQ(s->Card[0]->getPosition(), s->Card[6]->getPosition());
-    g.tapWorld(s->Card[6]->getParent()->convertToWorldSpace(s->Card[6]->getPosition()));
+    g.tapWorld(s->Card[6]->getParent()->localToWorld(s->Card[6]->getPosition()));
     EXPECT_EQ(Which_Phase, 7);
 }
 
@@ -232,10 +232,10 @@ TEST(FrontLevelSelect, CardOneSparklesOnTheNextFrameAndStartsLevelOneSevenTenths
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     EXPECT_EQ(s->Next_Btn->getOpacity(), 255);
 
-    ASSERT_TRUE(g.advanceUntil([] { return Director::getInstance().isInTransition(); }, 1.0));
+    ASSERT_TRUE(g.advanceUntil([] { return Engine::getInstance().isInTransition(); }, 1.0));
     EXPECT_NEAR(press.elapsed(), 0.7 + 1.0 / 60, 1e-6);  // asked for at 0.7 s, fading from the next frame
     ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Level_One>() != nullptr; }, 0.3));
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
 }
 
 class FrontLevelSelectAfterLevel : public ::testing::TestWithParam<PageCase> {};
@@ -269,7 +269,7 @@ TEST(FrontLevelSelect, AnOpenCardWhoseLevelCannotBeReadChangesNothing) {
     EXPECT_EQ(Which_Phase, 1);
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     g.advance(1.0);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
     EXPECT_TRUE(g.logContains("Level content level_1.json: not JSON"));
     // Touches come back after the gate.
@@ -296,10 +296,10 @@ TEST_P(FrontLevelSelectHome, LeadsToTheMainMenu) {
         tapNode(g, s->Home_Btn);
         EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     }
-    ASSERT_TRUE(g.advanceUntil([] { return Director::getInstance().isInTransition(); }, 1.0));
+    ASSERT_TRUE(g.advanceUntil([] { return Engine::getInstance().isInTransition(); }, 1.0));
     EXPECT_NEAR(press.elapsed(), GetParam().fadeStart + 1.0 / 60, 1e-6);
     double fadeFrom = press.elapsed();
-    ASSERT_TRUE(g.advanceUntil([] { return !Director::getInstance().isInTransition(); }, 1.0));
+    ASSERT_TRUE(g.advanceUntil([] { return !Engine::getInstance().isInTransition(); }, 1.0));
     EXPECT_NEAR(press.elapsed() - fadeFrom, GetParam().fade, 1.5 / 60);
     EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
 }
@@ -314,7 +314,7 @@ TEST(FrontLevelSelect, OtherKeysAreLoggedAndIgnored) {
     g.releaseKey(40);
     EXPECT_TRUE(g.logContains("Key with keycode 40 released"));
     g.advance(0.6);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_NE(g.findLayer<Level_Screen>(), nullptr);
 }
 
@@ -333,7 +333,7 @@ TEST(FrontLevelSelect, WhileTheRatePopupIsUpNeitherTouchesNorTheBackKeyAct) {
     EXPECT_EQ(Which_Phase, 1);
     EXPECT_EQ(g.playCount("tap button.mp3"), 0);
     EXPECT_EQ(s->Next_Btn->getOpacity(), 255);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_EQ(g.findLayer<Level_Screen>(), s);
 }
 

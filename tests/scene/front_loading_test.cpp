@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/progress_bar.h"
 #include "tests/scene/front_support.h"
 
 using namespace twig;
@@ -18,7 +18,7 @@ int adRequests(const GameDriver& g) {
 }
 
 Loading_Screen* startLoading(GameDriver& g) {
-    Director::getInstance().replaceScene(Loading_Screen::createScene());
+    Engine::getInstance().replaceScene(Loading_Screen::createScene());
     g.step();
     return g.findLayer<Loading_Screen>();
 }
@@ -49,7 +49,7 @@ TEST(FrontLoading, AsksForAnAdAtTwoPointThreeAndHandsOverAtThreeWithoutFade) {
     EXPECT_EQ(loading->getBar()->getPercentage(), 100);
     g.step();
     EXPECT_NE(g.findLayer<Level_Screen>(), nullptr);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_EQ(adRequests(g), before + 1);
 }
 

@@ -65,7 +65,7 @@ TEST_P(FrontMenuLock, PressesInTheFirstThreeSecondsDoNothingThenTheButtonAnswers
         EXPECT_EQ(g.playCount("tap button.mp3"), 0) << t;
         EXPECT_EQ(g.playCount("title.mp3"), 0) << t;
         EXPECT_TRUE(isMusicOn) << t;
-        EXPECT_FALSE(Director::getInstance().isInTransition()) << t;
+        EXPECT_FALSE(Engine::getInstance().isInTransition()) << t;
     }
     advanceToMenuTime(g, 3.0);
     g.clearSounds();
@@ -73,7 +73,7 @@ TEST_P(FrontMenuLock, PressesInTheFirstThreeSecondsDoNothingThenTheButtonAnswers
     switch (GetParam().button) {
         case Button::Play:
             EXPECT_EQ(g.playCount("tap button.mp3"), 1);
-            EXPECT_TRUE(Director::getInstance().isInTransition());
+            EXPECT_TRUE(Engine::getInstance().isInTransition());
             break;
         case Button::Title:
             EXPECT_EQ(g.playCount("title.mp3"), 1);
@@ -148,9 +148,9 @@ TEST(FrontMenu, PlayFadesToTheLoadingScreenAndOnToTheLevelSelect) {
     Main_Scrren* menu = readyMenu(g);
     tapNode(g, menu->Play_Btn);
     EXPECT_TRUE(menu->Touch_Lock);  // set for good: the scene is leaving
-    EXPECT_TRUE(Director::getInstance().isInTransition());
+    EXPECT_TRUE(Engine::getInstance().isInTransition());
     EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
-    ASSERT_TRUE(g.advanceUntil([&] { return !Director::getInstance().isInTransition(); }, 0.6));
+    ASSERT_TRUE(g.advanceUntil([&] { return !Engine::getInstance().isInTransition(); }, 0.6));
     EXPECT_NEAR(menuTime(g), 3.1 + 1.0 / 60 + 0.5, 1.5 / 60);
     EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr);
     EXPECT_EQ(g.findLayer<Main_Scrren>(), nullptr);
@@ -209,7 +209,7 @@ TEST(FrontMenu, MusicOffSurvivesARelaunchAndTheMenuThenPlaysNoMusicUntilMadeAgai
     EXPECT_FLOAT_EQ(musicVolume(), 0.01f);
     EXPECT_FLOAT_EQ(effectsVolume(), 0.5f);
     EXPECT_TRUE(g.soundsOf(AudioEvent::PlayMusic).empty());
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step();
     EXPECT_EQ(g.soundsOf(AudioEvent::PlayMusic, "bg_sound.mp3").size(), 1u);
 }

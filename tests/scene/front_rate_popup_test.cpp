@@ -4,7 +4,7 @@
 
 #include "app/comman_bridge.h"
 #include "app/globals.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/scene/menu.h"
 #include "screens/rate_popup.h"
 #include "tests/scene/front_support.h"
@@ -181,7 +181,7 @@ TEST(FrontRatePopup, TheMenuBehindStaysStillWhileItIsUpAndForThreeTenthsAfter) {
     EXPECT_EQ(s.g.playCount("tap button.mp3"), 0);
     EXPECT_EQ(s.g.playCount("title.mp3"), 0);
     EXPECT_TRUE(s.g.host().calls().empty());
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
 
     s.tap(s.popup->Close_Btn);  // the frame of the tap counts as the first of the 0.3 s
     ASSERT_FALSE(s.popupUp());
@@ -193,7 +193,7 @@ TEST(FrontRatePopup, TheMenuBehindStaysStillWhileItIsUpAndForThreeTenthsAfter) {
     EXPECT_TRUE(isMusicOn);
     EXPECT_EQ(s.g.playCount("tap button.mp3"), 0);
     EXPECT_EQ(s.g.host().count("showExitPop"), 0);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
 
     // One frame later everything answers again.
     pressEverything(false);

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/comman_bridge.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
 #include "screens/rate_popup.h"
 #include "screens/splash_screen.h"
@@ -48,7 +48,7 @@ Pixels shoot(GameDriver& g, const std::string& file) {
     EXPECT_TRUE(g.screenshot(file)) << file;
     EXPECT_TRUE(fs::exists(file)) << file;
     Pixels p;
-    EXPECT_TRUE(Director::getInstance().getRenderer().readScreenPixels(p.rgba, p.w, p.h));
+    EXPECT_TRUE(Engine::getInstance().getRenderer().readScreenPixels(p.rgba, p.w, p.h));
     return p;
 }
 
@@ -79,13 +79,13 @@ double changed(const Pixels& a, const Pixels& b, PxBox box) {
 // The node's box in world points.
 Rect worldBox(const Node* n) {
     Size s = n->getContentSize();
-    Vec2 a = n->convertToWorldSpace(Vec2(0, 0)), b = n->convertToWorldSpace(Vec2(s.width, s.height));
+    Vec2 a = n->localToWorld(Vec2(0, 0)), b = n->localToWorld(Vec2(s.width, s.height));
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 // Everything listed lies wholly on the screen.
 void expectOnScreen(const std::vector<std::pair<const char*, const Node*>>& nodes) {
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     for (auto& [name, n] : nodes) {
         ASSERT_NE(n, nullptr) << name;
         Rect b = worldBox(n);
@@ -99,7 +99,7 @@ void expectOnScreen(const std::vector<std::pair<const char*, const Node*>>& node
 
 // Full-screen pictures cover the whole visible area.
 void expectCovers(const char* name, const Node* bg) {
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     Rect b = worldBox(bg);
     EXPECT_LE(b.getMinX(), 0) << name;
     EXPECT_LE(b.getMinY(), 0) << name;
@@ -133,10 +133,10 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
         auto* a = dynamic_cast<SkeletonAnimation*>(who);
         ASSERT_TRUE(a && !a->isEmpty()) << name;
         Rect local = a->getSkeletonBounds();
-        Vec2 lo = a->convertToWorldSpace(local.origin), hi = a->convertToWorldSpace(Vec2(local.getMaxX(), local.getMaxY()));
+        Vec2 lo = a->localToWorld(local.origin), hi = a->localToWorld(Vec2(local.getMaxX(), local.getMaxY()));
         Rect world(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
         EXPECT_GT(changed(m1, m2, toPixels(g, world, m1)), 0.02) << name << " stands still";
-        Size vis = Director::getInstance().getVisibleSize();
+        Size vis = Engine::getInstance().getVisibleSize();
         EXPECT_GE(world.getMinX(), 0) << name;
         EXPECT_LE(world.getMaxX(), vis.width) << name;
     }
@@ -156,7 +156,7 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
 
     // Loading screen, then the level select on both pages.
     tapNode(g, menu->Play_Btn);
-    ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Loading_Screen>() && !Director::getInstance().isInTransition(); }, 1));
+    ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Loading_Screen>() && !Engine::getInstance().isInTransition(); }, 1));
     g.advance(1.0);
     shoot(g, d + "/4_loading.png");
     ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Level_Screen>() != nullptr; }, 3));

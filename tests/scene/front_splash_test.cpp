@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/progress_bar.h"
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
 
@@ -40,7 +40,7 @@ TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutF
     g.step();
     auto* splash = g.findLayer<SplashScreen>();
     ASSERT_NE(splash, nullptr);
-    auto* bar = pw_test::findFirst<ProgressTimer>(splash);
+    auto* bar = pw_test::findFirst<ProgressBar>(splash);
     ASSERT_NE(bar, nullptr);
 
     g.advance(1.5 - 1.0 / 60);
@@ -63,7 +63,7 @@ TEST(FrontSplash, AtThreeSecondsTheBarIsFullTheAdsStartAndTheMenuFollowsWithoutF
     g.step();  // the next frame: the menu, with no fade in between
     EXPECT_EQ(g.findLayer<SplashScreen>(), nullptr);
     EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
 }
 
 TEST(FrontSplash, TouchesAndKeysDoNothing) {

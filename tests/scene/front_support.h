@@ -10,7 +10,7 @@
 #include "app/ad_hook.h"
 #include "app/comman_bridge.h"
 #include "engine/base/clock.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
@@ -46,8 +46,8 @@ struct FixedClock {
 struct RecordingAdHook : AdHook {
     RecordingAdHook() { setAdHook(this); }
     ~RecordingAdHook() override { setAdHook(nullptr); }
-    void initAdKit() override { calls.push_back({"initAdKit", twig::Director::getInstance().getTotalTime()}); }
-    void loadAdKit() override { calls.push_back({"loadAdKit", twig::Director::getInstance().getTotalTime()}); }
+    void initAdKit() override { calls.push_back({"initAdKit", twig::Engine::getInstance().getTotalTime()}); }
+    void loadAdKit() override { calls.push_back({"loadAdKit", twig::Engine::getInstance().getTotalTime()}); }
     struct Call {
         std::string name;
         double time;
@@ -70,7 +70,7 @@ inline Main_Scrren* readyMenu(GameDriver& g) {
 
 // A fresh level select on its first frame (as the loading screen opens it).
 inline Level_Screen* startLevelSelect(GameDriver& g) {
-    twig::Director::getInstance().replaceScene(Level_Screen::createScene());
+    twig::Engine::getInstance().replaceScene(Level_Screen::createScene());
     g.step();
     return g.findLayer<Level_Screen>();
 }

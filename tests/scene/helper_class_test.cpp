@@ -11,7 +11,7 @@
 #include "app/layout.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/files.h"
 #include "tests/support/game_driver.h"
@@ -40,8 +40,8 @@ EffectsScene makeScene(GameDriver& g, const std::string& background = "") {
     s.scene->addChild(s.layer);
     if (!background.empty()) {
         auto* bg = Sprite::create(background);
-        bg->setPosition(Director::getInstance().getVisibleSize().width / 2,
-                        Director::getInstance().getVisibleSize().height / 2);
+        bg->setPosition(Engine::getInstance().getVisibleSize().width / 2,
+                        Engine::getInstance().getVisibleSize().height / 2);
         s.layer->addChild(bg, -1);
     }
     s.button = Sprite::create("hand_indigation.png");
@@ -51,7 +51,7 @@ EffectsScene makeScene(GameDriver& g, const std::string& background = "") {
     s.fx->setPosition(GameLayerPositionX, GameLayerPositionY);
     s.layer->addChild(s.fx, kEffectsZ);
     s.fx->Hint_main();
-    Director::getInstance().replaceScene(s.scene);
+    Engine::getInstance().replaceScene(s.scene);
     g.step();
     EXPECT_EQ(g.scene(), s.scene);
     g.clearSounds();
@@ -65,7 +65,7 @@ std::vector<pw_test::SoundEvent> plays(const GameDriver& g, const std::string& f
 // Mean world position of a system's live particles.
 Vec2 particleCentre(const ParticleSystem* ps) {
     Vec2 sum;
-    for (auto& p : ps->getParticles()) sum = sum + ps->convertToWorldSpace(p.pos);
+    for (auto& p : ps->getParticles()) sum = sum + ps->localToWorld(p.pos);
     float n = float(ps->getParticles().size());
     return n > 0 ? sum * (1.0f / n) : Vec2();
 }
@@ -260,7 +260,7 @@ TEST(HelperClass, TwoQuickPartiMainCallsGiveOneBurstForTheNewerSystem) {
     g.advance(0.15);
     EXPECT_TRUE(newer->isActive() || newer->getParticleCount() > 0);
     EXPECT_GT(newer->getParticleCount(), 5);
-    EXPECT_LT(particleCentre(newer).distance(newer->convertToWorldSpace(Vec2())), 120)
+    EXPECT_LT(particleCentre(newer).distance(newer->localToWorld(Vec2())), 120)
         << "the burst is at the second position";
     EXPECT_EQ(newer->getPosition(), second);
     // The older one stays in the scene, stopped and empty.
@@ -343,10 +343,10 @@ TEST(HelperClass, ConfettiFallsIntoTheFrameAcrossItsWidth) {
     s.fx->parti_full_main(0.0f);
     ParticleSystem* ps = s.fx->parti_full;
     g.advance(2.0);
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     int inside = 0, left = 0, right = 0;
     for (auto& p : ps->getParticles()) {
-        Vec2 w = ps->convertToWorldSpace(p.pos);
+        Vec2 w = ps->localToWorld(p.pos);
         if (w.y < 0 || w.y > vis.height || w.x < 0 || w.x > vis.width) continue;
         ++inside;
         if (w.x < vis.width / 4) ++left;
@@ -553,8 +553,8 @@ TEST(HelperClass, BurstsShowOnScreen) {
     };
 
     Vec2 at(568, 330);
-    Vec2 px = g.worldToPixels(s.fx->convertToWorldSpace(at));
-    Vec2 far = g.worldToPixels(s.fx->convertToWorldSpace(Vec2(120, 80)));
+    Vec2 px = g.worldToPixels(s.fx->localToWorld(at));
+    Vec2 far = g.worldToPixels(s.fx->localToWorld(Vec2(120, 80)));
     Picture before = shot("effects_before.png");
     s.fx->parti_main(at, 0.5f);
     g.advance(0.5 - 2.0 / 60);  // the shot draws one more frame

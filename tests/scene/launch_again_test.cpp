@@ -4,8 +4,8 @@
 
 #include "app/game_application.h"
 #include "app/layout.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/screen_layout.h"
 
@@ -23,12 +23,12 @@ TEST(LaunchAgain, TheSecondLaunchInOneProcessLaysOutForItsOwnScreen) {
         ASSERT_NEAR(GameLayerPositionY, first.offsetY, 0.01);
 
         // The platform's view bootstrap again: a new view, the native entry point, the launch.
-        auto& director = Director::getInstance();
-        director.setOpenGLView(createHeadlessGLView("again", Size(float(second.w), float(second.h))));
-        pebblewick_main()->applicationDidFinishLaunching();
+        auto& engine = Engine::getInstance();
+        engine.setView(createHeadlessView("again", Size(float(second.w), float(second.h))));
+        pebblewick_main()->onLaunched();
         expectLaidOutFor(second);
         g.step(2);
-        director.setOpenGLView(g.view());
+        engine.setView(g.view());
     }
 }
 

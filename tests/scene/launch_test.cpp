@@ -12,7 +12,7 @@
 #include "app/layout.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/screen_layout.h"
@@ -29,7 +29,7 @@ class LayoutTest : public ::testing::TestWithParam<ScreenLayout> {};
 Vec2 centreOfColour(int r, int g, int b) {
     std::string rgba;
     int w = 0, h = 0;
-    EXPECT_TRUE(Director::getInstance().getRenderer().readScreenPixels(rgba, w, h));
+    EXPECT_TRUE(Engine::getInstance().getRenderer().readScreenPixels(rgba, w, h));
     double sx = 0, sy = 0;
     long n = 0;
     for (int y = 0; y < h; ++y)
@@ -40,10 +40,10 @@ Vec2 centreOfColour(int r, int g, int b) {
     return n ? Vec2(float(sx / n), float(sy / n)) : Vec2(-1, -1);
 }
 
-Sprite* solidSquare(Color3B c, int size) {
+Sprite* solidSquare(Rgb8 c, int size) {
     std::string px(size_t(size * size * 4), '\xff');
     for (int i = 0; i < size * size; ++i) px[size_t(i) * 4] = char(c.r), px[size_t(i) * 4 + 1] = char(c.g), px[size_t(i) * 4 + 2] = char(c.b);
-    auto* tex = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), size, size);
+    auto* tex = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), size, size);
     return Sprite::createWithTexture(tex);
 }
 
@@ -54,8 +54,8 @@ TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
     expectLaidOutFor(c);
     EXPECT_EQ(screenSize, c.w < c.h ? Size(640, 1136) : Size(1136, 640));
     // The view's visible area is the same area in points.
-    EXPECT_NEAR(Director::getInstance().getVisibleSize().width, c.viewW, 0.01);
-    EXPECT_NEAR(Director::getInstance().getVisibleSize().height, c.viewH, 0.01);
+    EXPECT_NEAR(Engine::getInstance().getVisibleSize().width, c.viewW, 0.01);
+    EXPECT_NEAR(Engine::getInstance().getVisibleSize().height, c.viewH, 0.01);
 
     // A red square at design point (568, 320) of a game layer, a blue one at view point (56, 592).
     Scene* scene = Scene::create();
@@ -70,7 +70,7 @@ TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
     Sprite* blue = solidSquare({0, 0, 255}, 20);
     blue->setPosition(layout::viewPoint(56, 592));
     sceneLayer->addChild(blue);
-    Director::getInstance().replaceScene(scene);
+    Engine::getInstance().replaceScene(scene);
     g.step(2);
 
     // Design point (568, 320) is the centre of every screen.

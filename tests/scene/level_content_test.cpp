@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "levels/level_content.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"

@@ -33,7 +33,7 @@ TEST(LevelEleven, EachPartIsRefusedByTheWrongBoxAndLandsInItsOwnWithTheNextNameA
     ASSERT_NE(level, nullptr);
     g.advance(0.7);  // the first picture and its name have popped in
     EXPECT_EQ(level->Name_Label->getString(), level->Part_Names[size_t(level->shownItem())]);
-    Color3B ink = level->Name_Label->getTextColor();
+    Rgb8 ink = level->Name_Label->getTextColor();
     EXPECT_EQ(ink.r, 109);
     EXPECT_EQ(ink.g, 38);
     EXPECT_EQ(ink.b, 19);

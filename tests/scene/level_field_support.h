@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_base.h"
 #include "levels/levels.h"
@@ -26,7 +26,7 @@ using twig::Vec2;
 
 // Opens level n, closes its hint and returns with the gate open.
 inline Level_Base* readyLevel(GameDriver& g, int n) {
-    twig::Director::getInstance().replaceScene(createLevelScene(n));
+    twig::Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     auto* level = g.findLayer<Level_Base>();
     if (level) pw_level_test::closeHint(g, level);

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "app/globals.h"
-#include "engine/scene/director.h"
-#include "engine/platform/gl_view.h"
+#include "engine/scene/engine.h"
+#include "engine/platform/platform_view.h"
 #include "levels/level_one.h"
 #include "app/game_random.h"
 #include "tests/scene/level_support.h"
@@ -110,7 +110,7 @@ TEST(LevelPickUp, SlotPictureRidesSixtyPointsAboveTheFinger) {
     g.step();
     EXPECT_EQ(g.playCount(kTap) - taps, 1);
     EXPECT_FALSE(slot->isVisible()) << "the slot picture is taken out";
-    Vec2 local = level->Game_Layer->convertToNodeSpace(finger);
+    Vec2 local = level->Game_Layer->worldToLocal(finger);
     EXPECT_EQ(picture->getPosition(), Vec2(local.x, local.y + 60));
     EXPECT_EQ(level->Picked_Slot, 4);
     EXPECT_EQ(level->Picked_Item, level->Item_Order[3]);
@@ -118,7 +118,7 @@ TEST(LevelPickUp, SlotPictureRidesSixtyPointsAboveTheFinger) {
     for (Vec2 to : {Vec2(700, 500), Vec2(300, 150), Vec2(620, 600)}) {
         g.touchMoveWorld(to);
         g.step();
-        Vec2 p = level->Game_Layer->convertToNodeSpace(to);
+        Vec2 p = level->Game_Layer->worldToLocal(to);
         EXPECT_EQ(picture->getPosition(), Vec2(p.x, p.y + 60));
     }
     g.touchUpWorld(Vec2(620, 600));
@@ -246,7 +246,7 @@ TEST(LevelRatePopup, TouchesAndTheBackKeyAreIgnoredWhileItShows) {
     EXPECT_EQ(g.playCount(kTap), taps) << "nothing picked, no button pressed";
     g.pressBack();
     EXPECT_TRUE(g.logContains("Key with keycode 6 released")) << "the key is still logged";
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
 
     // A picture already in hand neither follows nor drops while the popup shows; the lift the
     // popup took sends it home, as a cancelled touch would, so it is not left in hand.
@@ -344,7 +344,7 @@ TEST(LevelKeys, BackKeyLogsEveryKeyAndOnlyTheBackKeyLeaves) {
     g.advance(1.0);
     g.releaseKey(42);
     EXPECT_TRUE(g.logContains("Key with keycode 42 released"));
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     g.advance(1.0);
     EXPECT_NE(g.findLayer<Level_One>(), nullptr) << "another key does not leave";
     g.pressBack();
@@ -368,7 +368,7 @@ TEST_P(BackKey, FadesToTheLoadingSceneInHalfASecond) {
     GetParam().setUp(g, level);
     Scene* levelScene = g.scene();
     g.pressBack();  // the press and one frame: the fade has begun
-    EXPECT_TRUE(Director::getInstance().isInTransition());
+    EXPECT_TRUE(Engine::getInstance().isInTransition());
     g.step(28);
     EXPECT_EQ(g.scene(), levelScene) << "still fading";
     g.step(3);
@@ -403,9 +403,9 @@ TEST(LevelSettingsButton, LeadsToTheLoadingSceneAfterHalfASecond) {
     EXPECT_EQ(g.playCount(kTap) - taps, 1);
     EXPECT_FALSE(level->Touch_Listener->isEnabled()) << "gate closed for the 0.5 s";
     g.step(29);  // 0.5 s since the tap, the fade is asked for on this frame
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     g.step();
-    EXPECT_TRUE(Director::getInstance().isInTransition());
+    EXPECT_TRUE(Engine::getInstance().isInTransition());
     g.step(15);
     EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr) << "a 0.25 s fade";
     EXPECT_NE(g.scene(), levelScene);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "levels/level_one.h"
 #include "tests/scene/level_support.h"
 
@@ -37,13 +37,13 @@ TEST_P(BackKeyAfterButton, OneChangeToTheLoadingSceneWithItsFullFade) {
     GetParam().press(g, level);
     g.step(5);
     g.pressBack();
-    ASSERT_TRUE(Director::getInstance().isInTransition());
+    ASSERT_TRUE(Engine::getInstance().isInTransition());
 
     std::vector<Scene*> scenes{levelScene};
     int fadeEnd = 0;  // frame of the fade (pressBack ran its first) on which it is over
     for (int f = 2; f <= 120; ++f) {
         g.step();
-        if (!fadeEnd && !Director::getInstance().isInTransition()) fadeEnd = f;
+        if (!fadeEnd && !Engine::getInstance().isInTransition()) fadeEnd = f;
         if (g.scene() != scenes.back()) scenes.push_back(g.scene());
     }
     EXPECT_EQ(scenes.size(), 2u) << "the level, then one scene after it";

@@ -7,7 +7,7 @@
 
 #include "app/layout.h"
 #include "effects/helper_class.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
 #include "tests/scene/level_support.h"

@@ -32,7 +32,7 @@ bool inside(const Rect& inner, const Rect& outer) {
 }
 
 void expectOnScreen(const Node* n, const char* what) {
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     EXPECT_TRUE(inside(worldBox(n), Rect(0, 0, vis.width, vis.height))) << what << " is cut off";
 }
 
@@ -58,7 +58,7 @@ TEST_P(Level1Screens, HintMidGameAndCompleteFitTheScreen) {
     for (Node* n : level->Hint_Layer->getChildren())
         if (n != level->Hint_Layer->getChildren().front()) expectOnScreen(n, "hint popup");
     // The dim backdrop covers the whole screen.
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     EXPECT_TRUE(inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Hint_Layer->getChildren().front())));
     EXPECT_TRUE(inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Bg))) << "the background covers the screen";
 

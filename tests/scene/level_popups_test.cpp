@@ -12,7 +12,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "levels/level_one.h"
 #include "app/game_random.h"
 #include "tests/scene/level_support.h"
@@ -180,7 +180,7 @@ TEST(LevelPraise, OneInThreeDropsAskAndAtMostOneStartsIn21Seconds) {
     Level_One* level = readyLevelOne(g);
     pw::sharedRandomEngine().seed(seed);
     g.clearSounds();
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     uint64_t start = d.getTotalFrames();
     std::vector<unsigned> ids;
     for (int k = 0; k < 24; ++k) {
@@ -288,11 +288,11 @@ TEST_P(CompleteButton, LeadsAwayHalfASecondLaterWithAQuarterSecondFade) {
     g.tapWorld(GameDriver::worldCenter(level->Complete_Btn[0]));
     EXPECT_EQ(g.playCount("tap button.mp3") - taps, 1);
     g.step(28);  // frame 30: asked for
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     g.step();
-    EXPECT_TRUE(Director::getInstance().isInTransition());
+    EXPECT_TRUE(Engine::getInstance().isInTransition());
     g.step(15);
-    EXPECT_FALSE(Director::getInstance().isInTransition());
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_NE(g.scene(), levelScene);
     switch (c.button) {
         case 1: EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr); break;

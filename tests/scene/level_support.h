@@ -10,7 +10,7 @@
 
 #include "app/layout.h"
 #include "engine/base/clock.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
 #include "app/game_random.h"
@@ -31,7 +31,7 @@ struct FixedClock {
 
 // Replaces the running scene with a fresh Level 1 and runs its first frame.
 inline Level_One* startLevelOne(GameDriver& g) {
-    twig::Director::getInstance().replaceScene(Level_One::createScene());
+    twig::Engine::getInstance().replaceScene(Level_One::createScene());
     g.step();
     return g.findLayer<Level_One>();
 }
@@ -73,7 +73,7 @@ inline void arrange(Level_Base* level, int slot, int item) { level->swapIntoSlot
 
 // Index in the order of the picture that sits in slot `slot` now, or -1.
 inline int pictureInSlot(GameDriver& g, Level_Base* level, int slot) {
-    twig::Vec2 at = level->Game_Layer->convertToNodeSpace(slotWorld(g, slot));
+    twig::Vec2 at = level->Game_Layer->worldToLocal(slotWorld(g, slot));
     for (size_t i = 0; i < level->Panel_Item.size(); ++i)
         if (level->Panel_Item[i]->getPosition().distance(at) < 0.5f) return int(i);
     return -1;

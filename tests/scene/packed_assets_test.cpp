@@ -10,10 +10,10 @@
 #include <optional>
 #include <set>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "levels/level_one.h"
 #include "screens/main_scrren.h"
 #include "screens/splash_screen.h"
@@ -67,15 +67,15 @@ TEST(PackedAssets, SplashMenuAndLevelLoadEveryKindOfFileFromThePackAlone) {
     auto pack = std::make_shared<PackedAssets>();
     pack->addFolder(PW_TEST_RESOURCES);
     pack->add("fonts/Label.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    FileUtils::getInstance().setResourceSource(pack);
-    Director::getInstance().reset();  // nothing loaded from the folder stays in the caches
+    Files::getInstance().setResourceSource(pack);
+    Engine::getInstance().reset();  // nothing loaded from the folder stays in the caches
     AudioEngine::getInstance().end();
     g.clearSounds();
 
-    Director::getInstance().replaceScene(SplashScreen::createScene());
+    Engine::getInstance().replaceScene(SplashScreen::createScene());
     ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 5.0));
     g.advance(0.5);
-    Director::getInstance().replaceScene(Level_One::createScene());
+    Engine::getInstance().replaceScene(Level_One::createScene());
     g.advance(1.5);
 
     EXPECT_FALSE(g.logContains("not found")) << "every name the game asked for is in the pack";
@@ -89,7 +89,7 @@ TEST(PackedAssets, SplashMenuAndLevelLoadEveryKindOfFileFromThePackAlone) {
     ParticleSystem* confetti = ParticleSystem::create("Complete_Particle.plist");
     ASSERT_TRUE(confetti->isLoaded());
     EXPECT_TRUE(pack->asked.count("Particle_Confetti.png"));
-    Texture2D* text = Texture2D::createWithText("Pebblewick", "fonts/Label.ttf", 32, Color3B{255, 255, 255});
+    Texture* text = Texture::createWithText("Pebblewick", "fonts/Label.ttf", 32, Rgb8{255, 255, 255});
     ASSERT_NE(text, nullptr) << "a font read from memory renders";
     EXPECT_GT(text->getPixelsWide(), 60);
 }
@@ -102,7 +102,7 @@ TEST(ResourceFiles, NamesResolveInTheSourceAndAbsolutePathsOnDisk) {
     std::ofstream(dir / "b" / "x.txt") << "from b";
     std::ofstream(dir / "b" / "sub.txt") << "beside";
     std::ofstream(dir / "secret.txt") << "outside";
-    auto& files = FileUtils::getInstance();
+    auto& files = Files::getInstance();
     auto saved = files.getResourceSource();
     files.setSearchPaths({(dir / "a").string(), (dir / "b").string()});
     struct Case {
@@ -113,7 +113,7 @@ TEST(ResourceFiles, NamesResolveInTheSourceAndAbsolutePathsOnDisk) {
                           Case{"missing.txt", std::nullopt}, Case{"", std::nullopt},
                           Case{"../secret.txt", std::nullopt}, Case{"sub/../../secret.txt", std::nullopt},
                           Case{(dir / "secret.txt").string(), "outside"}, Case{"sub", std::nullopt}}) {
-        EXPECT_EQ(files.getDataFromFile(c.name), c.bytes) << c.name;
+        EXPECT_EQ(files.readFile(c.name), c.bytes) << c.name;
         auto f = files.openFile(c.name);
         EXPECT_EQ(f != nullptr, c.bytes.has_value()) << c.name;
         if (f) {

@@ -25,7 +25,7 @@ using namespace pw_level_test;
 namespace {
 
 PictureLoader& loader() { return PictureLoader::getInstance(); }
-uint64_t decodedHere() { return TextureCache::getInstance().getDecodedOnGameThread(); }
+uint64_t decodedHere() { return PictureCache::getInstance().getDecodedOnGameThread(); }
 
 void toMenu(GameDriver& g) {
     ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5));
@@ -84,7 +84,7 @@ TEST_P(PictureLoaderLevels, ALevelsListHoldsEveryPictureItsFirstFrameShows) {
     loadAhead(pictures);
     loader().waitUntilIdle();
     const uint64_t before = decodedHere(), ahead = loader().getDecodedAhead();
-    Director::getInstance().replaceScene(createLevelScene(n));
+    Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     EXPECT_EQ(decodedHere(), before);
     EXPECT_EQ(loader().getDecodedAhead(), ahead) << "nothing was decoded twice";
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, PictureLoaderLevels, ::testing::Range(1, 13),
 
 // What a picture looks like on the GPU: its place on its page, read back, and what the scan found.
 std::string onGpu(const std::string& file) {
-    const SpriteFrame* f = TextureCache::getInstance().addSpriteFrame(file);
+    const PicturePlace* f = PictureCache::getInstance().getPicture(file);
     if (!f) return "missing";
     std::string page;
     if (!f->texture->readPixels(page)) return "unreadable";
@@ -139,10 +139,10 @@ TEST(PictureLoaderChange, LeavingTheLevelSelectMidPrefetchLetsThePicturesGo) {
     toMenu(g);
     // The level select asks for Level 1's pictures as it is made; home at once, while they are
     // being decoded.
-    Director::getInstance().replaceScene(Level_Screen::createScene());
+    Engine::getInstance().replaceScene(Level_Screen::createScene());
     g.step();
     ASSERT_NE(g.findLayer<Level_Screen>(), nullptr);
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(3);
     loader().waitUntilIdle();
     EXPECT_TRUE(noneHeld(levelPictures(1))) << "what the level select asked for went with it";
@@ -163,10 +163,10 @@ TEST(PictureLoaderBound, WhatNothingTakesStopsPilingUpAndGoesWithTheScene) {
         << "one picture past the bound at most";
     EXPECT_GT(loader().getQueuedCount(), 0u) << "the rest waits";
     // Kept while the next scene runs (it may want some), let go of when it ends.
-    Director::getInstance().replaceScene(Level_Screen::createScene());
+    Engine::getInstance().replaceScene(Level_Screen::createScene());
     g.step(2);
     EXPECT_TRUE(loader().holds(all.back()));
-    Director::getInstance().replaceScene(Main_Scrren::createScene());
+    Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(2);
     loader().waitUntilIdle();
     EXPECT_TRUE(noneHeld(all));
@@ -194,7 +194,7 @@ TEST(PictureLoaderRace, APictureTakenWhileItIsDecodedIsDecodedOnce) {
     const std::vector<std::string> files = {"Level_3_Bg.png", "Level_4_Bg.png", "Level_5_Bg.png", "Level_6_Bg.png"};
     const uint64_t total = loader().getDecodedAhead() + decodedHere();
     loadAhead(files);
-    for (const std::string& f : files) ASSERT_NE(TextureCache::getInstance().addSpriteFrame(f), nullptr) << f;
+    for (const std::string& f : files) ASSERT_NE(PictureCache::getInstance().getPicture(f), nullptr) << f;
     loader().waitUntilIdle();
     EXPECT_EQ(loader().getDecodedAhead() + decodedHere(), total + files.size());
 }
@@ -205,7 +205,7 @@ TEST(PictureLoaderRace, APictureLetGoOfWhileItIsDecodedCanStillBeTakenAtOnce) {
     loader().waitUntilIdle();
     // Asked for, let go of (queued, being decoded or done) and wanted again straight after, over
     // and over: each take gets the whole picture.
-    const PictureLoader::Shape shape{TextureCache::kPagePadding, TextureCache::kMaxPagedSide};
+    const PictureLoader::Shape shape{PictureCache::kPagePadding, PictureCache::kMaxPagedSide};
     for (int round = 0; round < 40; ++round) {
         const std::string file = round % 2 ? "Level_7_Bg.png" : "Level_8_Bg.png";
         loader().prefetch({file}, shape, 0);
@@ -225,7 +225,7 @@ TEST(PictureLoaderRace, APictureNamedTwiceInAnUrgentListIsQueuedOnce) {
     GameDriver g;
     toMenu(g);
     loader().waitUntilIdle();
-    const PictureLoader::Shape shape{TextureCache::kPagePadding, TextureCache::kMaxPagedSide};
+    const PictureLoader::Shape shape{PictureCache::kPagePadding, PictureCache::kMaxPagedSide};
     const std::vector<std::string> files = {"Level_9_Bg.png", "Level_10_Bg.png"};
     loader().prefetch({files[0], files[1], files[0], files[1], files[0], files[1]}, shape, 0, true);
     EXPECT_LE(loader().getQueuedCount(), files.size());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/layout.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/ref_ptr.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
@@ -19,7 +19,7 @@
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "tests/scene/level_field_support.h"
@@ -33,44 +33,44 @@ using pw_test::readFile;
 namespace {
 
 // x to the right, y down from the top row (the order createWithRGBA takes).
-using Painter = std::function<Color4B(int x, int y)>;
+using Painter = std::function<Rgba8(int x, int y)>;
 
-Texture2D* makeTexture(int w, int h, const Painter& paint) {
+Texture* makeTexture(int w, int h, const Painter& paint) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            Color4B c = paint(x, y);
+            Rgba8 c = paint(x, y);
             unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
-    return Texture2D::createWithRGBA(px.data(), w, h);
+    return Texture::createWithRGBA(px.data(), w, h);
 }
 
-constexpr Color4B kClear{0, 0, 0, 0};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Rgba8 kClear{0, 0, 0, 0};
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
+constexpr Rgba8 kGreen{0, 255, 0, 255};
 
-Texture2D* square(int side, Color4B c = kWhite) {
+Texture* square(int side, Rgba8 c = kWhite) {
     return makeTexture(side, side, [c](int, int) { return c; });
 }
 
 // A disc filling its square picture, with a hard edge; the corners are transparent.
-Texture2D* disc(int side, Color4B c = kWhite) {
+Texture* disc(int side, Rgba8 c = kWhite) {
     return makeTexture(side, side, [side, c](int x, int y) {
         float r = side / 2.0f, dx = x + 0.5f - r, dy = y + 0.5f - r;
         return dx * dx + dy * dy <= (r - 1) * (r - 1) ? c : kClear;
     });
 }
 
-Texture2D* bar(int w, int h) {
+Texture* bar(int w, int h) {
     return makeTexture(w, h, [](int, int) { return kWhite; });
 }
 
 PixelCollision* pc() { return PixelCollision::getInstance(); }
-Renderer& renderer() { return Director::getInstance().getRenderer(); }
+Renderer& renderer() { return Engine::getInstance().getRenderer(); }
 
 // A scene with one layer at `offset`, running in the driver.
 Layer* runLayer(GameDriver& g, Vec2 offset = Vec2()) {
@@ -78,13 +78,13 @@ Layer* runLayer(GameDriver& g, Vec2 offset = Vec2()) {
     Layer* layer = Layer::create();
     layer->setPosition(offset);
     scene->addChild(layer);
-    Director::getInstance().replaceScene(scene);
+    Engine::getInstance().replaceScene(scene);
     g.step();
     EXPECT_EQ(g.scene(), scene);
     return layer;
 }
 
-Sprite* put(Node* parent, Texture2D* texture, Vec2 position) {
+Sprite* put(Node* parent, Texture* texture, Vec2 position) {
     Sprite* s = Sprite::createWithTexture(texture);
     s->setPosition(position);
     parent->addChild(s);
@@ -171,7 +171,7 @@ Picture bottomRowsPicture(int side, int rows) {
 
 Sprite* putPosed(Node* parent, const Picture& pic, const Pose& pose) {
     Sprite* s = Sprite::createWithTexture(makeTexture(pic.width, pic.height, pic.paint));
-    s->setPosition(parent->convertToNodeSpace(pose.world));
+    s->setPosition(parent->worldToLocal(pose.world));
     s->setRotation(pose.rotation);
     s->setScale(pose.scaleX, pose.scaleY);
     s->setFlippedX(pose.flipX);
@@ -185,7 +185,7 @@ Sprite* putPosed(Node* parent, const Picture& pic, const Pose& pose) {
 class TargetFiller {
 public:
     TargetFiller() {
-        const Size win = Director::getInstance().getWinSize();
+        const Size win = Engine::getInstance().getVisibleSize();
         for (RefPtr<Sprite>& s : sprites_) {
             // In no scene, so never part of a frame.
             s = RefPtr<Sprite>(Sprite::createWithTexture(square(1)));
@@ -253,7 +253,7 @@ TEST(PixelCollision, ShapesAndBoxesTable) {
     Layer* layer = runLayer(g);
     struct Case {
         const char* name;
-        std::function<Texture2D*()> first, second;
+        std::function<Texture*()> first, second;
         Vec2 p1, p2;
         float rotation1, scale1;
         bool boxes, pixels;
@@ -414,7 +414,7 @@ TEST(PixelCollision, OpaquePartsMeetWhateverTheirColours) {
     Layer* layer = runLayer(g);
     struct Pair {
         const char* name;
-        Color4B c1, c2;
+        Rgba8 c1, c2;
     };
     const Pair pairs[] = {
         {"black on black", kBlack, kBlack},  {"black on white", kBlack, kWhite},
@@ -454,11 +454,11 @@ TEST(PixelCollision, FaintOverlapsCountFromAccumulatedAlpha51) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(accumulated(c.alpha1, std::max(c.alpha2, c.peak2)), c.strongest);
-        Texture2D* t1 = makeTexture(20, 20, [&](int, int) { return Color4B{255, 255, 255, uint8_t(c.alpha1)}; });
+        Texture* t1 = makeTexture(20, 20, [&](int, int) { return Rgba8{255, 255, 255, uint8_t(c.alpha1)}; });
         // Texel (4, 15) from the top-left lands on pixel (204, 204), inside the overlap.
-        Texture2D* t2 = makeTexture(20, 20, [&](int x, int y) {
+        Texture* t2 = makeTexture(20, 20, [&](int x, int y) {
             int a = (c.peak2 && x == 4 && y == 15) ? c.peak2 : c.alpha2;
-            return Color4B{255, 255, 255, uint8_t(a)};
+            return Rgba8{255, 255, 255, uint8_t(a)};
         });
         Sprite* a = put(layer, t1, Vec2(200, 200));  // covers 190..210
         Sprite* b = put(layer, t2, Vec2(210, 210));  // covers 200..220
@@ -473,7 +473,7 @@ TEST(PixelCollision, ParentOffsetFromTheOriginGivesTheSameAnswers) {
     GameDriver g(2340, 1080);
     const Vec2 offset = layout::gameLayerOffset();
     ASSERT_GT(offset.x, 100);
-    const Size win = Director::getInstance().getWinSize();
+    const Size win = Engine::getInstance().getVisibleSize();
     ASSERT_NE(pc()->getRenderTarget(), nullptr);
     EXPECT_EQ(pc()->getRenderTarget()->getWidth(), int(win.width));
     EXPECT_EQ(pc()->getRenderTarget()->getHeight(), int(win.height));
@@ -487,12 +487,12 @@ TEST(PixelCollision, ParentOffsetFromTheOriginGivesTheSameAnswers) {
     gameLayer->addChild(nested);
     scene->addChild(atOrigin);
     scene->addChild(gameLayer);
-    Director::getInstance().replaceScene(scene);
+    Engine::getInstance().replaceScene(scene);
     g.step();
 
     struct Case {
         const char* name;
-        std::function<Texture2D*()> first, second;
+        std::function<Texture*()> first, second;
         Vec2 p1, p2;
         bool expected;
     };
@@ -625,8 +625,8 @@ TEST(PixelCollision, PointTestAsksForRedAtThePoint) {
     GameDriver g;
     Layer* layer = runLayer(g, Vec2(40, 30));
     // Six patches of 20 x 20: top row red, blue, white; bottom row black, clear, half-clear red.
-    Texture2D* patches = makeTexture(60, 40, [](int x, int y) {
-        const Color4B patch[2][3] = {{kRed, kBlue, kWhite}, {kBlack, kClear, Color4B{255, 0, 0, 128}}};
+    Texture* patches = makeTexture(60, 40, [](int x, int y) {
+        const Rgba8 patch[2][3] = {{kRed, kBlue, kWhite}, {kBlack, kClear, Rgba8{255, 0, 0, 128}}};
         return patch[y < 20 ? 0 : 1][x / 20];
     });
     Sprite* s = put(layer, patches, Vec2(300, 200));  // covers x 270..330, y 180..220 in the layer
@@ -667,9 +667,9 @@ TEST(PixelCollision, ATestLeavesTheSpritesAndTheNextFrameAsTheyWere) {
     GameDriver g(2340, 1080);
     const Vec2 offset = layout::gameLayerOffset();
     Layer* layer = runLayer(g, offset);
-    Sprite* back = put(layer, square(300, Color4B{60, 160, 90, 255}), Vec2(568, 320));
-    Sprite* a = put(layer, disc(120, Color4B{250, 200, 40, 255}), Vec2(500, 320));
-    Sprite* b = put(layer, disc(90, Color4B{0, 120, 250, 230}), Vec2(580, 330));
+    Sprite* back = put(layer, square(300, Rgba8{60, 160, 90, 255}), Vec2(568, 320));
+    Sprite* a = put(layer, disc(120, Rgba8{250, 200, 40, 255}), Vec2(500, 320));
+    Sprite* b = put(layer, disc(90, Rgba8{0, 120, 250, 230}), Vec2(580, 330));
     b->setRotation(30);
     b->setScale(1.25f);
     const std::string dir = g.dataDir();
@@ -708,13 +708,13 @@ TEST(PixelCollision, JudgesADropWhenTheTouchEnds) {
     GameDriver g(2340, 1080);
     Layer* layer = runLayer(g, layout::gameLayerOffset());
     // A strip like the land between sky and water: opaque only in a band across its middle.
-    Texture2D* stripTexture = makeTexture(400, 300, [](int, int y) { return y >= 130 && y < 170 ? kGreen : kClear; });
+    Texture* stripTexture = makeTexture(400, 300, [](int, int y) { return y >= 130 && y < 170 ? kGreen : kClear; });
     Sprite* strip = put(layer, stripTexture, Vec2(568, 320));  // band from y 300 to 340
     Sprite* picture = put(layer, disc(60, kRed), Vec2(150, 100));
 
     std::vector<bool> verdicts;
     bool holding = false;
-    auto* listener = EventListenerTouchAllAtOnce::create();
+    auto* listener = TouchListener::create();
     listener->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) {
         holding = picture->getBoundingBox().containsPoint(layer->convertTouchToNodeSpace(t[0]));
     };
@@ -728,9 +728,9 @@ TEST(PixelCollision, JudgesADropWhenTheTouchEnds) {
         verdicts.push_back(PixelCollision::getInstance()->collidesWithSprite(strip, picture));
         EXPECT_EQ(picture->getPosition(), before);
     };
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
 
-    const auto world = [&](Vec2 p) { return layer->convertToWorldSpace(p); };
+    const auto world = [&](Vec2 p) { return layer->localToWorld(p); };
     // Into the strip's box but above the band: allowed.
     g.dragWorld(world(Vec2(150, 100)), world(Vec2(568, 420)));
     // Onto the band: refused.
@@ -774,7 +774,7 @@ TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlphaOnlyWhereTheBo
     TargetFiller().fill();
     // The boxes meet in x 105..110, y 90..110. Bands of five rows there, from the bottom: the
     // first picture only, both, the second only, neither.
-    const Color4B halfWhite{255, 255, 255, 128};
+    const Rgba8 halfWhite{255, 255, 255, 128};
     Sprite* a = put(layer, makeTexture(20, 20, [](int, int y) { return y >= 10 ? kGreen : kClear; }),
                     Vec2(100, 100));  // covers 90..110, opaque below y 100
     Sprite* b = put(layer, makeTexture(20, 20, [&](int, int y) { return y >= 5 && y < 15 ? halfWhite : kClear; }),
@@ -811,11 +811,11 @@ TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlphaOnlyWhereTheBo
 TEST(PixelCollision, WithoutItsShadersEveryPixelTestIsFalse) {
     GameDriver g;
     Layer* layer = runLayer(g);
-    const auto paths = FileUtils::getInstance().getSearchPaths();
-    FileUtils::getInstance().setSearchPaths({g.dataDir()});
+    const auto paths = Files::getInstance().getSearchPaths();
+    Files::getInstance().setSearchPaths({g.dataDir()});
     PixelCollision::destroyInstance();
     PixelCollision* broken = PixelCollision::getInstance();
-    FileUtils::getInstance().setSearchPaths(paths);
+    Files::getInstance().setSearchPaths(paths);
     EXPECT_EQ(broken->getSolidColorProgram(), nullptr);
     EXPECT_TRUE(g.logContains("SolidColorShader.vsh"));
 

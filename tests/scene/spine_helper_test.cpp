@@ -8,9 +8,9 @@
 #include <map>
 
 #include "effects/spine_helper.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "tests/support/game_driver.h"
 
@@ -109,7 +109,7 @@ TEST(SpineHelper, TwoNodesFromOneCachedSkeletonAnimateApartAndLeaveTheCacheIntac
     ASSERT_NE(data, nullptr);
     const uint32_t dataRefs = data->getReferenceCount();
 
-    Director::getInstance().replaceScene(Spine_Helper::createScene());
+    Engine::getInstance().replaceScene(Spine_Helper::createScene());
     g.step();
     Node* layer = g.findLayer<Spine_Helper>();
     ASSERT_NE(layer, nullptr);
@@ -268,7 +268,7 @@ TEST(SpineHelper, TheCharactersShowAndMoveOnTheMenu) {
         Picture img;
         std::string path = (dir / name).string();
         EXPECT_TRUE(g.screenshot(path));
-        auto bytes = FileUtils::getInstance().getDataFromFile(path);
+        auto bytes = Files::getInstance().readFile(path);
         EXPECT_TRUE(bytes && decodePNG(*bytes, img.rgba, img.w, img.h));
         return img;
     };
@@ -284,8 +284,8 @@ TEST(SpineHelper, TheCharactersShowAndMoveOnTheMenu) {
     for (SkeletonAnimation* s : all) {
         // The character's box on screen (y from the top of the picture).
         Rect box = s->getSkeletonBounds();
-        Vec2 lo = s->convertToWorldSpace({box.getMinX(), box.getMinY()});
-        Vec2 hi = s->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        Vec2 lo = s->localToWorld({box.getMinX(), box.getMinY()});
+        Vec2 hi = s->localToWorld({box.getMaxX(), box.getMaxY()});
         int x0 = std::max(0, int(lo.x)), x1 = std::min(first.w - 1, int(hi.x));
         int y0 = std::max(0, first.h - 1 - int(hi.y)), y1 = std::min(first.h - 1, first.h - 1 - int(lo.y));
         int drawn = 0, moved = 0, total = 0;

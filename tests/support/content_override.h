@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 
 namespace pw_test {
 
@@ -16,13 +16,13 @@ public:
     ResourceOverride() {
         char pattern[] = "/tmp/pw-override-XXXXXX";
         dir_ = mkdtemp(pattern) ? pattern : "/tmp";
-        saved_ = twig::FileUtils::getInstance().getSearchPaths();
+        saved_ = twig::Files::getInstance().getSearchPaths();
         std::vector<std::string> paths{dir_};
         paths.insert(paths.end(), saved_.begin(), saved_.end());
-        twig::FileUtils::getInstance().setSearchPaths(paths);
+        twig::Files::getInstance().setSearchPaths(paths);
     }
     ~ResourceOverride() {
-        twig::FileUtils::getInstance().setSearchPaths(saved_);
+        twig::Files::getInstance().setSearchPaths(saved_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

@@ -14,11 +14,11 @@
 #include "app/host_bridge.h"
 #include "app/layout.h"
 #include "effects/parental_gate.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/texture.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
 
@@ -72,8 +72,8 @@ void GameDriver::boot(int w, int h) {
     audioListener_ = AudioEngine::getInstance().addListener([this](const AudioEvent& e) {
         sounds_.push_back({now(), e});
     });
-    auto& director = Director::getInstance();
-    director.reset();
+    auto& engine = Engine::getInstance();
+    engine.reset();
     resetGlobalsForTests();
     layout::resetForTests();
     // The game's own paths are tested as they stand; the gate's tests put it in front of them.
@@ -82,23 +82,23 @@ void GameDriver::boot(int w, int h) {
     UserDefault::destroyInstance();
 
     startGame({std::make_shared<FolderSource>(std::vector<std::string>{PW_TEST_RESOURCES}), dataDir_});
-    // Held here too: a test may hand the director another view for a while.
-    view_ = retained(createHeadlessGLView("pebblewick-test", Size(float(w), float(h))));
+    // Held here too: a test may hand the engine another view for a while.
+    view_ = retained(createHeadlessView("pebblewick-test", Size(float(w), float(h))));
     if (!view_) {
         std::fprintf(stderr, "GameDriver: no headless GL view\n");
         std::abort();
     }
-    director.setRasterizing(false);
+    engine.setRasterizing(false);
     setHostBridge(host_.get());
     setAdServerOptions(adServerForNextBoot());
     adServerForNextBoot() = AdServerOptions{};
     adServerForNextBoot().offline = true;
-    bootTime_ = director.getTotalTime();
+    bootTime_ = engine.getTotalTime();
     launchGame(view_);
 }
 
 void GameDriver::shutdown() {
-    safeRelease(view_);  // deleted once the director lets go of it as well
+    safeRelease(view_);  // deleted once the engine lets go of it as well
     stopGame();
     if (hostBridge() == host_.get()) setHostBridge(nullptr);
     AudioEngine::getInstance().removeListener(audioListener_);
@@ -121,18 +121,18 @@ twig::Layer* GameDriver::runEmptyScene() {
     Scene* scene = Scene::create();
     Layer* layer = Layer::create();
     scene->addChild(layer);
-    Director::getInstance().replaceScene(scene);
+    Engine::getInstance().replaceScene(scene);
     step();
     return layer;
 }
 
 void GameDriver::step(int frames) {
-    for (int i = 0; i < frames; ++i) Director::getInstance().mainLoop(kFrame);
+    for (int i = 0; i < frames; ++i) Engine::getInstance().runFrame(kFrame);
 }
 
 void GameDriver::advance(double seconds) { step(int(std::lround(seconds * 60))); }
 
-double GameDriver::now() const { return Director::getInstance().getTotalTime() - bootTime_; }
+double GameDriver::now() const { return Engine::getInstance().getTotalTime() - bootTime_; }
 
 bool GameDriver::advanceUntil(const std::function<bool()>& pred, double maxSeconds) {
     int frames = int(std::lround(maxSeconds * 60));
@@ -149,10 +149,10 @@ Vec2 GameDriver::worldToPixels(Vec2 p) const { return view_->glToView(p); }
 
 Vec2 GameDriver::worldCenter(const Node* n) {
     Size s = n->getContentSize();
-    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+    return n->localToWorld(Vec2(s.width / 2, s.height / 2));
 }
 
-static void sendTouch(GLView* v, int phase, Vec2 px) {
+static void sendTouch(PlatformView* v, int phase, Vec2 px) {
     intptr_t id = 0;
     float x = px.x, y = px.y;
     switch (phase) {
@@ -198,7 +198,7 @@ void GameDriver::releaseKey(int keyCode) {
 }
 void GameDriver::pressBack() { releaseKey(kKeyBack); }
 
-Scene* GameDriver::scene() const { return Director::getInstance().getRunningScene(); }
+Scene* GameDriver::scene() const { return Engine::getInstance().getRunningScene(); }
 
 Node* GameDriver::findByName(const std::string& name) const {
     Scene* s = scene();
@@ -220,7 +220,7 @@ Sprite* GameDriver::spriteWithFile(const std::string& file) const {
 bool GameDriver::isShown(const Node* n) {
     if (!n || !n->isRunning() || !n->isVisibleInTree()) return false;
     Vec2 p = worldCenter(n);
-    Size vis = Director::getInstance().getVisibleSize();
+    Size vis = Engine::getInstance().getVisibleSize();
     return p.x >= 0 && p.y >= 0 && p.x <= vis.width && p.y <= vis.height;
 }
 
@@ -252,10 +252,10 @@ bool GameDriver::logContains(const std::string& text) const {
     return false;
 }
 
-void GameDriver::background() { pebblewick_application()->applicationDidEnterBackground(); }
-void GameDriver::foreground() { pebblewick_application()->applicationWillEnterForeground(); }
+void GameDriver::background() { pebblewick_application()->onBackground(); }
+void GameDriver::foreground() { pebblewick_application()->onForeground(); }
 
-void GameDriver::setRasterizing(bool on) { Director::getInstance().setRasterizing(on); }
+void GameDriver::setRasterizing(bool on) { Engine::getInstance().setRasterizing(on); }
 
 const std::string& GameDriver::picturePixels(const Sprite* s, int& width, int& height) {
     // Bots ask for the same few pictures many times a frame: decode each once.
@@ -267,7 +267,7 @@ const std::string& GameDriver::picturePixels(const Sprite* s, int& width, int& h
     auto it = decoded.find(s->getFileName());
     if (it == decoded.end()) {
         Picture p;
-        auto bytes = FileUtils::getInstance().getDataFromFile(s->getFileName());
+        auto bytes = Files::getInstance().readFile(s->getFileName());
         if (!bytes || !decodePNG(*bytes, p.rgba, p.w, p.h)) p = Picture{};
         it = decoded.emplace(s->getFileName(), std::move(p)).first;
     }
@@ -278,7 +278,7 @@ const std::string& GameDriver::picturePixels(const Sprite* s, int& width, int& h
 
 bool GameDriver::screenshot(const std::string& path) {
     bool ok = false, called = false;
-    Director::getInstance().captureScreen(path, [&](bool success, const std::string&) {
+    Engine::getInstance().captureScreen(path, [&](bool success, const std::string&) {
         ok = success;
         called = true;
     });

@@ -14,7 +14,7 @@
 
 namespace twig {
 class Sprite;
-class GLView;
+class PlatformView;
 }  // namespace twig
 
 namespace pw_test {
@@ -129,7 +129,7 @@ public:
     // Writes the next frame to a PNG; returns true on success.
     bool screenshot(const std::string& path);
 
-    twig::GLView* view() const { return view_; }
+    twig::PlatformView* view() const { return view_; }
 
     // The host activity the game talks to: every call recorded, answers set by the test. It stays
     // the same device across relaunch().
@@ -140,7 +140,7 @@ private:
     void shutdown();
     int width_, height_;
     std::string dataDir_;
-    twig::GLView* view_ = nullptr;
+    twig::PlatformView* view_ = nullptr;
     int audioListener_ = 0, logSink_ = 0;
     std::vector<SoundEvent> sounds_;
     std::vector<LogLine> logs_;

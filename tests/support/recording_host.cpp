@@ -1,6 +1,6 @@
 #include "tests/support/recording_host.h"
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace pw_test {
 
@@ -33,7 +33,7 @@ bool RecordingHost::known(const std::string& method, const std::string& signatur
 }
 
 void RecordingHost::record(HostCall c) {
-    c.time = twig::Director::getInstance().getTotalTime();
+    c.time = twig::Engine::getInstance().getTotalTime();
     calls_.push_back(std::move(c));
 }
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace fs = std::filesystem;
 using twig::AudioEngine;
 using twig::AudioEvent;
-using twig::FileUtils;
+using twig::Files;
 
 namespace {
 
@@ -80,8 +80,8 @@ protected:
         writeWav(dir_ + "/blip.wav", 0.02, 880);
         writeWav(dir_ + "/short.wav", 0.15, 660);
         std::ofstream(dir_ + "/broken.wav") << "this is not a sound file, only some words in it\n";
-        savedPaths_ = FileUtils::getInstance().getSearchPaths();
-        FileUtils::getInstance().setSearchPaths({dir_});
+        savedPaths_ = Files::getInstance().getSearchPaths();
+        Files::getInstance().setSearchPaths({dir_});
 
         engine().end();
         engine().setBackgroundMusicVolume(1.0f);
@@ -95,7 +95,7 @@ protected:
         engine().removeListener(listener_);
         twig::removeLogSink(sink_);
         engine().end();
-        FileUtils::getInstance().setSearchPaths(savedPaths_);
+        Files::getInstance().setSearchPaths(savedPaths_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         writeTexture(dir_, "dot.png", 8, 8);
-        FileUtils::getInstance().setSearchPaths({dir_.path.string()});
+        Files::getInstance().setSearchPaths({dir_.path.string()});
     }
     void TearDown() override {
         for (ParticleSystem* p : held_) p->release();
@@ -600,7 +600,7 @@ TEST_F(ParticlesTest, ASeedRepeatsABurstAndSystemsDiffer) {
 // The game's own two particle files are read, not rejected.
 TEST_F(ParticlesTest, TheGamesParticleFilesAreUsable) {
     for (const char* f : {"Tool_Complated_1.plist", "Complete_Particle.plist"}) {
-        auto data = FileUtils::getInstance().getDataFromFile(std::string(PW_TEST_SOURCE_DIR) + "/resources/particles/" + f);
+        auto data = Files::getInstance().readFile(std::string(PW_TEST_SOURCE_DIR) + "/resources/particles/" + f);
         ASSERT_TRUE(data) << f;
         ParticleConfig c;
         std::string error;

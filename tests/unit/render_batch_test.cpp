@@ -32,8 +32,8 @@ constexpr int kCols = RenderFixture::kW / kCell;
 
 TEST_P(RenderBatch, DrawCallsFollowRunsAndEveryQuadLands) {
     const BatchCase& c = GetParam();
-    Texture2D* a = solidTexture({255, 0, 0, 255});
-    Texture2D* b = solidTexture({0, 255, 0, 255});
+    Texture* a = solidTexture({255, 0, 0, 255});
+    Texture* b = solidTexture({0, 255, 0, 255});
     // Same shading as the standard program, but another program object: it must break a batch.
     Program* own = Program::createWithSource(
         "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;"
@@ -50,7 +50,7 @@ TEST_P(RenderBatch, DrawCallsFollowRunsAndEveryQuadLands) {
             renderer_.addCustom([&] { ++customRuns; });
             continue;
         }
-        Texture2D* tex = s.texture == 'A' ? a : s.texture == 'B' ? b : nullptr;
+        Texture* tex = s.texture == 'A' ? a : s.texture == 'B' ? b : nullptr;
         Px colour = s.texture == 'A' ? Px{255, 0, 0, 255}
                     : s.texture == 'B' ? Px{0, 255, 0, 255}
                                        : Px{0, 0, 255, 255};
@@ -59,7 +59,7 @@ TEST_P(RenderBatch, DrawCallsFollowRunsAndEveryQuadLands) {
             int cell = int(want.size());
             quads.push_back(makeQuad(float(cell % kCols * kCell), float(cell / kCols * kCell),
                                      kCell, kCell,
-                                     tex ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 255, 255}));
+                                     tex ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 255, 255}));
             want.push_back(colour);
         }
         renderer_.addQuads(tex, s.ownProgram ? own : nullptr,
@@ -106,7 +106,7 @@ TEST(RenderBatchLarge, BatchBeyondTheIndexRangeIsSplitAndComplete) {
     const int w = 160, h = 128;
     const int n = int(Renderer::kMaxQuadsPerDraw) + 100;
     ASSERT_LE(n, w * h);
-    GLView* view = createHeadlessGLView("large", Size(w, h));
+    PlatformView* view = createHeadlessView("large", Size(w, h));
     ASSERT_NE(view, nullptr);
     view->retain();
     {
@@ -139,7 +139,7 @@ TEST(RenderBatchLarge, BatchBeyondTheIndexRangeIsSplitAndComplete) {
 class RenderStats : public RenderFixture {};
 
 TEST_F(RenderStats, CountsAddUpOverPassesUntilTheNextFrame) {
-    Texture2D* a = solidTexture({255, 0, 0, 255});
+    Texture* a = solidTexture({255, 0, 0, 255});
     Quad q = makeQuad(0, 0, 4, 4);
     renderer_.beginFrame();
     renderer_.addQuads(a, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);

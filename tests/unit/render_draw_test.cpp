@@ -21,7 +21,7 @@ TEST_F(RenderDraw, QuadAtBottomLeftOfPointsIsAtBottomLeftOfWrittenPicture) {
     TempDir dir;
     ASSERT_TRUE(writePNG(dir.file("shot.png"), reinterpret_cast<const unsigned char*>(shot.rgba.data()),
                          shot.width, shot.height));
-    auto bytes = FileUtils::getInstance().getDataFromFile(dir.file("shot.png"));
+    auto bytes = Files::getInstance().readFile(dir.file("shot.png"));
     ASSERT_TRUE(bytes);
     Image pic;
     ASSERT_TRUE(decodePNG(*bytes, pic.rgba, pic.width, pic.height));
@@ -41,7 +41,7 @@ TEST_F(RenderDraw, QuadAtBottomLeftOfPointsIsAtBottomLeftOfWrittenPicture) {
 TEST_F(RenderDraw, TopRowOfATextureIsAtVZero) {
     // Two rows: red above green.
     const unsigned char px[] = {255, 0, 0, 255, 0, 255, 0, 255};
-    Texture2D* tex = Texture2D::createWithRGBA(px, 1, 2);
+    Texture* tex = Texture::createWithRGBA(px, 1, 2);
     ASSERT_NE(tex, nullptr);
     addQuad(tex, makeQuad(0, 0, kW, kH));
     renderer_.render();
@@ -52,11 +52,11 @@ TEST_F(RenderDraw, TopRowOfATextureIsAtVZero) {
 
 struct BlendCase {
     const char* name;
-    Color4B texel;      // straight alpha, as in a PNG; {0,0,0,0} alpha means "no texture"
+    Rgba8 texel;      // straight alpha, as in a PNG; {0,0,0,0} alpha means "no texture"
     bool textured;
-    Color4B vertex;     // premultiplied, as sprites queue it
+    Rgba8 vertex;     // premultiplied, as sprites queue it
     BlendFunc blend;
-    Color4F clear;
+    RgbaF clear;
     Px want;            // straight alpha, as readScreenPixels gives it
 };
 
@@ -69,7 +69,7 @@ TEST_P(RenderDrawBlend, PixelMatchesBlendEquation) {
     const BlendCase& c = GetParam();
     renderer_.setClearColor(c.clear);
     renderer_.beginFrame();
-    Texture2D* tex = c.textured ? solidTexture(c.texel) : nullptr;
+    Texture* tex = c.textured ? solidTexture(c.texel) : nullptr;
     addQuad(tex, makeQuad(8, 8, 16, 16, c.vertex), c.blend);
     renderer_.render();
     Image shot = screen();
@@ -212,7 +212,7 @@ TEST_F(RenderDraw, RenderInsideACustomCommandRunsOnlyWhatWasQueuedSince) {
 }
 
 TEST_F(RenderDraw, ClearDropsTheQueueAndReleasesItsTextures) {
-    Texture2D* tex = solidTexture({255, 255, 255, 255});
+    Texture* tex = solidTexture({255, 255, 255, 255});
     tex->retain();
     Ref::drainDeferred();
     const uint32_t held = tex->getReferenceCount();

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/renderer.h"
@@ -63,7 +63,7 @@ inline Image readBound(int x, int y, int w, int h) {
 }
 
 
-inline twig::Quad makeQuad(float x, float y, float w, float h, twig::Color4B c = {},
+inline twig::Quad makeQuad(float x, float y, float w, float h, twig::Rgba8 c = {},
                            bool flipV = false) {
     // v = 0 at the top of a picture; render-target textures store their bottom row first.
     float vTop = flipV ? 1.f : 0.f, vBottom = flipV ? 0.f : 1.f;
@@ -76,10 +76,10 @@ inline twig::Quad makeQuad(float x, float y, float w, float h, twig::Color4B c =
 }
 
 // A texture of one straight-alpha colour.
-inline twig::Texture2D* solidTexture(twig::Color4B c, int w = 4, int h = 4) {
+inline twig::Texture* solidTexture(twig::Rgba8 c, int w = 4, int h = 4) {
     std::string px;
     for (int i = 0; i < w * h; ++i) px += {char(c.r), char(c.g), char(c.b), char(c.a)};
-    return twig::Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h);
+    return twig::Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), w, h);
 }
 
 // Collects the log lines written while it lives.
@@ -132,8 +132,8 @@ public:
 
 protected:
     void SetUp() override {
-        savedPaths_ = twig::FileUtils::getInstance().getSearchPaths();
-        view_ = twig::createHeadlessGLView("render-test", twig::Size(kW, kH));
+        savedPaths_ = twig::Files::getInstance().getSearchPaths();
+        view_ = twig::createHeadlessView("render-test", twig::Size(kW, kH));
         ASSERT_NE(view_, nullptr);
         view_->retain();
         view_->makeCurrent();
@@ -146,12 +146,12 @@ protected:
     void TearDown() override {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         renderer_.clear();
-        twig::TextureCache::getInstance().removeAllTextures();
+        twig::PictureCache::getInstance().dropAllTextures();
         twig::ProgramCache::getInstance().clear();
         twig::Ref::drainDeferred();
         twig::safeRelease(view_);
         twig::Ref::drainDeferred();
-        twig::FileUtils::getInstance().setSearchPaths(savedPaths_);
+        twig::Files::getInstance().setSearchPaths(savedPaths_);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
@@ -161,13 +161,13 @@ protected:
         return img;
     }
 
-    void addQuad(twig::Texture2D* tex, const twig::Quad& q,
+    void addQuad(twig::Texture* tex, const twig::Quad& q,
                  twig::BlendFunc blend = twig::BlendFunc::ALPHA_PREMULTIPLIED,
                  twig::Program* program = nullptr) {
         renderer_.addQuads(tex, program, blend, &q, 1);
     }
 
-    twig::GLView* view_ = nullptr;
+    twig::PlatformView* view_ = nullptr;
     twig::Renderer renderer_;
     std::vector<std::string> savedPaths_;
 };

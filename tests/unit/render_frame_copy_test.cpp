@@ -14,7 +14,7 @@ class FrameCopyTest : public RenderFixture {
 protected:
     // A frame as the frame loop draws one: a picture (render target texture) under the whole
     // screen and a small quad on top of it.
-    RenderStats frame(Texture2D* under, Color4B top = {255, 255, 255, 255}) {
+    RenderStats frame(Texture* under, Rgba8 top = {255, 255, 255, 255}) {
         renderer_.beginFrame(false);
         addQuad(under, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}, true), BlendFunc::REPLACE);
         addQuad(nullptr, makeQuad(4, 4, 8, 8, top));
@@ -22,7 +22,7 @@ protected:
         return renderer_.getStats();
     }
 
-    RenderTarget* filled(Color4F c) {
+    RenderTarget* filled(RgbaF c) {
         RenderTarget* rt = RenderTarget::create(kW, kH);
         rt->beginWithClear(renderer_, c);
         rt->end(renderer_);
@@ -31,7 +31,7 @@ protected:
     }
 
     // Draws frames until one starts from the copy.
-    void settle(Texture2D* under) {
+    void settle(Texture* under) {
         for (int i = 0; i < 3; ++i) frame(under);
         ASSERT_GT(frame(under).quadsFromCopy, 0) << "the bottom layer comes from the copy";
     }

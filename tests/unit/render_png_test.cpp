@@ -17,7 +17,7 @@ constexpr int kPicW = 3, kPicH = 2;
 std::string pngBytes(const TempDir& dir) {
     std::string path = dir.file("source.png");
     EXPECT_TRUE(writePNG(path, kPixels, kPicW, kPicH));
-    auto bytes = FileUtils::getInstance().getDataFromFile(path);
+    auto bytes = Files::getInstance().readFile(path);
     EXPECT_TRUE(bytes);
     return bytes.value_or("");
 }
@@ -61,11 +61,11 @@ TEST_F(RenderPng, CacheLoadsFromTheSearchPathOnce) {
     pngBytes(dir);
     std::filesystem::create_directories(dir.path / "pics");
     std::filesystem::copy_file(dir.file("source.png"), dir.path / "pics" / "Level_1_Panel.png");
-    FileUtils::getInstance().setSearchPaths({(dir.path / "empty").string(), (dir.path / "pics").string()});
-    auto& cache = TextureCache::getInstance();
+    Files::getInstance().setSearchPaths({(dir.path / "empty").string(), (dir.path / "pics").string()});
+    auto& cache = PictureCache::getInstance();
 
     LogCapture logs;
-    Texture2D* t = cache.addImage("Level_1_Panel.png");
+    Texture* t = cache.getTexture("Level_1_Panel.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getPixelsWide(), kPicW);
     EXPECT_EQ(t->getPixelsHigh(), kPicH);
@@ -83,8 +83,8 @@ TEST_F(RenderPng, CacheLoadsFromTheSearchPathOnce) {
     EXPECT_FALSE(t->isUniform());
     EXPECT_EQ(cache.getBytes(), size_t(kPicW * kPicH * 4));
     Ref::drainDeferred();
-    EXPECT_EQ(cache.addImage("Level_1_Panel.png"), t);
-    EXPECT_EQ(cache.getTextureForKey("Level_1_Panel.png"), t);
+    EXPECT_EQ(cache.getTexture("Level_1_Panel.png"), t);
+    EXPECT_EQ(cache.findTexture("Level_1_Panel.png"), t);
     EXPECT_EQ(logs.count("twig"), 0);
 
     // And it draws: the top-left texel is opaque red.
@@ -92,8 +92,8 @@ TEST_F(RenderPng, CacheLoadsFromTheSearchPathOnce) {
     renderer_.render();
     EXPECT_TRUE(near(screen().at(0, 0), {255, 0, 0, 255}));
 
-    cache.removeAllTextures();
-    EXPECT_EQ(cache.getTextureForKey("Level_1_Panel.png"), nullptr);
+    cache.dropAllTextures();
+    EXPECT_EQ(cache.findTexture("Level_1_Panel.png"), nullptr);
 }
 
 struct BrokenFile {
@@ -113,13 +113,13 @@ TEST_P(RenderPngBroken, GivesNullAndOneLogLine) {
     auto bytes = GetParam().make(good);
     const std::string file = std::string(GetParam().name) + ".png";
     if (bytes) dir.write(file, *bytes);
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
 
     LogCapture logs;
-    EXPECT_EQ(TextureCache::getInstance().addImage(file), nullptr);
+    EXPECT_EQ(PictureCache::getInstance().getTexture(file), nullptr);
     EXPECT_EQ(logs.count("twig"), 1);
     EXPECT_EQ(logs.count("twig", file), 1) << "the line names the file";
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(file), nullptr);
+    EXPECT_EQ(PictureCache::getInstance().findTexture(file), nullptr);
     if (bytes) {
         std::string rgba;
         int w = -1, h = -1;

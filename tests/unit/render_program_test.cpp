@@ -38,7 +38,7 @@ TEST_F(RenderProgram, FileProgramTakesIntegerUniformsFromCustomCommands) {
     TempDir dir;
     dir.write("Solid.vsh", kSpriteVsh);
     dir.write("Solid.fsh", kSolidFsh);
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     Program* p = Program::createWithFiles("Solid.vsh", "Solid.fsh");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(glGetAttribLocation(p->getHandle(), "a_position"), GLint(kAttribPosition));
@@ -46,8 +46,8 @@ TEST_F(RenderProgram, FileProgramTakesIntegerUniformsFromCustomCommands) {
 
     RenderTarget* rt = RenderTarget::create(kW, kH);
     ASSERT_NE(rt, nullptr);
-    Texture2D* opaque = solidTexture({255, 255, 255, 255});
-    Texture2D* clear = solidTexture({255, 255, 255, 0});
+    Texture* opaque = solidTexture({255, 255, 255, 255});
+    Texture* clear = solidTexture({255, 255, 255, 0});
     auto colour = [p](int red, int blue) {
         return [p, red, blue] {
             p->setUniformInt("u_color_red", red);
@@ -139,7 +139,7 @@ TEST_P(RenderProgramFailure, GivesNullAndLogs) {
     TempDir dir;
     if (c.vsh) dir.write(c.vshFile, c.vsh);
     if (c.fsh) dir.write(c.fshFile, c.fsh);
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     LogCapture logs;
     EXPECT_EQ(Program::createWithFiles(c.vshFile, c.fshFile), nullptr);
     EXPECT_GE(logs.count("twig", c.logged), 1);

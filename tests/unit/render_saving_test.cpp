@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/program.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "tests/unit/render_fixture.h"
 
@@ -18,7 +18,7 @@ class RenderSaving : public RenderFixture {
 protected:
     void TearDown() override {
         renderer_.setSavingWork(true);
-        TextureCache::getInstance().setSharedPages(true);
+        PictureCache::getInstance().setSharedPages(true);
         RenderFixture::TearDown();
     }
     // Runs fn's queue on a cleared screen, one way; returns the picture and the costs.
@@ -37,11 +37,11 @@ protected:
         return n;
     }
     std::string writePicture(const TempDir& dir, const std::string& name, int w, int h,
-                             const std::function<Color4B(int, int)>& px) {
+                             const std::function<Rgba8(int, int)>& px) {
         std::string rgba;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                Color4B c = px(x, y);
+                Rgba8 c = px(x, y);
                 rgba += {char(c.r), char(c.g), char(c.b), char(c.a)};
             }
         EXPECT_TRUE(writePNG(dir.file(name), reinterpret_cast<const unsigned char*>(rgba.data()), w, h));
@@ -60,8 +60,8 @@ class RenderSavingOff : public RenderSaving, public ::testing::WithParamInterfac
 // Two red quads with a green one between them that nothing of shows.
 TEST_P(RenderSavingOff, QuadOffTheTargetIsLeftOutAndItsNeighboursJoin) {
     const OffCase& c = GetParam();
-    Texture2D* red = solidTexture({255, 0, 0, 255});
-    Texture2D* green = solidTexture({0, 255, 0, 255});
+    Texture* red = solidTexture({255, 0, 0, 255});
+    Texture* green = solidTexture({0, 255, 0, 255});
     auto queue = [&] {
         addQuad(red, makeQuad(4, 4, 10, 10));
         addQuad(green, makeQuad(c.x, c.y, c.w, c.h));
@@ -100,8 +100,8 @@ class RenderSavingHidden : public RenderSaving, public ::testing::WithParamInter
 // A red quad, then a green one over (4,4)-(52,40) that is opaque, drawn without blending.
 TEST_P(RenderSavingHidden, QuadWhollyUnderAnOpaqueQuadIsLeftOut) {
     const HiddenCase& c = GetParam();
-    Texture2D* red = solidTexture({255, 0, 0, 255});
-    Texture2D* green = solidTexture({0, 200, 0, 255});
+    Texture* red = solidTexture({255, 0, 0, 255});
+    Texture* green = solidTexture({0, 200, 0, 255});
     // A program of the game's may leave pixels alone: this one leaves the left third.
     Program* partial = Program::createWithSource(
         "attribute vec4 a_position; attribute vec2 a_texCoord; uniform mat4 u_MVPMatrix; varying vec2 v_uv;\n"
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderSaving, QuadPartlyOnTheTargetIsDrawn) {
-    Texture2D* green = solidTexture({0, 255, 0, 255});
+    Texture* green = solidTexture({0, 255, 0, 255});
     RenderStats saving;
     Image shot = drawWith(true, [&] { addQuad(green, makeQuad(-5, -5, 10, 10)); }, &saving);
     EXPECT_EQ(saving.culled, 0);
@@ -151,9 +151,9 @@ TEST_F(RenderSaving, QuadPartlyOnTheTargetIsDrawn) {
 
 struct ScanCase {
     const char* name;
-    std::vector<Color4B> texels;  // 2 x 2, straight alpha
+    std::vector<Rgba8> texels;  // 2 x 2, straight alpha
     bool opaque, uniform;
-    Color4B colour;  // premultiplied, when uniform
+    Rgba8 colour;  // premultiplied, when uniform
 };
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
@@ -162,13 +162,13 @@ class RenderSavingScan : public RenderSaving, public ::testing::WithParamInterfa
 TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
     const ScanCase& c = GetParam();
     std::string px;
-    for (Color4B t : c.texels) px += {char(t.r), char(t.g), char(t.b), char(t.a)};
-    Texture2D* t = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 2, 2);
+    for (Rgba8 t : c.texels) px += {char(t.r), char(t.g), char(t.b), char(t.a)};
+    Texture* t = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 2, 2);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->isOpaque(), c.opaque);
     EXPECT_EQ(t->isUniform(), c.uniform);
     if (c.uniform) {
-        Color4B u = t->getUniformColor();
+        Rgba8 u = t->getUniformColor();
         EXPECT_EQ(std::vector<int>({u.r, u.g, u.b, u.a}), std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}));
     }
     // A one-colour picture keeps one texel on the GPU and still reads back whole.
@@ -177,7 +177,7 @@ TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
     ASSERT_TRUE(t->readPixels(back));
     ASSERT_EQ(back.size(), 16u);
     for (size_t i = 0; i < 4; ++i) {
-        const Color4B& in = c.texels[i];
+        const Rgba8& in = c.texels[i];
         const auto* got = reinterpret_cast<const unsigned char*>(&back[i * 4]);
         EXPECT_TRUE(near(Px{got[0], got[1], got[2], got[3]}, Px{in.r * in.a / 255, in.g * in.a / 255, in.b * in.a / 255, in.a}, 1))
             << "texel " << i;
@@ -187,11 +187,11 @@ TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RenderSavingScan,
     ::testing::Values(
-        ScanCase{"OpaqueOneColour", std::vector<Color4B>(4, {10, 20, 30, 255}), true, true, {10, 20, 30, 255}},
+        ScanCase{"OpaqueOneColour", std::vector<Rgba8>(4, {10, 20, 30, 255}), true, true, {10, 20, 30, 255}},
         ScanCase{"OpaqueVaried", {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 31, 255}, {10, 20, 30, 255}}, true, false, {}},
         // The popup dimmer: black at alpha 153.
-        ScanCase{"DimmerBlack", std::vector<Color4B>(4, {0, 0, 0, 153}), false, true, {0, 0, 0, 153}},
-        ScanCase{"TranslucentColour", std::vector<Color4B>(4, {255, 100, 0, 128}), false, true, {128, 50, 0, 128}},
+        ScanCase{"DimmerBlack", std::vector<Rgba8>(4, {0, 0, 0, 153}), false, true, {0, 0, 0, 153}},
+        ScanCase{"TranslucentColour", std::vector<Rgba8>(4, {255, 100, 0, 128}), false, true, {128, 50, 0, 128}},
         // Colour under alpha 0 differs but premultiplies to the same nothing.
         ScanCase{"ClearWithStrayColours", {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 9, 0, 0}, {0, 0, 0, 0}}, false, true, {0, 0, 0, 0}},
         ScanCase{"OneTexelSeeThrough", {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 254}, {10, 20, 30, 255}}, false, false, {}}),
@@ -201,16 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderSaving, OpaqueAndOneColourSpritesDrawTheSameForLess) {
     std::string px;
     for (int i = 0; i < 16; ++i) px += {char(40 + i * 12), char(200 - i * 10), char(90), char(255)};
-    Texture2D* varied = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 4, 4);
-    Texture2D* dimmer = solidTexture({0, 0, 0, 153}, 8, 8);
-    Texture2D* orange = solidTexture({255, 120, 0, 200}, 8, 8);
+    Texture* varied = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 4, 4);
+    Texture* dimmer = solidTexture({0, 0, 0, 153}, 8, 8);
+    Texture* orange = solidTexture({255, 120, 0, 200}, 8, 8);
     ASSERT_TRUE(varied && dimmer && orange);
     struct Look {
-        Texture2D* texture;
+        Texture* texture;
         Vec2 at;
         float scale, rotation;
         uint8_t opacity;
-        Color3B tint;
+        Rgb8 tint;
     };
     const Look looks[] = {
         {varied, {12, 12}, 4, 0, 255, {255, 255, 255}},    // opaque: no blending
@@ -266,7 +266,7 @@ TEST_P(RenderSavingExtent, UploadFindsWhereThePictureShowsAndWhereItIsOpaque) {
     std::string px;
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) px += {char(x), char(y), char(90), char(c.alpha(x, y))};
-    Texture2D* t = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), c.w, c.h);
+    Texture* t = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), c.w, c.h);
     ASSERT_NE(t, nullptr);
     const PictureExtent& e = t->getExtent();
     EXPECT_EQ(e.visible.origin, c.visible.origin);
@@ -311,19 +311,19 @@ INSTANTIATE_TEST_SUITE_P(
 // reaches the rasteriser, the big middle unblended, and the picture stays the same.
 TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     const auto framedAlpha = framed(480, 380, 60, 12);
     writePicture(dir, "framed.png", 480, 380, [&](int x, int y) {
-        return Color4B{uint8_t(x * 255 / 480), uint8_t(y * 255 / 380), uint8_t(x % 7 * 30), framedAlpha(x, y)};
+        return Rgba8{uint8_t(x * 255 / 480), uint8_t(y * 255 / 380), uint8_t(x % 7 * 30), framedAlpha(x, y)};
     });
     const auto dotAlpha = framed(40, 30, 9, 3);
-    writePicture(dir, "dot.png", 40, 30, [&](int x, int y) { return Color4B{255, uint8_t(x * 6), 40, dotAlpha(x, y)}; });
+    writePicture(dir, "dot.png", 40, 30, [&](int x, int y) { return Rgba8{255, uint8_t(x * 6), 40, dotAlpha(x, y)}; });
     struct Look {
         const char* file;
         Vec2 at;
         float scale, rotation;
         uint8_t opacity;
-        Color3B tint;
+        Rgb8 tint;
         bool flipX, flipY;
         Rect part;  // texels of the picture shown; empty for the whole
     };
@@ -357,8 +357,8 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
         }
         EXPECT_EQ(sprites[0]->getContentSize(), Size(480, 380)) << "the sprite keeps its size";
         // Two layers below them, as a popup has the level and its dimmer below it.
-        Texture2D* grey = solidTexture({90, 90, 90, 255});
-        Texture2D* blue = solidTexture({0, 0, 255, 100});
+        Texture* grey = solidTexture({90, 90, 90, 255});
+        Texture* blue = solidTexture({0, 0, 255, 100});
         Image shot = drawWith(saving, [&] {
             addQuad(grey, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}), BlendFunc::REPLACE);
             addQuad(blue, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}));
@@ -397,7 +397,7 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
     std::string px;
     for (int y = 0; y < 70; ++y)
         for (int x = 0; x < 90; ++x) px += {char(x * 2), char(y * 3), char((x * y) % 251), char(255)};
-    Texture2D* tex = Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 90, 70);
+    Texture* tex = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 90, 70);
     ASSERT_NE(tex, nullptr);
     Sprite* s = retained(Sprite::createWithTexture(tex));
     s->setScale(c.scale);
@@ -443,21 +443,21 @@ INSTANTIATE_TEST_SUITE_P(
 // at half-pixel places: no colour of a neighbour creeps in at the edges.
 TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
-    const Color4B colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+    Files::getInstance().setSearchPaths({dir.path.string()});
+    const Rgba8 colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
     std::vector<std::string> files;
     for (int k = 0; k < 4; ++k)
         files.push_back(writePicture(dir, "p" + std::to_string(k) + ".png", 6 + k, 5, [&](int x, int y) {
-            Color4B c = colours[k];
+            Rgba8 c = colours[k];
             // Darker texels here and there: no picture is of one colour (those have no page).
             if ((x + y) % 3 == 0) c = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2), c.a};
             return c;
         }));
-    files.push_back(writePicture(dir, "big.png", 600, 4, [](int x, int) { return Color4B{uint8_t(x), 9, 9, 255}; }));
+    files.push_back(writePicture(dir, "big.png", 600, 4, [](int x, int) { return Rgba8{uint8_t(x), 9, 9, 255}; }));
 
     auto draw = [&](bool pages) {
-        auto& cache = TextureCache::getInstance();
-        cache.removeAllTextures();
+        auto& cache = PictureCache::getInstance();
+        cache.dropAllTextures();
         cache.setSharedPages(pages);
         std::vector<Sprite*> sprites;
         for (size_t k = 0; k < files.size(); ++k) {
@@ -490,15 +490,15 @@ TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
 // before it grew included, as they would from textures of their own.
 TEST_F(RenderSaving, APageGrowsToHoldItsScenesPicturesAndTheyDrawTheSame) {
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     std::vector<std::string> files;
     for (int k = 0; k < 6; ++k)
         files.push_back(writePicture(dir, "tile" + std::to_string(k) + ".png", 500, 500, [k](int x, int y) {
-            return Color4B{uint8_t(x * 7 + k * 40), uint8_t(y * 5), uint8_t(k * 50), uint8_t(x < 3 || y < 3 ? 0 : 200 + k * 9)};
+            return Rgba8{uint8_t(x * 7 + k * 40), uint8_t(y * 5), uint8_t(k * 50), uint8_t(x < 3 || y < 3 ? 0 : 200 + k * 9)};
         }));
     auto draw = [&](bool pages) {
-        auto& cache = TextureCache::getInstance();
-        cache.removeAllTextures();
+        auto& cache = PictureCache::getInstance();
+        cache.dropAllTextures();
         cache.setSharedPages(pages);
         std::vector<Sprite*> sprites;
         for (size_t k = 0; k < files.size(); ++k) {
@@ -541,10 +541,10 @@ class RenderSavingPlace : public RenderSaving, public ::testing::WithParamInterf
 TEST_P(RenderSavingPlace, PicturesShareAPageUnlessTheyAreBackgroundsOrOneColour) {
     const PlaceCase& c = GetParam();
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
-    writePicture(dir, "small.png", 20, 20, [](int x, int y) { return Color4B{uint8_t(x * 9), uint8_t(y * 9), 60, 255}; });
+    Files::getInstance().setSearchPaths({dir.path.string()});
+    writePicture(dir, "small.png", 20, 20, [](int x, int y) { return Rgba8{uint8_t(x * 9), uint8_t(y * 9), 60, 255}; });
     writePicture(dir, "it.png", c.w, c.h, [&](int x, int y) {
-        return c.oneColour ? Color4B{40, 80, 120, c.alpha} : Color4B{uint8_t(x), uint8_t(y), 90, c.alpha};
+        return c.oneColour ? Rgba8{40, 80, 120, c.alpha} : Rgba8{uint8_t(x), uint8_t(y), 90, c.alpha};
     });
     Sprite* small = retained(Sprite::create("small.png"));
     Sprite* it = retained(Sprite::create("it.png"));
@@ -553,7 +553,7 @@ TEST_P(RenderSavingPlace, PicturesShareAPageUnlessTheyAreBackgroundsOrOneColour)
     if (!c.onPage) {
         EXPECT_EQ(it->getTexture()->getPixelsWide(), c.w) << "a texture of its own";
     }
-    EXPECT_EQ(TextureCache::getInstance().getPageCount(), 1u);
+    EXPECT_EQ(PictureCache::getInstance().getPageCount(), 1u);
     small->release();
     it->release();
 }
@@ -571,31 +571,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderSaving, APageGoesWhenTheLastOfItsPicturesDoes) {
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     for (const char* name : {"a.png", "b.png"})
-        writePicture(dir, name, 8, 8, [](int x, int y) { return Color4B{uint8_t(x * 30), uint8_t(y * 30), 0, 255}; });
-    auto& cache = TextureCache::getInstance();
+        writePicture(dir, name, 8, 8, [](int x, int y) { return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 0, 255}; });
+    auto& cache = PictureCache::getInstance();
     Sprite* a = retained(Sprite::create("a.png"));
     Sprite* b = retained(Sprite::create("b.png"));
     Ref::drainDeferred();
     ASSERT_EQ(cache.getPageCount(), 1u);
     const size_t page = cache.getBytes();
-    EXPECT_EQ(page, size_t(TextureCache::kPageSide) * TextureCache::kPageSide * 4);
+    EXPECT_EQ(page, size_t(PictureCache::kPageSide) * PictureCache::kPageSide * 4);
 
     a->release();
     Ref::drainDeferred();
-    cache.removeUnusedTextures();
+    cache.dropUnusedTextures();
     EXPECT_EQ(cache.getPageCount(), 1u) << "b still shows";
     EXPECT_EQ(cache.getBytes(), page);
-    EXPECT_EQ(cache.addSpriteFrame("b.png")->texture, b->getTexture()) << "b stays where it was";
+    EXPECT_EQ(cache.getPicture("b.png")->texture, b->getTexture()) << "b stays where it was";
 
     b->release();
     Ref::drainDeferred();
-    cache.removeUnusedTextures();
+    cache.dropUnusedTextures();
     EXPECT_EQ(cache.getPageCount(), 0u);
     EXPECT_EQ(cache.getBytes(), 0u);
     // Asked for again, the picture loads again.
-    const SpriteFrame* again = cache.addSpriteFrame("a.png");
+    const PicturePlace* again = cache.getPicture("a.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->rect.size, Size(8, 8));
 }
@@ -605,7 +605,7 @@ TEST_F(RenderSaving, APageGoesWhenTheLastOfItsPicturesDoes) {
 // what is under it as the full picture would.
 struct CoverCase {
     const char* name;
-    Color4B picture, under;  // straight alpha
+    Rgba8 picture, under;  // straight alpha
     Px want;
 };
 void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
@@ -615,15 +615,15 @@ class RenderSavingCover : public RenderSaving, public ::testing::WithParamInterf
 TEST_P(RenderSavingCover, OneColourPictureCostsOneTexelAndDrawsWhole) {
     const CoverCase& c = GetParam();
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     writePicture(dir, "wide.png", 1536, 880, [&](int, int) { return c.picture; });
-    auto& cache = TextureCache::getInstance();
+    auto& cache = PictureCache::getInstance();
     Sprite* cover = retained(Sprite::create("wide.png"));
     EXPECT_EQ(cover->getContentSize(), Size(1536, 880));
     EXPECT_EQ(cover->getTexture()->getPixelsWide(), 1536);
     EXPECT_EQ(cache.getBytes(), 4u) << "a whole screen of one colour";
 
-    Texture2D* under = solidTexture(c.under);
+    Texture* under = solidTexture(c.under);
     cover->setPosition(Vec2(kW / 2.0f, 20));
     cover->setScale(0.05f);  // 77 x 44 points: the whole view but a band at the top
     for (bool saving : {false, true}) {
@@ -637,7 +637,7 @@ TEST_P(RenderSavingCover, OneColourPictureCostsOneTexelAndDrawsWhole) {
             EXPECT_GE(stats.texturedArea, kW * kH + kW * 42 - 1) << "the picture is sampled";
         }
         for (Vec2 at : {Vec2(1, 1), Vec2(32, 24), Vec2(62, 40)}) EXPECT_TRUE(near(shot.atGL(int(at.x), int(at.y)), c.want));
-        const Color4B u = c.under;
+        const Rgba8 u = c.under;
         EXPECT_TRUE(near(shot.atGL(32, 46), {u.r, u.g, u.b, 255})) << "above the picture";
     }
     cover->release();
@@ -654,10 +654,10 @@ INSTANTIATE_TEST_SUITE_P(
 // page would otherwise stay for their sake, and the new scene's other pictures start another.
 TEST_F(RenderSaving, PicturesOfAnEarlierSceneGoOnTheNewScenesPage) {
     TempDir dir;
-    FileUtils::getInstance().setSearchPaths({dir.path.string()});
+    Files::getInstance().setSearchPaths({dir.path.string()});
     for (const char* name : {"shared.png", "own.png"})
-        writePicture(dir, name, 8, 8, [](int x, int y) { return Color4B{uint8_t(x * 30), uint8_t(y * 30), 90, 255}; });
-    auto& cache = TextureCache::getInstance();
+        writePicture(dir, name, 8, 8, [](int x, int y) { return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 90, 255}; });
+    auto& cache = PictureCache::getInstance();
     const Vec2 at(20, 20);
     Sprite* before = retained(Sprite::create("shared.png"));
     before->setPosition(at);
@@ -672,9 +672,9 @@ TEST_F(RenderSaving, PicturesOfAnEarlierSceneGoOnTheNewScenesPage) {
 
     before->release();  // the earlier scene goes
     Ref::drainDeferred();
-    cache.removeUnusedTextures();
+    cache.dropUnusedTextures();
     EXPECT_EQ(cache.getPageCount(), 1u);
-    EXPECT_EQ(cache.getBytes(), size_t(TextureCache::kPageSide) * TextureCache::kPageSide * 4);
+    EXPECT_EQ(cache.getBytes(), size_t(PictureCache::kPageSide) * PictureCache::kPageSide * 4);
     shared->setPosition(at);
     Image again = drawWith(false, [&] { shared->visit(renderer_, AffineTransform(), 255); });
     EXPECT_EQ(differing(first, again, 0), 0) << "the same picture from its new place";

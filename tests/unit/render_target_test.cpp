@@ -173,7 +173,7 @@ TEST_F(RenderTargetTest, TargetOutlivesItsLastReferenceUntilTheQueueRan) {
     rt->beginWithClear(renderer_, {1, 0, 0, 1});
     renderer_.addCustom([&] { inside = readBound(0, 0, 1, 1); });
     rt->end(renderer_);
-    // The creator's autorelease runs out before the queue does.
+    // Nothing but the queue holds it once the frame ends.
     Ref::drainDeferred();
     renderer_.render();
     EXPECT_TRUE(near(inside.at(0, 0), {255, 0, 0, 255}));

@@ -14,14 +14,14 @@ class RenderText : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        FileUtils::getInstance().setSearchPaths({kFontDir});
-        ASSERT_TRUE(FileUtils::getInstance().isFileExist(kFont)) << "install fonts-dejavu-core";
+        Files::getInstance().setSearchPaths({kFontDir});
+        ASSERT_TRUE(Files::getInstance().exists(kFont)) << "install fonts-dejavu-core";
     }
 };
 
 TEST_F(RenderText, TextTextureHasTheTextInItsColour) {
-    const Color3B brown{109, 38, 19};
-    Texture2D* t = Texture2D::createWithText("Pebble", kFont, 40, brown);
+    const Rgb8 brown{109, 38, 19};
+    Texture* t = Texture::createWithText("Pebble", kFont, 40, brown);
     ASSERT_NE(t, nullptr);
     ASSERT_GT(t->getPixelsWide(), 0);
     ASSERT_GT(t->getPixelsHigh(), 0);
@@ -43,8 +43,8 @@ TEST_F(RenderText, TextTextureHasTheTextInItsColour) {
     EXPECT_EQ(offColour, 0);
 
     // Longer text is wider at the same height; a bigger size is taller.
-    Texture2D* longer = Texture2D::createWithText("Pebble Pebble", kFont, 40, brown);
-    Texture2D* bigger = Texture2D::createWithText("Pebble", kFont, 80, brown);
+    Texture* longer = Texture::createWithText("Pebble Pebble", kFont, 40, brown);
+    Texture* bigger = Texture::createWithText("Pebble", kFont, 80, brown);
     ASSERT_TRUE(longer && bigger);
     EXPECT_GT(longer->getPixelsWide(), t->getPixelsWide());
     EXPECT_EQ(longer->getPixelsHigh(), t->getPixelsHigh());
@@ -62,17 +62,17 @@ TEST_F(RenderText, TextTextureHasTheTextInItsColour) {
 
 TEST_F(RenderText, MissingFontLogsAndEmptyTextIsQuietlyNothing) {
     LogCapture logs;
-    EXPECT_EQ(Texture2D::createWithText("Pebble", "NoSuchFont.ttf", 40, {}), nullptr);
+    EXPECT_EQ(Texture::createWithText("Pebble", "NoSuchFont.ttf", 40, {}), nullptr);
     EXPECT_EQ(logs.count("twig", "NoSuchFont.ttf"), 1);
 
     // A file that is not a font at all.
     TempDir dir;
     dir.write("Broken.ttf", "definitely not a font");
-    EXPECT_EQ(Texture2D::createWithText("Pebble", dir.file("Broken.ttf"), 40, {}), nullptr);
+    EXPECT_EQ(Texture::createWithText("Pebble", dir.file("Broken.ttf"), 40, {}), nullptr);
     EXPECT_EQ(logs.count("twig", "Broken.ttf"), 1);
 
     const size_t before = logs.lines.size();
-    EXPECT_EQ(Texture2D::createWithText("", kFont, 40, {}), nullptr);
+    EXPECT_EQ(Texture::createWithText("", kFont, 40, {}), nullptr);
     EXPECT_EQ(logs.lines.size(), before);
 }
 

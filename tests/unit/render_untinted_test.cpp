@@ -18,17 +18,17 @@ protected:
 
 // Left half opaque red, right half half-transparent blue (premultiplied on upload), so that a
 // stretched quad blends and filters across the edge.
-Texture2D* twoColourTexture() {
+Texture* twoColourTexture() {
     std::string px;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             px += x < 2 ? std::string{char(255), 0, 0, char(255)} : std::string{0, 0, char(255), char(128)};
-    return Texture2D::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 4, 4);
+    return Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 4, 4);
 }
 
 struct TintCase {
     const char* name;
-    Color4B second;    // the colour of the second of two quads in one batch
+    Rgba8 second;    // the colour of the second of two quads in one batch
     bool ownProgram;   // the quads name a program of the game's (the same shader source)
     bool savingWork;
     int untintedDraws;
@@ -40,7 +40,7 @@ class RenderUntintedCase : public RenderUntinted, public ::testing::WithParamInt
 
 TEST_P(RenderUntintedCase, TheMultiplyIsLeftOutOnlyWhereEveryColourIsWhite) {
     const TintCase& c = GetParam();
-    Texture2D* tex = twoColourTexture();
+    Texture* tex = twoColourTexture();
     ASSERT_NE(tex, nullptr);
     Program* own = nullptr;
     if (c.ownProgram) {
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Opaque pictures drawn without blending take the same program.
 TEST_F(RenderUntinted, AnUnblendedWhiteBatchIsUntintedToo) {
-    Texture2D* tex = twoColourTexture();
+    Texture* tex = twoColourTexture();
     ASSERT_NE(tex, nullptr);
     renderer_.beginFrame();
     addQuad(tex, makeQuad(0, 0, 32, 24, {255, 255, 255, 255}), BlendFunc::REPLACE);

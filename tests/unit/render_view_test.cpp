@@ -12,7 +12,7 @@ using namespace render_test;
 namespace {
 
 TEST(RenderView, HeadlessViewRendersIntoAFramebufferOfTheFrameSize) {
-    GLView* view = createHeadlessGLView("headless", Size(40, 24));
+    PlatformView* view = createHeadlessView("headless", Size(40, 24));
     ASSERT_NE(view, nullptr);
     view->retain();
     EXPECT_TRUE(view->isHeadless());
@@ -55,17 +55,17 @@ TEST(RenderView, HeadlessViewRendersIntoAFramebufferOfTheFrameSize) {
 
 TEST(RenderView, TexturesOutliveTheViewTheyWereMadeUnder) {
     // The game driver makes a view per test while caches live for the whole process.
-    GLView* first = createHeadlessGLView("first", Size(16, 16));
+    PlatformView* first = createHeadlessView("first", Size(16, 16));
     ASSERT_NE(first, nullptr);
     first->retain();
-    Texture2D* tex = solidTexture({0, 0, 255, 255});
+    Texture* tex = solidTexture({0, 0, 255, 255});
     tex->retain();
     Program* ptc = ProgramCache::getInstance().positionTextureColor();
     ASSERT_NE(ptc, nullptr);
     safeRelease(first);
     Ref::drainDeferred();
 
-    GLView* second = createHeadlessGLView("second", Size(24, 8));
+    PlatformView* second = createHeadlessView("second", Size(24, 8));
     ASSERT_NE(second, nullptr);
     second->retain();
     {
@@ -88,8 +88,8 @@ TEST(RenderView, TexturesOutliveTheViewTheyWereMadeUnder) {
 }
 
 TEST(RenderView, TwoHeadlessViewsKeepTheirOwnPictures) {
-    GLView* a = createHeadlessGLView("a", Size(8, 8));
-    GLView* b = createHeadlessGLView("b", Size(8, 8));
+    PlatformView* a = createHeadlessView("a", Size(8, 8));
+    PlatformView* b = createHeadlessView("b", Size(8, 8));
     ASSERT_TRUE(a && b);
     a->retain();
     b->retain();
@@ -114,7 +114,7 @@ TEST(RenderView, TwoHeadlessViewsKeepTheirOwnPictures) {
 TEST(RenderView, ImpossibleHeadlessFrameGivesNullAndALogLine) {
     for (Size s : {Size(0, 10), Size(10, -3), Size(1e6f, 10)}) {
         LogCapture logs;
-        EXPECT_EQ(createHeadlessGLView("bad", s), nullptr) << s.width << "x" << s.height;
+        EXPECT_EQ(createHeadlessView("bad", s), nullptr) << s.width << "x" << s.height;
         EXPECT_EQ(logs.count("twig"), 1) << s.width << "x" << s.height;
     }
     EXPECT_EQ(Ref::pendingCount(), 0u);
@@ -124,7 +124,7 @@ TEST(RenderView, WindowWithoutAWindowSystemGivesNullAndALogLine) {
     // SDL's dummy video driver has no GL: the desktop program then reports and stops.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     LogCapture logs;
-    EXPECT_EQ(createWindowGLView("window", Size(320, 200)), nullptr);
+    EXPECT_EQ(createWindowView("window", Size(320, 200)), nullptr);
     EXPECT_EQ(logs.count("twig", "window"), 1);
     EXPECT_EQ(Ref::pendingCount(), 0u);
 }

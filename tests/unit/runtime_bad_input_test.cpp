@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/base/file_utils.h"
-#include "engine/scene/director.h"
+#include "engine/base/files.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/frame_clock.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
@@ -42,27 +42,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The splash-like case of a slow window: a 3 s timer on frames that take 1/30 s fires after
 // 3 s of real time (90 frames), not after 180 frames.
-TEST(FrameClockDirector, SlowFramesKeepTimersOnRealTime) {
+TEST(FrameClockEngine, SlowFramesKeepTimersOnRealTime) {
     pw_test::GameDriver g;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     Scene* scene = Scene::create();
     bool fired = false;
     scene->scheduleOnce([&](float) { fired = true; }, 3.0f, "three_seconds");
     d.replaceScene(scene);
     const double t0 = 1000.0;
     int frame = 0;
-    for (; frame < 400 && !fired; ++frame) d.mainLoopAt(t0 + frame / 30.0);
+    for (; frame < 400 && !fired; ++frame) d.runFrameAt(t0 + frame / 30.0);
     EXPECT_TRUE(fired);
     EXPECT_NEAR(frame, 91, 1) << "frames of 1/30 s until 3 s had passed";
 
     // Stopped (in the background) for a minute: the first frame back is a short one.
-    d.stopAnimation();
-    d.mainLoopAt(t0 + 20);
-    d.startAnimation();
+    d.stopFrames();
+    d.runFrameAt(t0 + 20);
+    d.startFrames();
     const double before = d.getTotalTime();
-    d.mainLoopAt(t0 + 60);
+    d.runFrameAt(t0 + 60);
     EXPECT_NEAR(d.getTotalTime() - before, 1.0 / 60, 1e-6);
-    d.mainLoopAt(t0 + 60.05);
+    d.runFrameAt(t0 + 60.05);
     EXPECT_NEAR(d.getTotalTime() - before, 1.0 / 60 + 0.05, 1e-5);
 }
 

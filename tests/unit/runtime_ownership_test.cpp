@@ -11,8 +11,8 @@
 #include "engine/base/ref_ptr.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/platform/gl_view.h"
-#include "engine/scene/director.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
@@ -28,9 +28,9 @@ struct Stage {
     Layer* layer = g.runEmptyScene();
 };
 
-MenuItemSprite* button(Vec2 at, int& pressed) {
-    auto* item = MenuItemSprite::create(Sprite::createEmpty(), Sprite::createEmpty(),
-                                        [&pressed](MenuItemSprite*) { ++pressed; });
+MenuButton* button(Vec2 at, int& pressed) {
+    auto* item = MenuButton::create(Sprite::createEmpty(), Sprite::createEmpty(),
+                                        [&pressed](MenuButton*) { ++pressed; });
     item->setContentSize(Size(120, 80));
     item->setPosition(at);
     return item;
@@ -48,7 +48,7 @@ TEST(RuntimeOwnership, AButtonTakenAwayWhileHeldDoesNothingWhenTheFingerLifts) {
         SCOPED_TRACE(c.what);
         Stage s;
         int pressed = 0, other = 0;
-        MenuItemSprite* held = button(Vec2(300, 300), pressed);
+        MenuButton* held = button(Vec2(300, 300), pressed);
         Menu* menu = Menu::create({held, button(Vec2(700, 300), other)});
         menu->setPosition(Vec2(0, 0));
         s.layer->addChild(menu);
@@ -85,7 +85,6 @@ TEST(RuntimeOwnership, AButtonStillThereIsPressedAsBefore) {
 struct Leaving : Node {
     static Leaving* make(Node* partner) {
         auto* n = new Leaving();
-        n->autorelease();
         n->partner_ = partner;
         return n;
     }
@@ -138,7 +137,7 @@ TEST(RuntimeOwnership, AnOnExitThatRemovesASiblingRemovesExactlyThoseTwo) {
 TEST(RuntimeOwnership, AFingerGivenTwiceInOneCallIsOneTouch) {
     Stage s;
     std::vector<std::vector<Vec2>> began, ended;
-    auto* l = EventListenerTouchAllAtOnce::create();
+    auto* l = TouchListener::create();
     auto record = [](std::vector<std::vector<Vec2>>& into) {
         return [&into](const std::vector<Touch*>& touches, Event*) {
             std::vector<Vec2> at;
@@ -148,7 +147,7 @@ TEST(RuntimeOwnership, AFingerGivenTwiceInOneCallIsOneTouch) {
     };
     l->onTouchesBegan = record(began);
     l->onTouchesEnded = record(ended);
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, s.layer);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, s.layer);
     intptr_t ids[3] = {7, 8, 7};
     float xs[3] = {100, 200, 300}, ys[3] = {50, 60, 70};
     s.g.view()->handleTouchesBegin(3, ids, xs, ys);
@@ -169,7 +168,7 @@ TEST(RuntimeHandles, WeakHandlesToAPopupThatRemovesItselfReadNullOnceItIsGone) {
     s.layer->addChild(popup);
     WeakNode<Layer> weakPopup = popup;
     WeakNode<Sprite> weakClose = close;
-    popup->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create()));
+    popup->runAction(Sequence::create(Wait::create(0.5f), RemoveSelf::create()));
 
     s.g.advance(0.3);
     EXPECT_EQ(weakPopup.get(), popup);

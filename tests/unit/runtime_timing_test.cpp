@@ -7,7 +7,7 @@
 #include "engine/action/action.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
 
@@ -36,12 +36,12 @@ TEST(RuntimeTiming, SequenceStepsLandOnTheirFrames) {
     Node* n = Node::create();
     s.layer->addChild(n);
     std::vector<std::pair<const char*, uint64_t>> marks;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     uint64_t start = d.getTotalFrames();
-    auto mark = [&](const char* what) { return CallFunc::create([&, what] { marks.push_back({what, d.getTotalFrames() - start}); }); };
+    auto mark = [&](const char* what) { return Call::create([&, what] { marks.push_back({what, d.getTotalFrames() - start}); }); };
     // 0.5 s is 30 frames, 0.35 s is 21, 0.49 s rounds up to 30.
-    n->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(100, 0)), mark("moved"), DelayTime::create(0.35f),
-                                  mark("waited"), DelayTime::create(0.49f), mark("shown"), mark("same frame")));
+    n->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(100, 0)), mark("moved"), Wait::create(0.35f),
+                                  mark("waited"), Wait::create(0.49f), mark("shown"), mark("same frame")));
     s.g.step(120);
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0].second, 30u);
@@ -68,7 +68,7 @@ TEST(RuntimeTiming, StoppingAPulseHalfWayLeavesTheNodeWhereItIsAndANewPulseStart
     Stage s;
     Node* n = Node::create();
     s.layer->addChild(n);
-    n->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
+    n->runAction(Forever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
     s.g.step(12);  // 0.2 s: half-way down
     float mid = n->getScale();
     EXPECT_NEAR(mid, 0.95f, 0.002f);
@@ -118,7 +118,7 @@ TEST(RuntimeTiming, RepeatingCallsHonourDelayIntervalAndCount) {
     Node* n = Node::create();
     s.layer->addChild(n);
     std::vector<uint64_t> at;
-    auto& d = Director::getInstance();
+    auto& d = Engine::getInstance();
     uint64_t start = d.getTotalFrames();
     n->schedule([&](float) { at.push_back(d.getTotalFrames() - start); }, 1.0f, 2, 0.5f, "tick");
     s.g.step(300);
@@ -132,10 +132,10 @@ TEST(RuntimeTiming, ANodeCanRemoveItselfFromItsOwnActionAndTimer) {
     s.layer->addChild(a);
     s.layer->addChild(b);
     bool after = false;
-    a->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+    a->runAction(Sequence::create(Wait::create(0.1f), Call::create([&] {
         a->removeFromParent();
         a->setPosition(Vec2(1, 1));  // still valid until the frame ends
-    }), CallFunc::create([&] { after = true; })));
+    }), Call::create([&] { after = true; })));
     b->scheduleOnce([&](float) { b->removeFromParent(); b->stopAllActions(); }, 0.1f, "gone");
     s.g.step(10);
     EXPECT_EQ(s.layer->getChildrenCount(), 0u);
@@ -149,13 +149,13 @@ TEST(RuntimeTiming, ReplacingTheSceneFromItsOwnCallbackTakesEffectNextFrame) {
     bool oldRan = false;
     s.layer->scheduleOnce([&](float) {
         next = Scene::create();
-        Director::getInstance().replaceScene(next);
+        Engine::getInstance().replaceScene(next);
         s.layer->scheduleOnce([&](float) { oldRan = true; }, 0.0f, "late");
     }, 0.1f, "swap");
     s.g.step(6);
-    EXPECT_EQ(Director::getInstance().getRunningScene(), s.scene) << "the change waits for the next frame";
+    EXPECT_EQ(Engine::getInstance().getRunningScene(), s.scene) << "the change waits for the next frame";
     s.g.step(1);
-    EXPECT_EQ(Director::getInstance().getRunningScene(), next);
+    EXPECT_EQ(Engine::getInstance().getRunningScene(), next);
     s.g.step(10);
     EXPECT_FALSE(oldRan) << "the old scene's timers die with it";
 }
@@ -163,24 +163,24 @@ TEST(RuntimeTiming, ReplacingTheSceneFromItsOwnCallbackTakesEffectNextFrame) {
 TEST(RuntimeTiming, FadeRunsTheNewSceneAtOnceAndBlocksInputUntilItEnds) {
     Stage s;
     int touches = 0;
-    auto* listener = EventListenerTouchAllAtOnce::create();
+    auto* listener = TouchListener::create();
     listener->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { ++touches; };
     Scene* next = Scene::create();
     Layer* nextLayer = Layer::create();
     next->addChild(nextLayer);
-    Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, nextLayer);
+    Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, nextLayer);
     int newTimer = -1;
-    nextLayer->scheduleOnce([&](float) { newTimer = int(Director::getInstance().getTotalFrames()); }, 0.25f, "t");
-    Director::getInstance().replaceSceneWithFade(next, 0.5f);
-    uint64_t start = Director::getInstance().getTotalFrames();
+    nextLayer->scheduleOnce([&](float) { newTimer = int(Engine::getInstance().getTotalFrames()); }, 0.25f, "t");
+    Engine::getInstance().replaceSceneWithFade(next, 0.5f);
+    uint64_t start = Engine::getInstance().getTotalFrames();
     s.g.step(1);
-    EXPECT_TRUE(Director::getInstance().isInTransition());
+    EXPECT_TRUE(Engine::getInstance().isInTransition());
     s.g.tapDesign(500, 300);
     s.g.step(13);  // frame 15
     EXPECT_EQ(newTimer - int(start), 15) << "the new scene's timers run from the start of the fade";
     s.g.step(15);  // frame 30: the fade is over
-    EXPECT_FALSE(Director::getInstance().isInTransition());
-    EXPECT_EQ(Director::getInstance().getRunningScene(), next);
+    EXPECT_FALSE(Engine::getInstance().isInTransition());
+    EXPECT_EQ(Engine::getInstance().getRunningScene(), next);
     EXPECT_EQ(touches, 0) << "no touch reaches either scene during the fade";
     s.g.tapDesign(500, 300);
     EXPECT_EQ(touches, 1);
@@ -189,17 +189,17 @@ TEST(RuntimeTiming, FadeRunsTheNewSceneAtOnceAndBlocksInputUntilItEnds) {
 TEST(RuntimeTiming, FadeDarkensThenBrightens) {
     Stage s;
     s.g.setRasterizing(true);
-    auto* bg = LayerColor::create(Color4B{255, 255, 255, 255});
+    auto* bg = SolidLayer::create(Rgba8{255, 255, 255, 255});
     s.layer->addChild(bg);
     Scene* next = Scene::create();
-    next->addChild(LayerColor::create(Color4B{255, 255, 255, 255}));
-    Director::getInstance().replaceSceneWithFade(next, 1.0f);
+    next->addChild(SolidLayer::create(Rgba8{255, 255, 255, 255}));
+    Engine::getInstance().replaceSceneWithFade(next, 1.0f);
     std::vector<int> levels;
     for (int f = 0; f < 60; f += 6) {
         std::string rgba;
         int w, h;
         s.g.step(6);
-        ASSERT_TRUE(Director::getInstance().getRenderer().readScreenPixels(rgba, w, h));
+        ASSERT_TRUE(Engine::getInstance().getRenderer().readScreenPixels(rgba, w, h));
         levels.push_back(uint8_t(rgba[size_t((h / 2) * w + w / 2) * 4]));
     }
     // Down to black at the middle, then back up.
@@ -238,9 +238,9 @@ TEST(RuntimeTiming, AnActionStartedDuringTheUpdateStepsFromTheNextFrame) {
     Node* fresh = Node::create();
     Node* busy = Node::create();
     for (Node* n : {a, fresh, busy}) s.layer->addChild(n);
-    busy->runAction(RepeatForever::create(RotateTo::create(1.0f, 360)));
+    busy->runAction(Forever::create(RotateTo::create(1.0f, 360)));
     auto move = [] { return MoveBy::create(10.0f / 60, Vec2(100, 0)); };
-    a->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+    a->runAction(Sequence::create(Wait::create(0.05f), Call::create([&] {
         fresh->runAction(move());
         busy->runAction(move());
     })));
@@ -261,15 +261,15 @@ TEST(RuntimeTiming, AnActionStartedDuringTheUpdateStepsFromTheNextFrame) {
 // a stop from outside, by a stop from another action's callback, or with the scene.
 TEST(RuntimeTiming, ANodeLeavesTheActionListWithItsLastAction) {
     Stage s;
-    auto& actions = Director::getInstance().getActionManager();
+    auto& actions = Engine::getInstance().getActionManager();
     const size_t before = actions.getNumberOfTargets();
     Node* ends = Node::create();
     Node* stopped = Node::create();
     Node* stoppedByCallback = Node::create();
     Node* keeps = Node::create();
     for (Node* n : {ends, stopped, stoppedByCallback, keeps}) s.layer->addChild(n);
-    auto forever = [] { return RepeatForever::create(MoveBy::create(1.0f / 60, Vec2(1, 0))); };
-    ends->runAction(Sequence::create(DelayTime::create(2.0f / 60), CallFunc::create([&] {
+    auto forever = [] { return Forever::create(MoveBy::create(1.0f / 60, Vec2(1, 0))); };
+    ends->runAction(Sequence::create(Wait::create(2.0f / 60), Call::create([&] {
         stoppedByCallback->stopAllActions();
     })));
     for (Node* n : {stopped, stoppedByCallback, keeps}) n->runAction(forever());
@@ -293,12 +293,12 @@ TEST(RuntimeTiming, ANodeLeavesTheActionListWithItsLastAction) {
         n->runAction(forever());
         nodes.push_back(n);
     }
-    Director::getInstance().replaceScene(next);
+    Engine::getInstance().replaceScene(next);
     s.g.step();
     EXPECT_EQ(actions.getNumberOfTargets(), 200u);
     EXPECT_EQ(nodes.front()->getPosition().x, 1);
     EXPECT_EQ(nodes.back()->getPosition().x, 1);
-    Director::getInstance().replaceScene(Scene::create());
+    Engine::getInstance().replaceScene(Scene::create());
     s.g.step();
     EXPECT_EQ(actions.getNumberOfTargets(), 0u);
 }

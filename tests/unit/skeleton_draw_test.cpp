@@ -2,7 +2,7 @@
 // them, later slots cover earlier ones, slot and node alpha fade them, one page is one draw call.
 #include <gtest/gtest.h>
 
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 #include "tests/unit/skeleton_fixture.h"
 
 using namespace twig;
@@ -78,7 +78,7 @@ TEST_F(SkeletonDrawTest, SlotAlphaNodeOpacityAndColourTint) {
         const char* what;
         float slotAlpha;
         uint8_t opacity;
-        Color3B tint;
+        Rgb8 tint;
         Px overlap, blueOnly, redOnly;
     } cases[] = {
         {"half-transparent slot", 0.5f, 255, {255, 255, 255}, {128, 0, 128, 255}, {0, 0, 128, 255}, kRed},
@@ -123,7 +123,7 @@ TEST_F(SkeletonDrawTest, TheNodeTransformAndTheAnimationMoveTheQuads) {
 TEST_F(SkeletonDrawTest, AMissingPageLogsOnceAndDrawsNothing) {
     render_test::LogCapture logs;
     std::filesystem::remove(files_->dir.file("fixture.png"));
-    TextureCache::getInstance().removeAllTextures();
+    PictureCache::getInstance().dropAllTextures();
     auto* n = SkeletonAnimation::createWithFile("scene.json", "fixture.atlas");
     ASSERT_FALSE(n->isEmpty());
     node_ = n;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_animation.h"
@@ -128,7 +128,7 @@ inline std::string fixturePixels(int& w, int& h) {
     w = 64;
     h = 32;
     std::string px(size_t(w * h * 4), '\0');
-    auto put = [&](int x0, int y0, int x1, int y1, twig::Color4B c) {
+    auto put = [&](int x0, int y0, int x1, int y1, twig::Rgba8 c) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 char* p = &px[size_t((y * w + x) * 4)];
@@ -148,7 +148,7 @@ struct FixtureFiles {
     render_test::TempDir dir;
     std::vector<std::string> savedPaths;
     FixtureFiles() {
-        savedPaths = twig::FileUtils::getInstance().getSearchPaths();
+        savedPaths = twig::Files::getInstance().getSearchPaths();
         dir.write("fixture.atlas", kAtlas);
         dir.write("fixture.json", kSkeleton);
         dir.write("fixture4.json", kSkeleton4);
@@ -157,9 +157,9 @@ struct FixtureFiles {
         twig::writePNG(dir.file("fixture.png"), reinterpret_cast<const unsigned char*>(px.data()), w, h);
         auto paths = savedPaths;
         paths.insert(paths.begin(), dir.path.string());
-        twig::FileUtils::getInstance().setSearchPaths(paths);
+        twig::Files::getInstance().setSearchPaths(paths);
     }
-    ~FixtureFiles() { twig::FileUtils::getInstance().setSearchPaths(savedPaths); }
+    ~FixtureFiles() { twig::Files::getInstance().setSearchPaths(savedPaths); }
 };
 
 // y on a cubic bezier from (0, y0) to (1, y1) where its x is t, found by dense sampling: a

@@ -283,7 +283,7 @@ TEST_F(SkeletonReader, SlotColourTimeline) {
     for (const Case& c : cases) {
         Skeleton sk(d);
         applyAnimation(*walk, sk, c.t);
-        const Color4F& col = sk.findSlot("lid")->color;
+        const RgbaF& col = sk.findSlot("lid")->color;
         EXPECT_NEAR(col.r, c.r, kEps) << "t=" << c.t;
         EXPECT_NEAR(col.g, c.g, kEps) << "t=" << c.t;
         EXPECT_NEAR(col.a, c.a, kEps) << "t=" << c.t;
@@ -330,7 +330,7 @@ TEST_F(SkeletonReader, NewerSlotAndSingleAxisTimelines) {
     const Animation* a = d->findAnimation("ease4");
     Skeleton sk(d);
     applyAnimation(*a, sk, 0.5f);
-    const Color4F& c = sk.findSlot("back")->color;
+    const RgbaF& c = sk.findSlot("back")->color;
     EXPECT_NEAR(c.a, 0.5f, kEps);  // alpha: linear 1 -> 0
     EXPECT_NEAR(c.r, 1.0f, kEps);  // rgb: stepped, so still white
     EXPECT_NEAR(sk.findBone("hip")->scaleX, 1.25f, kEps);

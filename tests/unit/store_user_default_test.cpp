@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/store/user_default.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
-using twig::FileUtils;
+using twig::Files;
 using twig::UserDefault;
 using pw_test::readFile;
 
@@ -58,11 +58,11 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UserDefault::destroyInstance();
-        savedWritable_ = FileUtils::getInstance().getWritablePath();
+        savedWritable_ = Files::getInstance().getWritableFolder();
         char tmpl[] = "/tmp/twig_store_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        FileUtils::getInstance().setWritablePath(dir_);
+        Files::getInstance().setWritableFolder(dir_);
         sink_ = twig::addLogSink([this](const std::string& tag, const std::string& line) {
             if (tag == "twig") lines_.push_back(line);
         });
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         UserDefault::destroyInstance();
         twig::removeLogSink(sink_);
-        FileUtils::getInstance().setWritablePath(savedWritable_);
+        Files::getInstance().setWritableFolder(savedWritable_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -283,7 +283,7 @@ TEST_F(StoreTest, EmptyFileIsTakenAsANewStore) {
 
 TEST_F(StoreTest, UnopenableDirectoryKeepsValuesForThisRunOnly) {
     writeFile(path("blocker"), "a file where a directory should be");
-    FileUtils::getInstance().setWritablePath(dir_ + "/blocker/data");
+    Files::getInstance().setWritableFolder(dir_ + "/blocker/data");
     store().setIntegerForKey("Is_Level_Open_2", 1);
     EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_2"), 1);
     EXPECT_FALSE(store().isPersistent());
@@ -584,7 +584,7 @@ TEST_F(StoreTest, AReadOnlyFolderShowsItsProgressAndKeepsTheRunsChanges) {
     std::string data = path("data");
     fs::create_directory(data);
     Mount mount(data, "size=1m");
-    FileUtils::getInstance().setWritablePath(data);
+    Files::getInstance().setWritableFolder(data);
     writeProgress(5);
     ASSERT_FALSE(fs::exists(data + "/settings.sqlite-shm")) << "closing folds the log away";
     // Root writes through permission bits, so a read-only mount stands in where we are root.
@@ -608,7 +608,7 @@ TEST_F(StoreTest, AFullDiskLosesNothingWrittenBefore) {
     fs::create_directory(data);
     Mount mount(data, "size=256k");
     if (!mount.ok()) GTEST_SKIP() << "mounting a small file system needs root here";
-    FileUtils::getInstance().setWritablePath(data);
+    Files::getInstance().setWritableFolder(data);
     writeProgress(4);
     expectProgress(4);
     {

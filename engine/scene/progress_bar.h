@@ -5,9 +5,9 @@
 
 namespace twig {
 
-class ProgressTimer : public Node {
+class ProgressBar : public Node {
 public:
-    static ProgressTimer* create(Sprite* sprite);
+    static ProgressBar* create(Sprite* sprite);
     void setPercentage(float p);
     float getPercentage() const { return percentage_; }
     void setMidpoint(Vec2 m) { midpoint_ = m; }
@@ -21,8 +21,8 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
 
 protected:
-    ProgressTimer() { anchor_ = Vec2(0.5f, 0.5f); }
-    ~ProgressTimer() override;
+    ProgressBar() { anchor_ = Vec2(0.5f, 0.5f); }
+    ~ProgressBar() override;
     Sprite* sprite_ = nullptr;
     float percentage_ = 0;
     Vec2 midpoint_{0.5f, 0.5f};

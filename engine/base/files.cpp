@@ -1,4 +1,4 @@
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,43 +49,43 @@ std::unique_ptr<ResourceFile> FolderSource::open(const std::string& name) const 
     return nullptr;
 }
 
-FileUtils& FileUtils::getInstance() {
-    static FileUtils instance;
+Files& Files::getInstance() {
+    static Files instance;
     return instance;
 }
 
-void FileUtils::setResourceSource(std::shared_ptr<const ResourceSource> source) {
+void Files::setResourceSource(std::shared_ptr<const ResourceSource> source) {
     source_ = std::move(source);
     ++generation_;
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+void Files::setSearchPaths(std::vector<std::string> paths) {
     setResourceSource(std::make_shared<FolderSource>(std::move(paths)));
 }
 
-std::vector<std::string> FileUtils::getSearchPaths() const {
+std::vector<std::string> Files::getSearchPaths() const {
     auto* folders = dynamic_cast<const FolderSource*>(source_.get());
     return folders ? folders->folders() : std::vector<std::string>{};
 }
 
-std::unique_ptr<ResourceFile> FileUtils::openFile(const std::string& name) const {
+std::unique_ptr<ResourceFile> Files::openFile(const std::string& name) const {
     if (name.empty()) return nullptr;
     if (name.front() == '/') return openPlainFile(name);
     return source_ ? source_->open(name) : nullptr;
 }
 
-std::optional<std::string> FileUtils::getDataFromFile(const std::string& name) const {
+std::optional<std::string> Files::readFile(const std::string& name) const {
     auto file = openFile(name);
     std::string data;
     if (!file || !file->readAll(data)) return std::nullopt;
     return data;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) {
-    writablePath_ = dir;
-    if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
+void Files::setWritableFolder(const std::string& dir) {
+    writableFolder_ = dir;
+    if (!writableFolder_.empty() && writableFolder_.back() != '/') writableFolder_ += '/';
     std::error_code ec;
-    fs::create_directories(writablePath_, ec);
+    fs::create_directories(writableFolder_, ec);
 }
 
 std::string resourceFolderOf(const std::string& name) {

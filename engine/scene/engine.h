@@ -1,10 +1,10 @@
-// The director owns the frame loop: the running scene, scene changes and fades, the scheduler,
+// The engine owns the frame loop: the running scene, scene changes and fades, the scheduler,
 // the actions, the event dispatcher and the renderer. One frame:
 //   1. a scene change asked for earlier takes effect;
 //   2. queued cross-thread calls, then actions, then timers advance by dt;
 //   3. the scene is drawn; a requested screen capture is written and its callback called;
 //   4. objects released during the frame are deleted.
-// Touches and keys are delivered by the platform before a frame (GLView's input entry points).
+// Touches and keys are delivered by the platform before a frame (PlatformView's input entry points).
 #pragma once
 #include <functional>
 #include <string>
@@ -17,29 +17,28 @@
 
 namespace twig {
 
-class GLView;
+class PlatformView;
 class Scene;
 class Touch;
 
-class Director {
+class Engine {
 public:
-    static Director& getInstance();
+    static Engine& getInstance();
 
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actions_; }
     EventDispatcher& getEventDispatcher() { return dispatcher_; }
     Renderer& getRenderer() { return renderer_; }
 
-    void setOpenGLView(GLView* view);
-    GLView* getOpenGLView() const { return view_; }
+    void setView(PlatformView* view);
+    PlatformView* getView() const { return view_; }
     // The visible area in points (the design size after its fit policy).
     Size getVisibleSize() const;
-    Size getWinSize() const { return getVisibleSize(); }
     Vec2 getVisibleOrigin() const { return Vec2(); }
     void setContentScaleFactor(float f) { contentScale_ = f; }
     float getContentScaleFactor() const { return contentScale_; }
 
-    void runWithScene(Scene* scene);
+    void runFirstScene(Scene* scene);
     // Takes effect at the start of the next frame.
     void replaceScene(Scene* scene);
     // The old scene darkens over half the time, the new one brightens over the other half. The new
@@ -48,18 +47,18 @@ public:
     Scene* getRunningScene() const { return running_; }
     bool isInTransition() const { return transitionIn_ != nullptr; }
 
-    void setAnimationInterval(float seconds) { interval_ = seconds; }
-    float getAnimationInterval() const { return interval_; }
-    void startAnimation() { animating_ = true; }
-    void stopAnimation() { animating_ = false; }
-    bool isAnimating() const { return animating_; }
+    void setFrameInterval(float seconds) { interval_ = seconds; }
+    float getFrameInterval() const { return interval_; }
+    void startFrames() { animating_ = true; }
+    void stopFrames() { animating_ = false; }
+    bool isRunningFrames() const { return animating_; }
 
     // One frame of dt seconds. With the animation stopped nothing advances or draws.
-    void mainLoop(float dt);
+    void runFrame(float dt);
     // One frame starting at `seconds` on a monotonic clock: it advances by the time since the
     // frame before, clamped to FrameClock::kMaxStep (the first by the animation interval). For
-    // hosts that show frames in real time; tests and fixed-frame runs call mainLoop(1/60).
-    void mainLoopAt(double seconds);
+    // hosts that show frames in real time; tests and fixed-frame runs call runFrame(1/60).
+    void runFrameAt(double seconds);
     uint64_t getTotalFrames() const { return frames_; }
     // Virtual time: the sum of the dt of every frame that ran.
     double getTotalTime() const { return time_; }
@@ -79,7 +78,7 @@ public:
     bool isRasterizing() const { return rasterizing_; }
 
 private:
-    Director();
+    Engine();
     void setNextScene();
     void endScene(Scene*& scene);
     void drawScene();
@@ -89,7 +88,7 @@ private:
     ActionManager actions_;
     EventDispatcher dispatcher_;
     Renderer renderer_;
-    GLView* view_ = nullptr;
+    PlatformView* view_ = nullptr;
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
     float nextFade_ = 0;

@@ -1,11 +1,11 @@
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/event/touch.h"
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 namespace twig {
 namespace {
@@ -17,10 +17,10 @@ std::map<intptr_t, std::unique_ptr<Touch>>& liveTouches() {
 }
 }  // namespace
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
-const GLContextAttrs& GLView::getGLContextAttrs() { return g_attrs; }
+void PlatformView::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
+const GLContextAttrs& PlatformView::getGLContextAttrs() { return g_attrs; }
 
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+void PlatformView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     policy_ = policy;
     if (policy == ResolutionPolicy::FIXED_WIDTH) {
         scaleX_ = scaleY_ = frame_.width / width;
@@ -31,8 +31,8 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     }
 }
 
-Vec2 GLView::viewToGL(Vec2 px) const { return Vec2(px.x / scaleX_, design_.height - px.y / scaleY_); }
-Vec2 GLView::glToView(Vec2 pt) const { return Vec2(pt.x * scaleX_, (design_.height - pt.y) * scaleY_); }
+Vec2 PlatformView::viewToGL(Vec2 px) const { return Vec2(px.x / scaleX_, design_.height - px.y / scaleY_); }
+Vec2 PlatformView::glToView(Vec2 pt) const { return Vec2(pt.x * scaleX_, (design_.height - pt.y) * scaleY_); }
 
 // An id given twice in one call counts once (the first): a second Touch for the same finger
 // would free the one already handed out.
@@ -42,7 +42,7 @@ static bool seenBefore(const intptr_t ids[], int i) {
     return false;
 }
 
-void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+void PlatformView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
         if (seenBefore(ids, i)) continue;
@@ -51,10 +51,10 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         slot = std::make_unique<Touch>(ids[i], px, viewToGL(px));
         touches.push_back(slot.get());
     }
-    Director::getInstance().getEventDispatcher().dispatchTouches(EventDispatcher::TouchPhase::Began, touches);
+    Engine::getInstance().getEventDispatcher().dispatchTouches(EventDispatcher::TouchPhase::Began, touches);
 }
 
-static void moveOrEnd(GLView* view, EventDispatcher::TouchPhase phase, int num, const intptr_t ids[],
+static void moveOrEnd(PlatformView* view, EventDispatcher::TouchPhase phase, int num, const intptr_t ids[],
                       const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     auto& live = liveTouches();
@@ -66,23 +66,23 @@ static void moveOrEnd(GLView* view, EventDispatcher::TouchPhase phase, int num, 
         it->second->moveTo(px, view->viewToGL(px));
         touches.push_back(it->second.get());
     }
-    Director::getInstance().getEventDispatcher().dispatchTouches(phase, touches);
+    Engine::getInstance().getEventDispatcher().dispatchTouches(phase, touches);
     if (phase == EventDispatcher::TouchPhase::Ended || phase == EventDispatcher::TouchPhase::Cancelled)
         for (int i = 0; i < num; ++i) live.erase(ids[i]);
 }
 
-void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+void PlatformView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     moveOrEnd(this, EventDispatcher::TouchPhase::Moved, num, ids, xs, ys);
 }
-void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+void PlatformView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     moveOrEnd(this, EventDispatcher::TouchPhase::Ended, num, ids, xs, ys);
 }
-void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+void PlatformView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     moveOrEnd(this, EventDispatcher::TouchPhase::Cancelled, num, ids, xs, ys);
 }
-void GLView::handleKeyPressed(int keyCode) { Director::getInstance().getEventDispatcher().dispatchKey(true, keyCode); }
-void GLView::handleKeyReleased(int keyCode) {
-    Director::getInstance().getEventDispatcher().dispatchKey(false, keyCode);
+void PlatformView::handleKeyPressed(int keyCode) { Engine::getInstance().getEventDispatcher().dispatchKey(true, keyCode); }
+void PlatformView::handleKeyReleased(int keyCode) {
+    Engine::getInstance().getEventDispatcher().dispatchKey(false, keyCode);
 }
 
 }  // namespace twig

@@ -11,9 +11,9 @@
 
 namespace twig {
 
-class FileUtils {
+class Files {
 public:
-    static FileUtils& getInstance();
+    static Files& getInstance();
 
     // The source of relative names. Folders are the usual one; the phone's assets are another.
     void setResourceSource(std::shared_ptr<const ResourceSource> source);
@@ -28,20 +28,17 @@ public:
     // Relative names come from the resource source; absolute ones (files the game wrote, test
     // fixtures) straight from the file system. nullptr when there is no such file.
     std::unique_ptr<ResourceFile> openFile(const std::string& name) const;
-    bool isFileExist(const std::string& name) const { return openFile(name) != nullptr; }
-    std::optional<std::string> getDataFromFile(const std::string& name) const;
-    std::optional<std::string> getStringFromFile(const std::string& name) const {
-        return getDataFromFile(name);
-    }
+    bool exists(const std::string& name) const { return openFile(name) != nullptr; }
+    std::optional<std::string> readFile(const std::string& name) const;
 
     // Directory for files the game writes (the store, captured pictures); ends with '/'.
-    void setWritablePath(const std::string& dir);
-    const std::string& getWritablePath() const { return writablePath_; }
+    void setWritableFolder(const std::string& dir);
+    const std::string& getWritableFolder() const { return writableFolder_; }
 
 private:
     std::shared_ptr<const ResourceSource> source_;
     uint64_t generation_ = 0;
-    std::string writablePath_;
+    std::string writableFolder_;
 };
 
 // The folder part of a resource name, with its '/' ("skeletons/" for "skeletons/owl.atlas"),

@@ -1,4 +1,4 @@
-#include "engine/scene/progress_timer.h"
+#include "engine/scene/progress_bar.h"
 
 #include <algorithm>
 
@@ -6,19 +6,18 @@
 
 namespace twig {
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* p = new ProgressTimer();
-    p->autorelease();
+ProgressBar* ProgressBar::create(Sprite* sprite) {
+    auto* p = new ProgressBar();
     p->sprite_ = retained(sprite);
     if (sprite) p->setContentSize(sprite->getContentSize());
     return p;
 }
 
-ProgressTimer::~ProgressTimer() { safeRelease(sprite_); }
+ProgressBar::~ProgressBar() { safeRelease(sprite_); }
 
-void ProgressTimer::setPercentage(float p) { percentage_ = std::clamp(p, 0.0f, 100.0f); }
+void ProgressBar::setPercentage(float p) { percentage_ = std::clamp(p, 0.0f, 100.0f); }
 
-Rect ProgressTimer::getVisibleRect() const {
+Rect ProgressBar::getVisibleRect() const {
     float alpha = percentage_ / 100.0f;
     // Along an axis with rate 1 the shown extent grows with alpha; with rate 0 it stays whole.
     float hx = ((1 - rate_.x) + alpha * rate_.x) * 0.5f;
@@ -35,11 +34,11 @@ Rect ProgressTimer::getVisibleRect() const {
                 (maxY - minY) * size_.height);
 }
 
-void ProgressTimer::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
+void ProgressBar::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity) {
     if (!sprite_ || !sprite_->getTexture() || percentage_ <= 0) return;
     Rect vis = getVisibleRect();
     if (vis.size.width <= 0 || vis.size.height <= 0) return;
-    Texture2D* tex = sprite_->getTexture();
+    Texture* tex = sprite_->getTexture();
     const Rect& tr = sprite_->getTextureRect();
     float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
     float w = size_.width, h = size_.height;
@@ -47,7 +46,7 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& t, uint8_t o
         Vec2 p = t.apply(Vec2(fx * w, fy * h));
         float u = (tr.getMinX() + fx * tr.size.width) / tw;
         float v = (tr.getMinY() + (1 - fy) * tr.size.height) / th;
-        Color3B c = sprite_->getColor();
+        Rgb8 c = sprite_->getColor();
         return Vertex{p.x, p.y, uint8_t(c.r * opacity / 255), uint8_t(c.g * opacity / 255),
                       uint8_t(c.b * opacity / 255), opacity, u, v};
     };

@@ -1,11 +1,11 @@
-#include "engine/scene/director.h"
+#include "engine/scene/engine.h"
 
 #include <algorithm>
 
 #include "engine/audio/audio_engine.h"
-#include "engine/base/file_utils.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
-#include "engine/platform/gl_view.h"
+#include "engine/platform/platform_view.h"
 #include "engine/render/program.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
@@ -26,16 +26,16 @@ void releaseFreedMemory() {
 }
 }  // namespace
 
-Director& Director::getInstance() {
-    static Director* d = new Director();  // lives to the end of the process
+Engine& Engine::getInstance() {
+    static Engine* d = new Engine();  // lives to the end of the process
     return *d;
 }
 
-Director::Director() {
+Engine::Engine() {
     scheduler_.addUpdateHook(&actions_, -1000, [this](float dt) { actions_.update(dt); });
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Engine::setView(PlatformView* view) {
     if (view) view->retain();
     safeRelease(view_);
     view_ = view;
@@ -46,13 +46,13 @@ void Director::setOpenGLView(GLView* view) {
     }
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(1136, 640); }
+Size Engine::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(1136, 640); }
 
-void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+void Engine::runFirstScene(Scene* scene) { replaceScene(scene); }
 
-void Director::replaceScene(Scene* scene) { replaceSceneWithFade(scene, 0); }
+void Engine::replaceScene(Scene* scene) { replaceSceneWithFade(scene, 0); }
 
-void Director::replaceSceneWithFade(Scene* scene, float duration) {
+void Engine::replaceSceneWithFade(Scene* scene, float duration) {
     if (!scene) return;
     scene->retain();
     safeRelease(next_);
@@ -60,7 +60,7 @@ void Director::replaceSceneWithFade(Scene* scene, float duration) {
     nextFade_ = duration;
 }
 
-void Director::endScene(Scene*& s) {
+void Engine::endScene(Scene*& s) {
     if (!s) return;
     sceneEnded_ = true;
     if (s->isRunning()) s->onExit();
@@ -69,7 +69,7 @@ void Director::endScene(Scene*& s) {
     s = nullptr;
 }
 
-void Director::setNextScene() {
+void Engine::setNextScene() {
     if (!next_) return;
     Scene* scene = next_;
     next_ = nullptr;
@@ -93,7 +93,7 @@ void Director::setNextScene() {
     }
 }
 
-void Director::mainLoop(float dt) {
+void Engine::runFrame(float dt) {
     if (!animating_) return;
     setNextScene();
     ++frames_;
@@ -113,22 +113,22 @@ void Director::mainLoop(float dt) {
     if (sceneEnded_) {
         // The pictures only the scene that ended showed go with it.
         sceneEnded_ = false;
-        TextureCache::getInstance().removeUnusedTextures();
+        PictureCache::getInstance().dropUnusedTextures();
         AudioEngine::getInstance().releaseUnpreloadedEffects();
         releaseFreedMemory();
     }
 }
 
-void Director::mainLoopAt(double seconds) {
+void Engine::runFrameAt(double seconds) {
     if (!animating_) {
         // Time spent stopped (in the background) is not played on return.
         clock_.reset();
         return;
     }
-    mainLoop(clock_.step(seconds, interval_));
+    runFrame(clock_.step(seconds, interval_));
 }
 
-void Director::drawFadeOverlay(uint8_t alpha) {
+void Engine::drawFadeOverlay(uint8_t alpha) {
     if (alpha == 0) return;
     Size s = getVisibleSize();
     auto v = [&](float x, float y) { return Vertex{x, y, 0, 0, 0, alpha, 0, 0}; };
@@ -136,7 +136,7 @@ void Director::drawFadeOverlay(uint8_t alpha) {
     renderer_.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
 }
 
-void Director::drawScene() {
+void Engine::drawScene() {
     if (!view_ || !view_->isOpenGLReady()) return;
     view_->makeCurrent();
     renderer_.setProjectionSize(getVisibleSize());
@@ -179,12 +179,12 @@ void Director::drawScene() {
     view_->swapBuffers();
 }
 
-void Director::captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done) {
-    captureFile_ = (!file.empty() && file.front() == '/') ? file : FileUtils::getInstance().getWritablePath() + file;
+void Engine::captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done) {
+    captureFile_ = (!file.empty() && file.front() == '/') ? file : Files::getInstance().getWritableFolder() + file;
     captureDone_ = std::move(done);
 }
 
-void Director::reset() {
+void Engine::reset() {
     safeRelease(next_);
     endScene(transitionIn_);
     endScene(running_);
@@ -195,7 +195,7 @@ void Director::reset() {
     dispatcher_.removeAllEventListeners();
     scheduler_.unscheduleAll();
     Ref::drainDeferred();
-    TextureCache::getInstance().removeAllTextures();
+    PictureCache::getInstance().dropAllTextures();
     frames_ = 0;
     time_ = 0;
     clock_ = FrameClock();

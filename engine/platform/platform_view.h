@@ -18,7 +18,7 @@ struct GLContextAttrs {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisamplingCount = 0;
 };
 
-class GLView : public Ref {
+class PlatformView : public Ref {
 public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static const GLContextAttrs& getGLContextAttrs();
@@ -58,7 +58,7 @@ public:
     void handleKeyReleased(int keyCode);
 
 protected:
-    GLView(std::string name, Size frame) : name_(std::move(name)), frame_(frame) {}
+    PlatformView(std::string name, Size frame) : name_(std::move(name)), frame_(frame) {}
     std::string name_;
     Size frame_;
     Size design_{1136, 640};
@@ -70,8 +70,8 @@ protected:
 constexpr int kKeyBack = 6;
 
 // A real window (SDL2, GLES2 context through EGL); nullptr and a log line when none can be made.
-GLView* createWindowGLView(const std::string& name, Size framePx, bool resizable = false);
+PlatformView* createWindowView(const std::string& name, Size framePx, bool resizable = false);
 // Off-screen: EGL surfaceless context rendering into an FBO of framePx; nullptr on failure.
-GLView* createHeadlessGLView(const std::string& name, Size framePx);
+PlatformView* createHeadlessView(const std::string& name, Size framePx);
 
 }  // namespace twig
