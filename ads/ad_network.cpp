@@ -291,12 +291,14 @@ void AdNetwork::setViewScaleRatio(float ratio, int source) {
         }
     }
     auto* bridge = CommanBridge::getInstance();
-    twig::log(kTag, "Call Reset Scale Retio %f", double(bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
+    twig::log(kTag, "Call Reset Scale Retio %f",
+              double(bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
     if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == ratio) return;
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, ratio);
     twig::log(kTag, "Call Reset Scale Retio %f = %d", double(ratio), source);
     if (twig::Scene* scene = twig::Engine::getInstance().getRunningScene())
-        scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
+        scene->runAction(
+            twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
 }
 
 // ---- interstitial
@@ -311,13 +313,14 @@ void AdNetwork::showFullAd() {
 }
 
 void AdNetwork::showFullAdWithSequence() {
-    static const NetworkSteps steps = {&AdNetwork::showAdMobFullAd,    &AdNetwork::showAppLovinFullAd,
-                                       &AdNetwork::showUnityFullAd,    &AdNetwork::showStartAppFullAd,
-                                       &AdNetwork::showKidozFullAd,    &AdNetwork::showFacebookFullAd};
+    static const NetworkSteps steps = {&AdNetwork::showAdMobFullAd, &AdNetwork::showAppLovinFullAd,
+                                       &AdNetwork::showUnityFullAd, &AdNetwork::showStartAppFullAd,
+                                       &AdNetwork::showKidozFullAd, &AdNetwork::showFacebookFullAd};
     walk(intertialAdSequence, fullAdIndex, steps);  // running out or stopping is silent
 }
 
-AdNetwork::WalkEnd AdNetwork::walk(const std::vector<std::string>& list, uint64_t& index, const NetworkSteps& steps) {
+AdNetwork::WalkEnd AdNetwork::walk(const std::vector<std::string>& list, uint64_t& index,
+                                   const NetworkSteps& steps) {
     const std::pair<const char*, Step> byName[] = {
         {"ADMOB", steps.admob},       {"APPLOVIN", steps.appLovin}, {"UNITY", steps.unity},
         {"STARTAPP", steps.startApp}, {"KIDOZ", steps.kidoz},       {"FACEBOOK", steps.facebook},
@@ -370,9 +373,9 @@ void AdNetwork::showRewardAd() {
 }
 
 void AdNetwork::showRewardAdWithSequence() {
-    static const NetworkSteps steps = {&AdNetwork::showAdMobRewardAd,    &AdNetwork::showAppLovinRewardAd,
-                                       &AdNetwork::showUnityRewardAd,    &AdNetwork::showStartAppRewardAd,
-                                       &AdNetwork::showKidozRewardAd,    &AdNetwork::showFacebookRewardAd};
+    static const NetworkSteps steps = {&AdNetwork::showAdMobRewardAd, &AdNetwork::showAppLovinRewardAd,
+                                       &AdNetwork::showUnityRewardAd, &AdNetwork::showStartAppRewardAd,
+                                       &AdNetwork::showKidozRewardAd, &AdNetwork::showFacebookRewardAd};
     // An unrecognised entry leaves rewardState at 0; only running out is told to the player.
     if (walk(rewardAdSequence, rewardAdIndex, steps) != WalkEnd::RanOut) return;
     twig::showMessageBox("Please Try After Sometime", "No Ads To Display");

@@ -30,16 +30,24 @@ void CommanBridge::SetStringUserDefault(const std::string& key, const std::strin
     UserDefault::getInstance().setStringForKey(key, value);
     UserDefault::getInstance().flush();
 }
-int CommanBridge::GetIntUserDefault(const std::string& key) { return UserDefault::getInstance().getIntegerForKey(key); }
-bool CommanBridge::GetBoolUserDefault(const std::string& key) { return UserDefault::getInstance().getBoolForKey(key); }
-float CommanBridge::GetFloatUserDefault(const std::string& key) { return UserDefault::getInstance().getFloatForKey(key); }
+int CommanBridge::GetIntUserDefault(const std::string& key) {
+    return UserDefault::getInstance().getIntegerForKey(key);
+}
+bool CommanBridge::GetBoolUserDefault(const std::string& key) {
+    return UserDefault::getInstance().getBoolForKey(key);
+}
+float CommanBridge::GetFloatUserDefault(const std::string& key) {
+    return UserDefault::getInstance().getFloatForKey(key);
+}
 std::string CommanBridge::GetStringUserDefault(const std::string& key) {
     return UserDefault::getInstance().getStringForKey(key);
 }
 void CommanBridge::setBoolValue(const char* key, bool value) { SetBoolUserDefault(key, value); }
 bool CommanBridge::getBoolValue(const char* key) { return GetBoolUserDefault(key); }
 
-void CommanBridge::preloadBGMusic(const char* path) { AudioEngine::getInstance().preloadBackgroundMusic(path); }
+void CommanBridge::preloadBGMusic(const char* path) {
+    AudioEngine::getInstance().preloadBackgroundMusic(path);
+}
 void CommanBridge::preloadSEffect(const char* path) { AudioEngine::getInstance().preloadEffect(path); }
 void CommanBridge::playBGMusic(const char* path, bool loop) {
     AudioEngine::getInstance().playBackgroundMusic(path, loop);

@@ -57,7 +57,6 @@ void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
     bridge->SetIntUserDefault(store_keys::kReviewCancle, 1);
 }
 
-
 }  // namespace
 
 void CommanBridge::openShareSheet(const char* path) { callVoid("sharePhoto", path ? path : ""); }
@@ -106,7 +105,8 @@ void CommanBridge::contactUs() {
 }
 
 void CommanBridge::openSupportMail() {
-    mailOrStorePage(this, mailLink("?cc=&subject=%s Support &body=Please write below your feedback / issue:"));
+    mailOrStorePage(this,
+                    mailLink("?cc=&subject=%s Support &body=Please write below your feedback / issue:"));
 }
 
 void CommanBridge::Remove_ReviewPopUP() { closeRatePopup(); }

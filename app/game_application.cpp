@@ -68,8 +68,9 @@ bool GameApplication::onLaunched() {
     engine.setFrameInterval(1.0f / 60);
     bool fixedWidth = designResolutionScale >= deviceResolutionScale;
     if (view)
-        view->setDesignResolutionSize(1136, 640, fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH
-                                                             : twig::ResolutionPolicy::FIXED_HEIGHT);
+        view->setDesignResolutionSize(
+            1136, 640,
+            fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH : twig::ResolutionPolicy::FIXED_HEIGHT);
     // 7.
     engine.setContentScaleFactor(1);
 
@@ -89,7 +90,8 @@ bool GameApplication::onLaunched() {
     // 10. Level 1 is always open.
     bridge->SetIntUserDefault(store_keys::levelOpen(1), 1);
     // 11.
-    if (bridge->GetIntUserDefault(store_keys::kReviewCancle) == 2) bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
+    if (bridge->GetIntUserDefault(store_keys::kReviewCancle) == 2)
+        bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
     // 12.
     isMusicOn = bridge->GetBoolUserDefault(store_keys::kMusicOn);
     setMusicStatus(isMusicOn);

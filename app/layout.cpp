@@ -24,20 +24,17 @@ void setBeforeLaunch() {
 }
 }  // namespace
 
-float fx() {
-    return screenSize.width / (screenSize.width < screenSize.height ? 640.0f : 1136.0f);
-}
+float fx() { return screenSize.width / (screenSize.width < screenSize.height ? 640.0f : 1136.0f); }
 
-float fy() {
-    return screenSize.height / (screenSize.width < screenSize.height ? 1136.0f : 640.0f);
-}
+float fy() { return screenSize.height / (screenSize.width < screenSize.height ? 1136.0f : 640.0f); }
 
 float uniformScale() { return (fx() + fy()) / 2; }
 
 twig::Vec2 designPoint(float x, float y) { return {x * fx(), y * fy()}; }
 
 twig::Vec2 viewPoint(float x, float y) {
-    return {x * ViewResolutionSize.width / screenSize.width, y * ViewResolutionSize.height / screenSize.height};
+    return {x * ViewResolutionSize.width / screenSize.width,
+            y * ViewResolutionSize.height / screenSize.height};
 }
 
 twig::Vec2 gameLayerOffset() { return {GameLayerPositionX * fx(), GameLayerPositionY * fy()}; }

@@ -22,7 +22,9 @@ inline constexpr const char* kBannerAdSequence = "bannerAdSequence";
 inline constexpr const char* kIntertialAdSequence = "intertialAdSequence";
 inline constexpr const char* kRewardAdSequence = "rewardAdSequence";
 inline std::string adSequenceCounter(const char* kind) { return std::string(kind) + "_counter"; }
-inline std::string adSequenceEntry(const char* kind, size_t n) { return std::string(kind) + "_" + std::to_string(n); }
+inline std::string adSequenceEntry(const char* kind, size_t n) {
+    return std::string(kind) + "_" + std::to_string(n);
+}
 
 // "Is_Level_Open_<n>": 1 once level n can be played.
 inline std::string levelOpen(int level) { return "Is_Level_Open_" + std::to_string(level); }

@@ -46,7 +46,7 @@ double overlapArea(const Rect& a, const Rect& b) {
 struct PixelCase {
     int level;
     const char* piece;
-    Vec2 picture;  // where the dragged picture lies, design points
+    Vec2 picture;              // where the dragged picture lies, design points
     bool besidePiece = false;  // instead: its box's left edge on the piece box's right edge
 };
 
@@ -73,12 +73,17 @@ void BM_PixelTest(benchmark::State& state) {
     }
     bool hit = false;
     renderer().resetStats();
-    for (auto _ : state) benchmark::DoNotOptimize(hit = PixelCollision::getInstance()->collidesWithSprite(piece, picture, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hit =
+                                     PixelCollision::getInstance()->collidesWithSprite(piece, picture, true));
     state.counters["hit"] = hit;
     state.counters["gpu"] = renderer().getDrawCalls() / 2.0 / double(state.iterations());
     state.counters["region_px"] = overlapArea(piece->getBoundingBox(), picture->getBoundingBox());
 }
-BENCHMARK(BM_PixelTest)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->ArgNames({"case", "saving"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelTest)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"case", "saving"})
+    ->Unit(benchmark::kMicrosecond);
 
 struct DropCase {
     int level;

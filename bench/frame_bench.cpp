@@ -18,7 +18,8 @@ namespace {
 
 Texture* solid(uint8_t r, uint8_t g, uint8_t b) {
     std::string px(64 * 64 * 4, '\xff');
-    for (int i = 0; i < 64 * 64; ++i) px[size_t(i) * 4] = char(r), px[size_t(i) * 4 + 1] = char(g), px[size_t(i) * 4 + 2] = char(b);
+    for (int i = 0; i < 64 * 64; ++i)
+        px[size_t(i) * 4] = char(r), px[size_t(i) * 4 + 1] = char(g), px[size_t(i) * 4 + 2] = char(b);
     return Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), 64, 64);
 }
 
@@ -44,7 +45,8 @@ void BM_Frame300Sprites(benchmark::State& state) {
         Sprite* s = Sprite::createWithTexture(tex[size_t(i * textures / 300)]);
         s->setPosition(Vec2(float(20 + (i % 30) * 36), float(20 + (i / 30) * 60)));
         layer->addChild(s);
-        s->runAction(Forever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
+        s->runAction(
+            Forever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
     }
     d.replaceScene(scene);
     d.runFrame(1.0f / 60);

@@ -7,6 +7,8 @@
 // LP_NUM_THREADS=0 it is the rasteriser's own cost.
 //
 //   pw_quad_cost_bench [--size WxH] [--frames N] [--threads N] [--bgra]
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 #include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
@@ -61,7 +61,8 @@ struct Target {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         const GLenum format = g_bgra ? GL_BGRA_EXT : GL_RGBA;
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), g_width, g_height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), g_width, g_height, 0, format, GL_UNSIGNED_BYTE,
+                     nullptr);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
@@ -72,7 +73,8 @@ struct Target {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) std::fprintf(stderr, "target incomplete\n");
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            std::fprintf(stderr, "target incomplete\n");
     }
     ~Target() {
         glDeleteFramebuffers(1, &fbo);
@@ -107,7 +109,7 @@ Texture* picture(bool opaque, int w = 512, int h = 512) {
 struct Case {
     const char* name;
     bool textured, blended, nearest, tinted, oneToOne, turned;
-    Program* program;  // nullptr: the renderer's standard one
+    Program* program;     // nullptr: the renderer's standard one
     bool shrunk = false;  // a screen-and-a-third picture (the game's backgrounds) shrunk to fit
 };
 
@@ -117,7 +119,9 @@ struct Case {
 std::vector<Quad> cover(const Case& c, int layers, int side) {
     std::vector<Quad> out;
     const uint8_t shade = c.tinted ? 200 : 255;
-    auto vert = [&](float x, float y, float u, float v) { return Vertex{x, y, shade, shade, shade, shade, u, v}; };
+    auto vert = [&](float x, float y, float u, float v) {
+        return Vertex{x, y, shade, shade, shade, shade, u, v};
+    };
     auto quad = [&](float x0, float y0, float x1, float y1) {
         Quad q{vert(x0, y0, 0, 1), vert(x1, y0, 1, 1), vert(x0, y1, 0, 0), vert(x1, y1, 1, 0)};
         if (c.turned) {
@@ -136,7 +140,8 @@ std::vector<Quad> cover(const Case& c, int layers, int side) {
             continue;
         }
         for (int y = 0; y < g_height; y += side)
-            for (int x = 0; x < g_width; x += side) quad(float(x), float(y), float(x + side), float(y + side));
+            for (int x = 0; x < g_width; x += side)
+                quad(float(x), float(y), float(x + side), float(y + side));
     }
     return out;
 }
@@ -174,11 +179,16 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--bgra")) g_bgra = true;
-        else if (!hasValue) break;
-        else if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[++i], "%dx%d", &g_width, &g_height);
-        else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[++i], 1);
+        if (!std::strcmp(argv[i], "--bgra"))
+            g_bgra = true;
+        else if (!hasValue)
+            break;
+        else if (!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[++i], "%dx%d", &g_width, &g_height);
+        else if (!std::strcmp(argv[i], "--frames"))
+            g_frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--threads"))
+            setenv("LP_NUM_THREADS", argv[++i], 1);
     }
     setenv("EGL_PLATFORM", "surfaceless", 0);
     PlatformView* view = createHeadlessView("quad cost", Size(float(g_width), float(g_height)));
@@ -214,16 +224,18 @@ int main(int argc, char** argv) {
             {"flat colour opaque", false, false, false, false, false, false, nullptr},
         };
         const char* threads = std::getenv("LP_NUM_THREADS");
-        std::printf("CPU ns a pixel at %dx%d, rasteriser threads %s, median of %d frames, %s\n\n", g_width, g_height,
-                    threads, g_frames, g_bgra ? "BGRA" : "RGBA");
+        std::printf("CPU ns a pixel at %dx%d, rasteriser threads %s, median of %d frames, %s\n\n", g_width,
+                    g_height, threads, g_frames, g_bgra ? "BGRA" : "RGBA");
         std::printf("%-34s %14s %14s\n", "quad", "colour only", "depth+stencil");
         Target plain(false), withDepth(true);
         for (const Case& c : cases) {
             Texture* tex = c.shrunk ? background : c.blended ? seeThrough : opaque;
-            std::printf("%-34s %14.2f %14.2f\n", c.name, nsPerPixel(r, c, tex, plain), nsPerPixel(r, c, tex, withDepth));
+            std::printf("%-34s %14.2f %14.2f\n", c.name, nsPerPixel(r, c, tex, plain),
+                        nsPerPixel(r, c, tex, withDepth));
             std::fflush(stdout);
         }
-        for (Ref* o : std::initializer_list<Ref*>{highp, untinted, opaque, seeThrough, background}) o->release();
+        for (Ref* o : std::initializer_list<Ref*>{highp, untinted, opaque, seeThrough, background})
+            o->release();
         Ref::drainDeferred();
     }
     ProgramCache::getInstance().clear();

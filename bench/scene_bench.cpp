@@ -16,10 +16,15 @@
 // milliseconds are reported beside it. The cold build of Level 1 and the worst frame to the level
 // select count the game thread's CPU time, with the pictures loaded ahead on the loader thread
 // and with nothing loaded ahead.
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,21 +32,15 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-#include <time.h>
-
+#include "app/game_random.h"
 #include "app/scene_flow.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/picture_loader.h"
 #include "engine/render/texture.h"
-#include "app/game_random.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"
 #include "screens/level_screen.h"
@@ -119,7 +118,10 @@ void setSaving(bool on, bool frameCopies = true) {
     PictureCache::getInstance().setSharedPages(on);
 }
 
-void toMenu(GameDriver& g) { g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5); g.advance(0.5); }
+void toMenu(GameDriver& g) {
+    g.advanceUntil([&] { return g.findLayer<Main_Scrren>() != nullptr; }, 3.5);
+    g.advance(0.5);
+}
 
 struct SceneCase {
     std::string name;
@@ -253,7 +255,8 @@ FrameFigures measureScene(const SceneCase& c, Way way) {
     std::vector<Cost> times;
     for (int i = 0; i < g_frames; ++i) times.push_back(next());
     Size visible = Engine::getInstance().getVisibleSize();
-    return {median(times), Engine::getInstance().getRenderer().getStats(), double(visible.width) * visible.height};
+    return {median(times), Engine::getInstance().getRenderer().getStats(),
+            double(visible.width) * visible.height};
 }
 
 // Level 1 built from the menu, its pictures not loaded (ahead: decoded by the loader thread
@@ -314,11 +317,11 @@ Cost worstFrameToLevelSelect(bool saving, bool ahead, double& at) {
 // Where the resident memory is, from /proc/self/smaps and the allocator's own count (KiB).
 struct RssParts {
     long total = 0;
-    long drivers = 0;    // the GL driver's and LLVM's libraries (code and data)
-    long libraries = 0;  // every other mapped file: our program, SDL, libc...
-    long cleanFiles = 0; // of drivers and libraries, pages as on disk (shared, droppable)
-    long heapUsed = 0;   // malloc'd and in use (textures in host memory among it)
-    long otherAnon = 0;  // the other anonymous pages: freed heap not yet returned, JIT code, stacks
+    long drivers = 0;     // the GL driver's and LLVM's libraries (code and data)
+    long libraries = 0;   // every other mapped file: our program, SDL, libc...
+    long cleanFiles = 0;  // of drivers and libraries, pages as on disk (shared, droppable)
+    long heapUsed = 0;    // malloc'd and in use (textures in host memory among it)
+    long otherAnon = 0;   // the other anonymous pages: freed heap not yet returned, JIT code, stacks
 };
 
 RssParts rssParts() {
@@ -342,10 +345,13 @@ RssParts rssParts() {
         long kib = std::atol(line.c_str() + 4);
         r.total += kib;
         auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
-        if (!file) anon += kib;
-        else if (has("LLVM") || has("/dri/") || has("gallium") || has("libGL") || has("libEGL") || has("glapi"))
+        if (!file)
+            anon += kib;
+        else if (has("LLVM") || has("/dri/") || has("gallium") || has("libGL") || has("libEGL") ||
+                 has("glapi"))
             r.drivers += kib;
-        else r.libraries += kib;
+        else
+            r.libraries += kib;
     }
     struct mallinfo2 m = mallinfo2();
     r.heapUsed = long((m.uordblks + m.hblkhd) / 1024);
@@ -356,9 +362,11 @@ RssParts rssParts() {
 void printRss(const char* when, const RssParts& r, double textureMiB) {
     const double mb = 1.024e-3;
     const double soundMB = double(AudioEngine::getInstance().getDecodedEffectBytes()) / 1e6;
-    std::printf("  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f (textures %4.1f, sounds %3.1f); other anonymous %5.1f\n",
-                when, r.total * mb, r.drivers * mb, r.libraries * mb, r.cleanFiles * mb, r.heapUsed * mb,
-                textureMiB * 1.048576, soundMB, r.otherAnon * mb);
+    std::printf(
+        "  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f "
+        "(textures %4.1f, sounds %3.1f); other anonymous %5.1f\n",
+        when, r.total * mb, r.drivers * mb, r.libraries * mb, r.cleanFiles * mb, r.heapUsed * mb,
+        textureMiB * 1.048576, soundMB, r.otherAnon * mb);
 }
 
 double textureMiB() { return double(PictureCache::getInstance().getBytes()) / (1 << 20); }
@@ -366,7 +374,9 @@ double textureMiB() { return double(PictureCache::getInstance().getBytes()) / (1
 // Launch, Level 1 played half way, then back to the menu: what the process and the texture
 // cache keep, step by step.
 void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB, double& menuOwnMiB) {
-    std::printf("Resident memory, step by step (MB; textures as the cache counts them, sounds as decoded for the mixer):\n");
+    std::printf(
+        "Resident memory, step by step (MB; textures as the cache counts them, sounds as decoded for the "
+        "mixer):\n");
     printRss("before launch", rssParts(), 0);
     setSaving(saving);
     GameDriver g(g_width, g_height);
@@ -400,8 +410,10 @@ int reportMemory() {
     long rss;
     double level, after, own;
     memory(true, rss, level, after, own);
-    std::printf("Level 1: RSS %.0f MB, textures %.1f MiB; back in the menu %.1f MiB of textures (the menu's own: %.1f MiB)\n",
-                rss * 1024.0 / 1e6, level, after, own);
+    std::printf(
+        "Level 1: RSS %.0f MB, textures %.1f MiB; back in the menu %.1f MiB of textures (the menu's own: "
+        "%.1f MiB)\n",
+        rss * 1024.0 / 1e6, level, after, own);
     return 0;
 }
 
@@ -410,53 +422,70 @@ int reportMemory() {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--no-totals")) g_totals = false;
-        else if (!hasValue) break;
-        else if (!std::strcmp(argv[i], "--scenes")) g_scenes = argv[++i];
-        else if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[++i], "%dx%d", &g_width, &g_height);
-        else if (!std::strcmp(argv[i], "--frames")) g_frames = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[++i], 1);
+        if (!std::strcmp(argv[i], "--no-totals"))
+            g_totals = false;
+        else if (!hasValue)
+            break;
+        else if (!std::strcmp(argv[i], "--scenes"))
+            g_scenes = argv[++i];
+        else if (!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[++i], "%dx%d", &g_width, &g_height);
+        else if (!std::strcmp(argv[i], "--frames"))
+            g_frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--threads"))
+            setenv("LP_NUM_THREADS", argv[++i], 1);
     }
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--memory")) return reportMemory();
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("Scenes at %dx%d, rasteriser threads %s, median of %d frames\n\n", g_width, g_height,
                 threads ? threads : "(Mesa's default)", g_frames);
-    std::printf("CPU ms a frame and draw calls: plain, drawn whole (saving work), as shipped (from the copy of\n"
-                "the bottom layers where the frame before queued them too; copies: screen copies made or copied back)\n\n");
-    std::printf("%-32s %14s   %22s   %29s   %s\n", "", "plain", "drawn whole", "as shipped", "cpu ratio to plain");
-    std::printf("%-32s %7s %6s   %7s %7s %6s   %7s %7s %6s %6s   %6s %8s\n", "scene", "cpu ms", "draws", "cpu ms",
-                "wall ms", "draws", "cpu ms", "wall ms", "draws", "copies", "whole", "shipped");
+    std::printf(
+        "CPU ms a frame and draw calls: plain, drawn whole (saving work), as shipped (from the copy of\n"
+        "the bottom layers where the frame before queued them too; copies: screen copies made or copied "
+        "back)\n\n");
+    std::printf("%-32s %14s   %22s   %29s   %s\n", "", "plain", "drawn whole", "as shipped",
+                "cpu ratio to plain");
+    std::printf("%-32s %7s %6s   %7s %7s %6s   %7s %7s %6s %6s   %6s %8s\n", "scene", "cpu ms", "draws",
+                "cpu ms", "wall ms", "draws", "cpu ms", "wall ms", "draws", "copies", "whole", "shipped");
     for (const SceneCase& c : allScenes()) {
         if (!chosen(c.name, g_scenes)) continue;
         const FrameFigures a = measureScene(c, Way::Plain), w = measureScene(c, Way::Whole),
                            b = measureScene(c, Way::Shipped);
         const double screen = b.screen;
-        std::printf("%-32s %7.2f %6d   %7.2f %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n", c.name.c_str(), a.ms.cpu,
-                    a.stats.drawCalls, w.ms.cpu, w.ms.wall, w.stats.drawCalls, b.ms.cpu, b.ms.wall, b.stats.drawCalls,
-                    b.stats.screenCopies, w.ms.cpu / a.ms.cpu, b.ms.cpu / a.ms.cpu);
-        std::printf("%-32s screens drawn %.2f -> %.2f -> %.2f, blended %.2f -> %.2f -> %.2f, textured %.2f -> %.2f -> %.2f, "
-                    "quads from the copy %d, left out %d, hidden %d\n",
-                    "", a.stats.area / screen, w.stats.area / screen, b.stats.area / screen, a.stats.blendedArea / screen,
-                    w.stats.blendedArea / screen, b.stats.blendedArea / screen, a.stats.texturedArea / screen,
-                    w.stats.texturedArea / screen, b.stats.texturedArea / screen, b.stats.quadsFromCopy, w.stats.culled,
-                    w.stats.hidden);
+        std::printf("%-32s %7.2f %6d   %7.2f %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n",
+                    c.name.c_str(), a.ms.cpu, a.stats.drawCalls, w.ms.cpu, w.ms.wall, w.stats.drawCalls,
+                    b.ms.cpu, b.ms.wall, b.stats.drawCalls, b.stats.screenCopies, w.ms.cpu / a.ms.cpu,
+                    b.ms.cpu / a.ms.cpu);
+        std::printf(
+            "%-32s screens drawn %.2f -> %.2f -> %.2f, blended %.2f -> %.2f -> %.2f, textured %.2f -> %.2f "
+            "-> %.2f, "
+            "quads from the copy %d, left out %d, hidden %d\n",
+            "", a.stats.area / screen, w.stats.area / screen, b.stats.area / screen,
+            a.stats.blendedArea / screen, w.stats.blendedArea / screen, b.stats.blendedArea / screen,
+            a.stats.texturedArea / screen, w.stats.texturedArea / screen, b.stats.texturedArea / screen,
+            b.stats.quadsFromCopy, w.stats.culled, w.stats.hidden);
         std::fflush(stdout);
     }
     if (!g_totals) return 0;
     Cost cold[2][2], first[2][2];  // [saving][ahead]
     for (int saving = 0; saving < 2; ++saving)
-        for (int ahead = 0; ahead < 2; ++ahead) coldLevel(saving, ahead, cold[saving][ahead], first[saving][ahead]);
-    std::printf("\nCold Level 1 from the menu, game thread cpu ms (build, first frame): nothing ahead %.1f, %.1f (plain) %.1f, %.1f (saving work); "
-                "loaded ahead %.1f, %.1f (plain) %.1f, %.1f (saving work)\n",
-                cold[0][0].cpu, first[0][0].cpu, cold[1][0].cpu, first[1][0].cpu, cold[0][1].cpu, first[0][1].cpu,
-                cold[1][1].cpu, first[1][1].cpu);
+        for (int ahead = 0; ahead < 2; ++ahead)
+            coldLevel(saving, ahead, cold[saving][ahead], first[saving][ahead]);
+    std::printf(
+        "\nCold Level 1 from the menu, game thread cpu ms (build, first frame): nothing ahead %.1f, %.1f "
+        "(plain) %.1f, %.1f (saving work); "
+        "loaded ahead %.1f, %.1f (plain) %.1f, %.1f (saving work)\n",
+        cold[0][0].cpu, first[0][0].cpu, cold[1][0].cpu, first[1][0].cpu, cold[0][1].cpu, first[0][1].cpu,
+        cold[1][1].cpu, first[1][1].cpu);
     for (int ahead = 0; ahead < 2; ++ahead) {
         double atA = 0, atB = 0;
         Cost a = worstFrameToLevelSelect(false, ahead, atA), b = worstFrameToLevelSelect(true, ahead, atB);
-        std::printf("Worst frame from launch to the level select, %s: game thread cpu %.1f ms, wall %.1f ms, at %.2f s (plain); "
-                    "cpu %.1f ms, wall %.1f ms, at %.2f s (saving work)\n",
-                    ahead ? "loading ahead" : "nothing ahead", a.cpu, a.wall, atA, b.cpu, b.wall, atB);
+        std::printf(
+            "Worst frame from launch to the level select, %s: game thread cpu %.1f ms, wall %.1f ms, at %.2f "
+            "s (plain); "
+            "cpu %.1f ms, wall %.1f ms, at %.2f s (saving work)\n",
+            ahead ? "loading ahead" : "nothing ahead", a.cpu, a.wall, atA, b.cpu, b.wall, atB);
     }
     // In a process of its own: this one has booted the game dozens of times by now, and a child
     // launches it once.

@@ -143,8 +143,8 @@ public:
             Sprite* s = Sprite::create(kPictures[spritePicture(i)]);
             if (!s->getTexture()) return false;
             s->setPosition(Vec2(spriteX(i), spriteY(i)));
-            s->runAction(Forever::create(Sequence::create(ScaleTo::create(kPulseHalf, kPulseLow),
-                                                                ScaleTo::create(kPulseHalf, 1.0f))));
+            s->runAction(Forever::create(
+                Sequence::create(ScaleTo::create(kPulseHalf, kPulseLow), ScaleTo::create(kPulseHalf, 1.0f))));
             scene->addChild(s);
         }
         d.runFirstScene(scene);
@@ -232,7 +232,8 @@ public:
         for (const char* file : kPictures) {
             Picture p;
             if (!loadPicture(std::string(PW_BENCH_RESOURCES) + "/" + file, p)) return fail(file);
-            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
+            SDL_Texture* t =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
             if (!t) return fail("SDL_CreateTexture");
             SDL_UpdateTexture(t, nullptr, p.rgba.data(), p.w * 4);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -415,11 +416,16 @@ bool writeShot(const std::string& file, const std::vector<unsigned char>& rgba, 
 int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height);
-        else if (!std::strcmp(argv[i], "--frames")) o.frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--threads")) setenv("LP_NUM_THREADS", argv[i + 1], 1);
-        else if (!std::strcmp(argv[i], "--shots")) o.shots = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--only")) o.only = argv[i + 1];
+        if (!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height);
+        else if (!std::strcmp(argv[i], "--frames"))
+            o.frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--threads"))
+            setenv("LP_NUM_THREADS", argv[i + 1], 1);
+        else if (!std::strcmp(argv[i], "--shots"))
+            o.shots = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--only"))
+            o.only = argv[i + 1];
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -427,8 +433,8 @@ int main(int argc, char** argv) {
     }
     if (o.width <= 0 || o.height <= 0) return 2;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("%d sprites at %dx%d, rasteriser threads %s, %d frames a side in turns\n", kSprites,
-                o.width, o.height, threads ? threads : "(Mesa's default)", o.frames);
+    std::printf("%d sprites at %dx%d, rasteriser threads %s, %d frames a side in turns\n", kSprites, o.width,
+                o.height, threads ? threads : "(Mesa's default)", o.frames);
 
     const char* names[kSideCount] = {"ours", "SDL GLES2", "SDL software"};
     const char* keys[kSideCount] = {"ours", "gles2", "software"};

@@ -43,15 +43,15 @@ void helper_class::Scale_in_out_once(Node* node) {
 void helper_class::Scale_in_out(Node* node) {
     if (!node) return;
     node->stopAllActions();
-    node->runAction(Forever::create(
-        Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
+    node->runAction(
+        Forever::create(Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f))));
 }
 
 void helper_class::Scale_in_out_2(Node* node, float s) {
     if (!node) return;
     node->stopAllActions();
-    node->runAction(Forever::create(
-        Sequence::create(ScaleTo::create(0.4f, s - 0.1f), ScaleTo::create(0.4f, s))));
+    node->runAction(
+        Forever::create(Sequence::create(ScaleTo::create(0.4f, s - 0.1f), ScaleTo::create(0.4f, s))));
 }
 
 void helper_class::Scale_in_out_2_once(Node* node, float s) {
@@ -100,8 +100,8 @@ void helper_class::one_way_hint(float t, float x1, float y1, float x2, float y2,
     hint_hand->stopAllActions();
     hint_hand->setPosition(x1, y1);
     hint_hand->setVisible(false);
-    hint_hand->runAction(Forever::create(
-        Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(t, Vec2(x1, y1)))));
+    hint_hand->runAction(
+        Forever::create(Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(t, Vec2(x1, y1)))));
     hint_hand->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 
@@ -112,8 +112,8 @@ void helper_class::one_way_hint_2(float t, float x1, float y1, float x2, float y
     hint_hand->setPosition(x1, y1);
     hint_hand->setVisible(false);
     // Slides to the target, then jumps back to the start.
-    hint_hand->runAction(Forever::create(
-        Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(0, Vec2(x1, y1)))));
+    hint_hand->runAction(
+        Forever::create(Sequence::create(MoveTo::create(t, Vec2(x2, y2)), MoveTo::create(0, Vec2(x1, y1)))));
     hint_hand->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 
@@ -124,8 +124,7 @@ void blinkAt(Sprite* s, float delay, float x, float y) {
     s->stopAllActions();
     s->setVisible(false);
     s->setPosition(x * layout::fx(), y * layout::fy());
-    s->runAction(Forever::create(
-        Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f))));
+    s->runAction(Forever::create(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f))));
     s->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 }  // namespace
@@ -148,7 +147,8 @@ void helper_class::blink_hint_2(float delay, float x, float y) {
 // the sound and restarts the system, so sound and burst begin together.
 
 twig::ParticleSystem* helper_class::prepareBurst(const char* file, Vec2 position, float scaleX, float scaleY,
-                                               float delay, const char* resetKey, void (helper_class::*reset)()) {
+                                                 float delay, const char* resetKey,
+                                                 void (helper_class::*reset)()) {
     ParticleSystem* system = ParticleSystem::create(file);
     addChild(system, 0);
     system->setPosition(position);
@@ -173,7 +173,8 @@ void helper_class::reset_parti() {
 
 void helper_class::parti_main_two(Vec2 position, float delay) {
     float s = layout::uniformScale();
-    partitwo = prepareBurst(kSparkleBurst, position, s, s, delay, kResetPartiTwo, &helper_class::reset_partitwo);
+    partitwo =
+        prepareBurst(kSparkleBurst, position, s, s, delay, kResetPartiTwo, &helper_class::reset_partitwo);
 }
 
 void helper_class::reset_partitwo() {
@@ -183,8 +184,8 @@ void helper_class::reset_partitwo() {
 
 void helper_class::parti_full_main(float delay) {
     // Above the top edge of the frame, in the middle of its width.
-    parti_full = prepareBurst(kCompleteBurst, layout::designPoint(568, 900), layout::fx(), layout::fy(), delay,
-                              kResetPartiFull, &helper_class::reset_parti_full);
+    parti_full = prepareBurst(kCompleteBurst, layout::designPoint(568, 900), layout::fx(), layout::fy(),
+                              delay, kResetPartiFull, &helper_class::reset_parti_full);
 }
 
 void helper_class::reset_parti_full() {

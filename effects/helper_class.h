@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <vector>
+
 #include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 
@@ -56,6 +57,6 @@ protected:
     void init() {}
 
 private:
-    twig::ParticleSystem* prepareBurst(const char* file, twig::Vec2 position, float scaleX, float scaleY, float delay,
-                                       const char* resetKey, void (helper_class::*reset)());
+    twig::ParticleSystem* prepareBurst(const char* file, twig::Vec2 position, float scaleX, float scaleY,
+                                       float delay, const char* resetKey, void (helper_class::*reset)());
 };

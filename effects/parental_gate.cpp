@@ -138,8 +138,8 @@ void ParentalGate::buildSum() {
 
     Size ps = Panel->getContentSize();
     const float y = 0.55f * ps.height, cx = 0.5f * ps.width;
-    const std::string row[5] = {numberPicture(First), "Gate_Plus.png", numberPicture(Second), "Gate_Equals.png",
-                                "Gate_Question.png"};
+    const std::string row[5] = {numberPicture(First), "Gate_Plus.png", numberPicture(Second),
+                                "Gate_Equals.png", "Gate_Question.png"};
     for (int k = 0; k < 5; ++k) addPicture(Panel, row[k], {cx + 80.0f * float(k - 2), y});
     for (int k = 0; k < 3; ++k) {
         char disc[32];

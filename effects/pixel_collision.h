@@ -49,8 +49,7 @@ public:
         unsigned char* getPixels() const { return _pixels; }
         size_t getBufferSize() const { return _capacity; }
 
-        void draw(twig::Renderer& renderer, const twig::AffineTransform& transform,
-                  uint8_t opacity) override;
+        void draw(twig::Renderer& renderer, const twig::AffineTransform& transform, uint8_t opacity) override;
         // glReadPixels of the rectangle into the buffer (runs from the queue).
         void onDraw();
 

@@ -98,7 +98,8 @@ void Spine_Helper::loadIntoCache(const char* jsonName, const char* atlasName) {
 SkeletonAnimation* Spine_Helper::createFromCache(const char* atlasName) {
     SkeletonRenderer* cached = atlasName ? findCachedSkeleton(atlasName) : nullptr;
     // Without data createWithData gives the empty node and logs it.
-    SkeletonAnimation* node = SkeletonAnimation::createWithData(cached ? cached->getSkeletonData() : nullptr, false);
+    SkeletonAnimation* node =
+        SkeletonAnimation::createWithData(cached ? cached->getSkeletonData() : nullptr, false);
     node->setScale(1.0f);
     return node;
 }

@@ -8,10 +8,10 @@
 //
 // The cached renderers are never added to a scene.
 #pragma once
-#include "engine/scene/node_factory.h"
 #include <map>
 #include <string>
 
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 #include "engine/skeleton/skeleton_animation.h"
 

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
-    if (twig::Atlas* atlas = twig::Atlas::createFromText(std::string(reinterpret_cast<const char*>(data), size), "", &error)) {
+    if (twig::Atlas* atlas =
+            twig::Atlas::createFromText(std::string(reinterpret_cast<const char*>(data), size), "", &error)) {
         for (auto& region : atlas->getRegions()) atlas->findRegion(region->name);
     }
     twig::Ref::drainDeferred();

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 skeleton.updateWorldTransform();
                 // Every number read is range-checked, so an eased colour stays a number.
                 for (const twig::Slot& slot : skeleton.getSlots())
-                    if (!std::isfinite(slot.color.r + slot.color.g + slot.color.b + slot.color.a)) __builtin_trap();
+                    if (!std::isfinite(slot.color.r + slot.color.g + slot.color.b + slot.color.a))
+                        __builtin_trap();
             }
         }
     }

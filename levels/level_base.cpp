@@ -5,6 +5,7 @@
 
 #include "app/ad_space.h"
 #include "app/comman_bridge.h"
+#include "app/game_random.h"
 #include "app/globals.h"
 #include "app/layout.h"
 #include "app/scene_flow.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
-#include "app/game_random.h"
 #include "levels/levels.h"
 
 using namespace twig;
@@ -65,9 +65,15 @@ bool Level_Base::init() {
 
     // 2
     Touch_Listener = TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchBegan(t.front()); };
-    Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchMoved(t.front()); };
-    Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouchEnded(t.front()); };
+    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+        onTouchBegan(t.front());
+    };
+    Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) {
+        onTouchMoved(t.front());
+    };
+    Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) {
+        onTouchEnded(t.front());
+    };
     Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { onTouchCancelled(); };
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
@@ -151,7 +157,8 @@ void Level_Base::createPanel() {
     Main_Item.assign(size_t(Item_Count), nullptr);
     for (int i = 0; i < Item_Count; ++i) {
         int item = Item_Order[size_t(i)];
-        Panel_Item[size_t(i)] = addSprite(Game_Layer, itemFile(c.panelItemFormat, item), parkPosition(), c.panelItemZ);
+        Panel_Item[size_t(i)] =
+            addSprite(Game_Layer, itemFile(c.panelItemFormat, item), parkPosition(), c.panelItemZ);
         Main_Item[size_t(i)] = addSprite(Game_Layer, itemFile(c.dragFormat, item), parkPosition(), kDragZ);
         Panel_Item[size_t(i)]->setTag(categoryTag(item));
         if (i < Slot_Count) Panel_Item[size_t(i)]->setPosition(Slot_Pos[size_t(i)]);
@@ -169,7 +176,8 @@ void Level_Base::createContent() {
         for (int n = 1; n <= Item_Count; ++n) {
             const LevelCategory* cat = c.categoryOf(n);
             size_t k = size_t(cat - c.categories.data());
-            Node* parent = c.targetParents.empty() ? static_cast<Node*>(Game_Layer) : piece(c.targetParents[k]);
+            Node* parent =
+                c.targetParents.empty() ? static_cast<Node*>(Game_Layer) : piece(c.targetParents[k]);
             Sprite* target = Sprite::create(itemFile(c.targetFormat, n));
             target->setPosition(layout::designPoint(c.targetPos[size_t(n)].x, c.targetPos[size_t(n)].y));
             if (cat->targetScale != 1.0f) target->setScale(cat->targetScale);
@@ -299,7 +307,8 @@ int Level_Base::acceptingBin() const {
     if (!drag || !source) return -1;
     Rect box = drag->getBoundingBox();
     for (size_t b = 0; b < Bins.size(); ++b)
-        if (Bins[b].tag == source->getTag() && box.intersectsRect(Bins[b].area->getBoundingBox())) return int(b);
+        if (Bins[b].tag == source->getTag() && box.intersectsRect(Bins[b].area->getBoundingBox()))
+            return int(b);
     return -1;
 }
 
@@ -360,8 +369,8 @@ void Level_Base::goodDrop(int binIndex) {
     Sprite* drag = pickedDragPicture();
 
     drag->stopAllActions();
-    drag->runAction(
-        Sequence::create(moveWithScale(kFlyIn, landingPoint(bin, item), landingScale(item)), Place::create(parkPosition())));
+    drag->runAction(Sequence::create(moveWithScale(kFlyIn, landingPoint(bin, item), landingScale(item)),
+                                     Place::create(parkPosition())));
 
     if (Node* target = Target_Item[size_t(item)]) {
         target->stopAllActions();
@@ -396,7 +405,8 @@ void Level_Base::Create_Objects(int item) {
 
 void Level_Base::advance(int slot, const Advance& how) {
     if (how.refillDelay > 0)
-        scheduleOnce([this, slot](float) { refillSlot(slot); }, how.refillDelay, formatted("Panel_Images_%d", slot));
+        scheduleOnce([this, slot](float) { refillSlot(slot); }, how.refillDelay,
+                     formatted("Panel_Images_%d", slot));
     else if (how.refillDelay == 0)
         refillSlot(slot);
 
@@ -452,9 +462,8 @@ void Level_Base::completeLevel() {
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
     Node* node = Completion_Node ? Completion_Node : static_cast<Node*>(this);
     node->stopAllActions();
-    node->runAction(Sequence::create(Wait::create(kCompletionDelay), Call::create([this] {
-        Create_Level_Complated();
-    })));
+    node->runAction(
+        Sequence::create(Wait::create(kCompletionDelay), Call::create([this] { Create_Level_Complated(); })));
 }
 
 Scene* Level_Base::replayScene() { return createLevelScene(number_); }

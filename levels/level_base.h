@@ -124,10 +124,10 @@ protected:
 
     // How the level moves on after a good drop.
     struct Advance {
-        float refillDelay = 0;     // seconds until the slot is refilled; 0: at once; < 0: never
+        float refillDelay = 0;         // seconds until the slot is refilled; 0: at once; < 0: never
         bool praiseEveryDrop = false;  // else one chance in three
-        float praiseDelay = 0;     // 0: at once
-        float completionGate = 0;  // touch gate closed at the last drop (0: left open)
+        float praiseDelay = 0;         // 0: at once
+        float completionGate = 0;      // touch gate closed at the last drop (0: left open)
     };
     // The step every good drop shares: refill, praise, count, and completion at the last one.
     void advance(int slot, const Advance& how);

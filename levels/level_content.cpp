@@ -143,13 +143,16 @@ void readCategories(Reader& r, const Value& doc, LevelContent& c) {
         cat.first = r.integer(v, "first", true);
         cat.last = r.integer(v, "last", true);
         cat.targetScale = r.number(v, "target_scale", false, 1.0f);
-        if (cat.tag <= 0 || cat.first < 1 || cat.last < cat.first) r.fail("a category has a bad tag or range");
+        if (cat.tag <= 0 || cat.first < 1 || cat.last < cat.first)
+            r.fail("a category has a bad tag or range");
         if (!c.categories.empty() && cat.first != c.categories.back().last + 1)
             r.fail("the categories must follow one another without a gap");
         c.categories.push_back(cat);
     }
-    if (c.categories.empty()) r.fail("no categories");
-    else if (c.categories.front().first != 1) r.fail("the first category must start at item 1");
+    if (c.categories.empty())
+        r.fail("no categories");
+    else if (c.categories.front().first != 1)
+        r.fail("the first category must start at item 1");
 }
 
 void readItems(Reader& r, const Value& doc, LevelContent& c) {
@@ -169,11 +172,11 @@ void readItems(Reader& r, const Value& doc, LevelContent& c) {
             r.fail("item " + std::to_string(item.number) + " is outside the categories");
             continue;
         }
-        if (!seen.insert(item.number).second) r.fail("item " + std::to_string(item.number) + " is listed twice");
+        if (!seen.insert(item.number).second)
+            r.fail("item " + std::to_string(item.number) + " is listed twice");
         bool inRange = item.category >= 1 && item.category <= int(c.categories.size()) &&
                        c.categoryOf(item.number) == &c.categories[size_t(item.category - 1)];
-        if (!inRange)
-            r.fail("item " + std::to_string(item.number) + " is not in the range of its category");
+        if (!inRange) r.fail("item " + std::to_string(item.number) + " is not in the range of its category");
         c.items[size_t(item.number)] = item;
     }
     if (int(seen.size()) != count) r.fail("not every item from 1 to " + std::to_string(count) + " is listed");
@@ -216,7 +219,8 @@ void readPieces(Reader& r, const Value& doc, LevelContent& c) {
         p.parent = r.text(v, "parent", false);
         if (!p.parent.empty() && !names.count(p.parent))
             r.fail("piece \"" + p.name + "\" names a parent made after it");
-        if (p.name == "panel" || !names.insert(p.name).second) r.fail("piece name \"" + p.name + "\" is taken");
+        if (p.name == "panel" || !names.insert(p.name).second)
+            r.fail("piece name \"" + p.name + "\" is taken");
         c.pieces.push_back(std::move(p));
     }
 }
@@ -232,8 +236,10 @@ void readBins(Reader& r, const Value& doc, LevelContent& c) {
         }
         const LevelPiece* area = c.piece(bin.area);
         const LevelPiece* holder = c.piece(bin.tagOf);
-        if (!area || !holder) r.fail("bin \"" + bin.area + "\" is not a piece");
-        else if (holder->tag < 0) r.fail("bin \"" + bin.area + "\" has no tag");
+        if (!area || !holder)
+            r.fail("bin \"" + bin.area + "\" is not a piece");
+        else if (holder->tag < 0)
+            r.fail("bin \"" + bin.area + "\" has no tag");
         c.bins.push_back(std::move(bin));
     }
 }
@@ -253,7 +259,8 @@ void readTargets(Reader& r, const Value& doc, LevelContent& c) {
     if (!c.targetParents.empty() && c.targetParents.size() != c.categories.size())
         r.fail("\"parents\" needs one piece per category");
     c.targetPos.push_back({});
-    for (const Value& v : r.array(*t, "positions", true).GetArray()) c.targetPos.push_back(r.point(v, "a target"));
+    for (const Value& v : r.array(*t, "positions", true).GetArray())
+        c.targetPos.push_back(r.point(v, "a target"));
     if (int(c.targetPos.size()) - 1 != c.itemCount()) r.fail("\"positions\" needs one point per item");
 }
 
@@ -327,7 +334,8 @@ std::vector<std::string> LevelContent::ruleStrings(const std::string& path) cons
     return out;
 }
 
-std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::string& text, std::string* error) {
+std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::string& text,
+                                                        std::string* error) {
     auto c = std::make_shared<LevelContent>();
     c->fileName = "level_" + std::to_string(level) + ".json";
     c->rules_ = std::make_unique<Rules>();
@@ -344,8 +352,10 @@ std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::st
         if (c->number != level) r.fail("it is the file of level " + std::to_string(c->number));
         c->unlockKey = r.text(doc, "unlocks", true);
         std::string drop = r.text(doc, "drop", true);
-        if (drop == "stay") c->drop = DropStyle::StayWhereDropped;
-        else if (drop != "fly") r.fail("\"drop\" must be \"fly\" or \"stay\"");
+        if (drop == "stay")
+            c->drop = DropStyle::StayWhereDropped;
+        else if (drop != "fly")
+            r.fail("\"drop\" must be \"fly\" or \"stay\"");
         if (const Value* bg = r.member(doc, "background", true)) {
             c->backgroundFile = r.text(*bg, "file", true);
             c->backgroundHidden = r.flag(*bg, "hidden");
@@ -362,7 +372,8 @@ std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::st
         c->completionNode = r.text(doc, "completion", true);
         if (c->cooldownNode != "panel" && !c->piece(c->cooldownNode)) r.fail("\"cooldown\" is not a piece");
         if (!c->piece(c->completionNode)) r.fail("\"completion\" is not a piece");
-        if (c->cooldownNode == "panel" && c->panelFile.empty()) r.fail("\"cooldown\" names a panel the level lacks");
+        if (c->cooldownNode == "panel" && c->panelFile.empty())
+            r.fail("\"cooldown\" names a panel the level lacks");
         if (c->backgroundFile.empty()) r.fail("no background picture");
         if (const Value* rules = r.member(doc, "rules", false); rules && !rules->IsObject())
             r.fail("\"rules\" is not an object");

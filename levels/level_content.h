@@ -72,10 +72,10 @@ struct LevelContent {
     std::vector<LevelPiece> pieces;
     std::vector<LevelBin> bins;
 
-    std::string targetFormat;             // empty: no hidden targets
+    std::string targetFormat;                // empty: no hidden targets
     std::vector<std::string> targetParents;  // per category; empty: Game_Layer
     int targetZ = 0;
-    std::vector<twig::Vec2> targetPos;    // index = item number; [0] unused
+    std::vector<twig::Vec2> targetPos;  // index = item number; [0] unused
 
     std::string cooldownNode = "panel";
     std::string completionNode;
@@ -93,7 +93,7 @@ struct LevelContent {
     bool hasRule(const std::string& path) const;
     float ruleFloat(const std::string& path, float fallback) const;
     std::string ruleString(const std::string& path, const std::string& fallback = {}) const;
-    std::vector<float> ruleFloats(const std::string& path) const;    // [1, 2, 3]
+    std::vector<float> ruleFloats(const std::string& path) const;        // [1, 2, 3]
     std::optional<twig::Vec2> rulePoint(const std::string& path) const;  // [x, y]
     std::vector<twig::Vec2> rulePoints(const std::string& path) const;   // [[x, y], ...]
     std::vector<std::string> ruleStrings(const std::string& path) const;

@@ -19,7 +19,8 @@ constexpr float kPopIn = 0.5f;
 void popIn(Node* node) {
     node->stopAllActions();
     node->setScale(0);
-    node->runAction(Sequence::create(Wait::create(kPopInDelay), EaseBackInOut::create(ScaleTo::create(kPopIn, 1.0f))));
+    node->runAction(
+        Sequence::create(Wait::create(kPopInDelay), EaseBackInOut::create(ScaleTo::create(kPopIn, 1.0f))));
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ void Level_Eleven::createContent() {
     std::optional<Vec2> at = c.rulePoint("label.pos");
     Name_Label = Label::createWithTTF(Part_Names[size_t(shownItem())], c.ruleString("label.font"),
                                       c.ruleFloat("label.size", 40));
-    if (colour.size() == 3) Name_Label->setTextColor(Rgb8{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2])});
+    if (colour.size() == 3)
+        Name_Label->setTextColor(Rgb8{uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2])});
     if (at) Name_Label->setPosition(layout::designPoint(at->x, at->y));
     Game_Layer->addChild(Name_Label, 0);
     popIn(Name_Label);
@@ -85,18 +87,25 @@ void Level_Eleven::pickUp(Vec2 P) {
     Main_Item[size_t(c)]->setPosition(dragPoint(P));
 }
 
-Sprite* Level_Eleven::pickedDragPicture() const { return Picked_Slot > 0 ? Main_Item[size_t(Picked_Slot)] : nullptr; }
+Sprite* Level_Eleven::pickedDragPicture() const {
+    return Picked_Slot > 0 ? Main_Item[size_t(Picked_Slot)] : nullptr;
+}
 
-Sprite* Level_Eleven::pickedSourcePicture() const { return Picked_Slot > 0 ? Show_Item[size_t(Picked_Slot)] : nullptr; }
+Sprite* Level_Eleven::pickedSourcePicture() const {
+    return Picked_Slot > 0 ? Show_Item[size_t(Picked_Slot)] : nullptr;
+}
 
 // Every picture of a box lands on the same point inside it, the newest on top.
 Vec2 Level_Eleven::placedPoint(int item) const {
     const LevelContent& c = content();
     for (const LevelBin& bin : c.bins) {
         if (piece(bin.tagOf)->getTag() != categoryTag(item)) continue;
-        if (std::optional<Vec2> p = c.rulePoint("placed_pos." + bin.area)) return layout::designPoint(p->x, p->y);
+        if (std::optional<Vec2> p = c.rulePoint("placed_pos." + bin.area))
+            return layout::designPoint(p->x, p->y);
     }
     return Drop_Point;
 }
 
-std::optional<float> Level_Eleven::placedScale(int) const { return content().ruleFloat("placed_scale", 1.0f); }
+std::optional<float> Level_Eleven::placedScale(int) const {
+    return content().ruleFloat("placed_scale", 1.0f);
+}

@@ -25,6 +25,7 @@ bool Level_Field::refused() const {
 }
 
 bool Level_Field::broken(const std::string& what) const {
-    twig::log("Level", "Level content %s: %s; the level does not open", content().fileName.c_str(), what.c_str());
+    twig::log("Level", "Level content %s: %s; the level does not open", content().fileName.c_str(),
+              what.c_str());
     return false;
 }

@@ -26,8 +26,9 @@ void Level_Base::pressButton(Node* button) {
 void Level_Base::leaveAfterButton(std::function<Scene*()> make) {
     stopAllActions();
     runAction(Sequence::create(Wait::create(kButtonDelay), Call::create([make = std::move(make)] {
-        if (Scene* next = make()) Engine::getInstance().replaceSceneWithFade(next, kButtonFade);
-    })));
+                                   if (Scene* next = make())
+                                       Engine::getInstance().replaceSceneWithFade(next, kButtonFade);
+                               })));
 }
 
 // While a popup is open only its buttons answer; true when one is open.
@@ -53,8 +54,9 @@ bool Level_Base::touchPopups(Vec2 G) {
 void Level_Base::Create_Hint() {
     stopAllActions();
     runAction(Sequence::create(Wait::create(kPromptDelay), Call::create([this] {
-        Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
-    })));
+                                   Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(
+                                       formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
+                               })));
 
     Hint_Layer = Layer::create();
     addChild(Hint_Layer, kHintZ, kHintTag);
@@ -70,8 +72,8 @@ std::vector<std::string> Level_Base::picturesAtStart(const LevelContent& content
     std::vector<std::string> files = content.pictures();
     // The effects layer's hint hand, the settings button of init, then Create_Hint's pictures.
     for (const std::string& f : helper_class::hintPictures()) files.push_back(f);
-    files.insert(files.end(), {"Setting_2.png", "Black_Bg.png", "Common_Hint_Popup.png", formatted("Common_Hint_%d.png", n),
-                               "Setting_Close.png"});
+    files.insert(files.end(), {"Setting_2.png", "Black_Bg.png", "Common_Hint_Popup.png",
+                               formatted("Common_Hint_%d.png", n), "Setting_Close.png"});
     return files;
 }
 
@@ -104,14 +106,20 @@ void Level_Base::completeButtonPressed(int k) {
     pressButton(Complete_Btn[k - 1]);
     setToucheOff(kButtonDelay);
     switch (k) {
-        case 1: leaveAfterButton(scene_flow::homeFromLevel); break;
-        case 2: leaveAfterButton(scene_flow::backFromLevel); break;
+        case 1:
+            leaveAfterButton(scene_flow::homeFromLevel);
+            break;
+        case 2:
+            leaveAfterButton(scene_flow::backFromLevel);
+            break;
         case 3:
             onReplay();
             leaveAfterButton([this] { return replayScene(); });
             break;
         // The share sheet leads to other apps: a grown-up passes the gate first.
-        default: ParentalGate::ask([this] { sharePicture(); }); break;
+        default:
+            ParentalGate::ask([this] { sharePicture(); });
+            break;
     }
 }
 
@@ -125,10 +133,10 @@ void Level_Base::sharePicture() {
     // The banner squeeze would show in the picture.
     if (Scene* running = Engine::getInstance().getRunningScene()) running->setScaleY(1.0f);
     // The level stays alive until the capture has called back (or was dropped).
-    Engine::getInstance().captureScreen("Saved_Image.png",
-                                          [this, keep = RefPtr<Level_Base>(this)](bool ok, const std::string& file) {
-                                              afterCaptured(ok, file);
-                                          });
+    Engine::getInstance().captureScreen(
+        "Saved_Image.png", [this, keep = RefPtr<Level_Base>(this)](bool ok, const std::string& file) {
+            afterCaptured(ok, file);
+        });
     isShareRunning = true;
 }
 

@@ -65,8 +65,10 @@ void Level_Seven::createPanel() {
     Main_Item.assign(size_t(Item_Count), nullptr);
     for (int m = 0; m < Item_Count; ++m) {
         int rank = rankOf(m);
-        Panel_Item[size_t(m)] = addSprite(Game_Layer, file, Slot_Pos[size_t(Item_Order_2[size_t(m)] - 1)], c.panelItemZ);
-        Main_Item[size_t(m)] = addSprite(Game_Layer, itemFile(c.dragFormat, Stage_Item), parkPosition(), kDragZ);
+        Panel_Item[size_t(m)] =
+            addSprite(Game_Layer, file, Slot_Pos[size_t(Item_Order_2[size_t(m)] - 1)], c.panelItemZ);
+        Main_Item[size_t(m)] =
+            addSprite(Game_Layer, itemFile(c.dragFormat, Stage_Item), parkPosition(), kDragZ);
         Panel_Item[size_t(m)]->setScale(rankScale(rank));
         Main_Item[size_t(m)]->setScale(rankScale(rank));
         Panel_Item[size_t(m)]->setTag(categoryTag(rank));
@@ -129,8 +131,9 @@ void Level_Seven::completeLevel() {
     Is_Level_Seven = true;
     stopAllActions();
     runAction(Sequence::create(Wait::create(kNextStageDelay), Call::create([] {
-        if (Scene* next = createLevelScene(7)) Engine::getInstance().replaceScene(next);
-    })));
+                                   if (Scene* next = createLevelScene(7))
+                                       Engine::getInstance().replaceScene(next);
+                               })));
 }
 
 void Level_Seven::onReplay() { Level_Seven_Count = 0; }

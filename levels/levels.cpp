@@ -17,19 +17,32 @@
 
 twig::Scene* createLevelScene(int n) {
     switch (n) {
-        case 1: return Level_One::createScene();
-        case 2: return Level_Two::createScene();
-        case 3: return Level_Three::createScene();
-        case 4: return Level_Four::createScene();
-        case 5: return Level_Five::createScene();
-        case 6: return Level_Six::createScene();
-        case 7: return Level_Seven::createScene();
-        case 8: return Level_Eight::createScene();
-        case 9: return Level_Nine::createScene();
-        case 10: return Level_Ten::createScene();
-        case 11: return Level_Eleven::createScene();
-        case 12: return Level_Twelve::createScene();
-        default: return nullptr;
+        case 1:
+            return Level_One::createScene();
+        case 2:
+            return Level_Two::createScene();
+        case 3:
+            return Level_Three::createScene();
+        case 4:
+            return Level_Four::createScene();
+        case 5:
+            return Level_Five::createScene();
+        case 6:
+            return Level_Six::createScene();
+        case 7:
+            return Level_Seven::createScene();
+        case 8:
+            return Level_Eight::createScene();
+        case 9:
+            return Level_Nine::createScene();
+        case 10:
+            return Level_Ten::createScene();
+        case 11:
+            return Level_Eleven::createScene();
+        case 12:
+            return Level_Twelve::createScene();
+        default:
+            return nullptr;
     }
 }
 

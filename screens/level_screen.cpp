@@ -33,7 +33,7 @@ constexpr float kLevelFade = 0.25f;
 constexpr float kCardScaleTime = 0.35f;
 
 const Vec2 kPlaces[Level_Screen::kPerPage] = {{307, 411}, {568, 411}, {831, 411},
-                                               {307, 210}, {568, 210}, {831, 210}};
+                                              {307, 210}, {568, 210}, {831, 210}};
 
 // A node shrunk to scale 0 covers nothing, even at the very point where it sits.
 bool hits(const Node* n, Vec2 p) {
@@ -42,7 +42,8 @@ bool hits(const Node* n, Vec2 p) {
 }
 
 Action* grow(float delay) {
-    return Sequence::create(Wait::create(delay), EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 1.0f)));
+    return Sequence::create(Wait::create(delay),
+                            EaseBackInOut::create(ScaleTo::create(kCardScaleTime, 1.0f)));
 }
 
 }  // namespace
@@ -69,7 +70,8 @@ std::vector<std::string> Level_Screen::pictures() {
     std::vector<std::string> files = helper_class::hintPictures();
     files.push_back("Level_Bg.png");
     for (int n = 1; n <= kCards; ++n) files.push_back(cardFile(n));
-    for (const char* f : {kLockFile, kNextFile, kPreviousFile, kHomeFile, adSpacePicture()}) files.push_back(f);
+    for (const char* f : {kLockFile, kNextFile, kPreviousFile, kHomeFile, adSpacePicture()})
+        files.push_back(f);
     return files;
 }
 
@@ -189,7 +191,8 @@ void Level_Screen::setTouche(float seconds) {
 
 void Level_Screen::Navigate_Main() {
     if (Which_Phase < 1 || Which_Phase > kCards) return;
-    if (Scene* level = scene_flow::levelChosen(Which_Phase)) Engine::getInstance().replaceSceneWithFade(level, kLevelFade);
+    if (Scene* level = scene_flow::levelChosen(Which_Phase))
+        Engine::getInstance().replaceSceneWithFade(level, kLevelFade);
 }
 
 void Level_Screen::press(Node* button) {
@@ -223,8 +226,9 @@ void Level_Screen::onTouchBegan(Touch* touch) {
         setToucheOff(kHomeDelay);
         stopAllActions();
         runAction(Sequence::create(Wait::create(kHomeDelay), Call::create([] {
-            Engine::getInstance().replaceSceneWithFade(scene_flow::homeFromLevelSelect(), kHomeFade);
-        })));
+                                       Engine::getInstance().replaceSceneWithFade(
+                                           scene_flow::homeFromLevelSelect(), kHomeFade);
+                                   })));
         return;
     }
 

@@ -28,8 +28,8 @@ void Loading_Screen::init() {
 
     // 2. The level select takes over the moment the bar is full.
     bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), Call::create([] {
-        Engine::getInstance().replaceScene(scene_flow::afterLoading());
-    })));
+                                         Engine::getInstance().replaceScene(scene_flow::afterLoading());
+                                     })));
 
     // 3. Whatever the rate popup left behind, the next screen must take touches.
     isReviewRunning = false;

@@ -7,6 +7,7 @@
 #include "app/ad_space.h"
 #include "app/comman_bridge.h"
 #include "app/game_application.h"
+#include "app/game_random.h"
 #include "app/globals.h"
 #include "app/layout.h"
 #include "app/scene_flow.h"
@@ -22,7 +23,6 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "screens/screen_parts.h"
-#include "app/game_random.h"
 
 using namespace twig;
 
@@ -76,10 +76,11 @@ void runIdleAlternation(Node* character) {
     float idle = Spine_Helper::getAnimatonDuration(character, "Idle");
     float idleEB = Spine_Helper::getAnimatonDuration(character, "Idle_EB");
     character->runAction(Repeat::create(
-        Sequence::create(Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle", false); }),
-                         Wait::create(idle),
-                         Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
-                         Wait::create(idleEB)),
+        Sequence::create(
+            Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle", false); }),
+            Wait::create(idle),
+            Call::create([character] { Spine_Helper::setAnimation(character, 1, "Idle_EB", false); }),
+            Wait::create(idleEB)),
         kIdleRounds));
 }
 
@@ -90,7 +91,8 @@ Scene* Main_Scrren::createScene() { return NodeFactory::sceneWith<Main_Scrren>()
 Main_Scrren* Main_Scrren::create() { return NodeFactory::create<Main_Scrren>(); }
 
 std::vector<std::string> Main_Scrren::pictures() {
-    std::vector<std::string> files = {"MS_Bg.png", "MS_Title.png", "mainscreen_Play_1.png", isMusicOn ? kSoundOn : kSoundOff};
+    std::vector<std::string> files = {"MS_Bg.png", "MS_Title.png", "mainscreen_Play_1.png",
+                                      isMusicOn ? kSoundOn : kSoundOff};
     for (int k = 0; k <= int(More_App_Link.size()); ++k) files.push_back(iconFile(k));
     for (const std::string& f : helper_class::hintPictures()) files.push_back(f);
     files.push_back(adSpacePicture());
@@ -197,7 +199,8 @@ void Main_Scrren::init() {
     More_App_Frame->addChild(More_App_Icon, -1);
 
     // 12.
-    schedule([this](float) { Icon_Change_Method(); }, kIconEvery, kIconChanges - 1, kIconFirst, "Icon_Change_Method");
+    schedule([this](float) { Icon_Change_Method(); }, kIconEvery, kIconChanges - 1, kIconFirst,
+             "Icon_Change_Method");
 
     // 13.
     Touch_Lock = true;
@@ -238,14 +241,15 @@ void Main_Scrren::first_effect() {
     CommanBridge::getInstance()->playSEffect(kTitleSound, false);
 
     Title->runAction(Forever::create(Sequence::create(
-        Wait::create(idleStartDelay()), ScaleTo::create(0.5f, u), ScaleTo::create(0.5f, u), Wait::create(1.0f),
-        RotateTo::create(0.5f, 5), Wait::create(0.5f), RotateTo::create(0.5f, -5), Wait::create(0.5f),
-        RotateTo::create(0.5f, 0), Wait::create(2.0f))));
+        Wait::create(idleStartDelay()), ScaleTo::create(0.5f, u), ScaleTo::create(0.5f, u),
+        Wait::create(1.0f), RotateTo::create(0.5f, 5), Wait::create(0.5f), RotateTo::create(0.5f, -5),
+        Wait::create(0.5f), RotateTo::create(0.5f, 0), Wait::create(2.0f))));
 
-    for (Node* button : {static_cast<Node*>(Play_Btn), static_cast<Node*>(Music_Btn), static_cast<Node*>(More_App_Frame)}) {
-        button->runAction(Forever::create(Sequence::create(Wait::create(idleStartDelay()),
-                                                                 ScaleTo::create(0.5f, 0.9f * u),
-                                                                 ScaleTo::create(0.5f, u), Wait::create(2.0f))));
+    for (Node* button :
+         {static_cast<Node*>(Play_Btn), static_cast<Node*>(Music_Btn), static_cast<Node*>(More_App_Frame)}) {
+        button->runAction(
+            Forever::create(Sequence::create(Wait::create(idleStartDelay()), ScaleTo::create(0.5f, 0.9f * u),
+                                             ScaleTo::create(0.5f, u), Wait::create(2.0f))));
     }
 }
 

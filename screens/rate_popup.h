@@ -3,10 +3,10 @@
 // creates it, names it "RatePopup" and puts it on top of the running scene; while it exists the
 // screens behind ignore touches and the back key.
 #pragma once
-#include "engine/scene/node_factory.h"
 #include <vector>
 
 #include "engine/scene/menu.h"
+#include "engine/scene/node_factory.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 

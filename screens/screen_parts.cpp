@@ -15,7 +15,9 @@ const char* const kBarFrame = "Loading_Progress_back.png";
 const char* const kBar = "Loading_Progress.png";
 }  // namespace
 
-std::vector<std::string> loadingLookPictures() { return {kLoadingBg, kLoadingTitle, kBarFrame, kBar, adSpacePicture()}; }
+std::vector<std::string> loadingLookPictures() {
+    return {kLoadingBg, kLoadingTitle, kBarFrame, kBar, adSpacePicture()};
+}
 
 void loadAhead(const std::vector<std::string>& pictures, bool urgent) {
     PictureCache::getInstance().prefetch(pictures, urgent);

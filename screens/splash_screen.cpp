@@ -9,8 +9,8 @@
 #include "app/scene_flow.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
-#include "engine/scene/progress_bar.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -49,8 +49,10 @@ struct Character {
     const char* json;
     const char* atlas;
 };
-const Character kCharacters[] = {
-    {"Tiger.json", "Tiger.atlas"}, {"Girl.json", "Girl.atlas"}, {"Cow.json", "Cow.atlas"}, {"Bird.json", "Bird.atlas"}};
+const Character kCharacters[] = {{"Tiger.json", "Tiger.atlas"},
+                                 {"Girl.json", "Girl.atlas"},
+                                 {"Cow.json", "Cow.atlas"},
+                                 {"Bird.json", "Bird.atlas"}};
 }  // namespace
 
 // Everything here runs in one frame on the game thread: that frame simply lasts as long as it takes.

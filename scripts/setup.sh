@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-debug}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libdeflate-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev

@@ -103,7 +103,9 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(uint8_t(std::lround(lerp(float(from_), float(to_), t))));
 }
 
-ProgressFromTo* ProgressFromTo::create(float d, float from, float to) { return make<ProgressFromTo>(d, from, to); }
+ProgressFromTo* ProgressFromTo::create(float d, float from, float to) {
+    return make<ProgressFromTo>(d, from, to);
+}
 void ProgressFromTo::update(float t) {
     if (auto* p = dynamic_cast<ProgressBar*>(target_)) p->setPercentage(lerp(from_, to_, t));
 }

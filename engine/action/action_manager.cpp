@@ -97,8 +97,9 @@ void ActionManager::prune() {
     if (updating_ || !removed_) return;
     removed_ = false;
     for (auto* e : order_)
-        e->slots.erase(std::remove_if(e->slots.begin(), e->slots.end(), [](const Slot& s) { return !s.action; }),
-                       e->slots.end());
+        e->slots.erase(
+            std::remove_if(e->slots.begin(), e->slots.end(), [](const Slot& s) { return !s.action; }),
+            e->slots.end());
     auto empty = [](Element* e) { return e->slots.empty(); };
     for (auto* e : order_)
         if (empty(e)) byTarget_.erase(e->target);

@@ -223,8 +223,7 @@ void AudioEngine::preloadEffect(const std::string& file) {
     emit(e);
 }
 
-unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                 float gain) {
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     ensureOpen();
     AudioEvent e = event(AudioEvent::PlayEffect, file);
     e.value = gain;

@@ -14,17 +14,24 @@ namespace twig {
 
 struct AudioEvent {
     enum Kind {
-        PreloadMusic, PlayMusic, MusicVolume, PreloadEffect, PlayEffect, StopEffect, EffectsVolume,
-        StopMusic, StopAllEffects
+        PreloadMusic,
+        PlayMusic,
+        MusicVolume,
+        PreloadEffect,
+        PlayEffect,
+        StopEffect,
+        EffectsVolume,
+        StopMusic,
+        StopAllEffects
     };
     Kind kind;
-    std::string file;   // as the game named it
-    unsigned id = 0;    // effect id (0 when the effect could not play)
-    float value = 0;    // volume, or gain for PlayEffect
+    std::string file;  // as the game named it
+    unsigned id = 0;   // effect id (0 when the effect could not play)
+    float value = 0;   // volume, or gain for PlayEffect
     bool loop = false;
-    bool ok = true;     // false when the file could not be loaded
-    float pan = 0;      // PlayEffect only
-    float pitch = 1;    // PlayEffect only; the mixer plays every effect at its own pitch
+    bool ok = true;   // false when the file could not be loaded
+    float pan = 0;    // PlayEffect only
+    float pitch = 1;  // PlayEffect only; the mixer plays every effect at its own pitch
 };
 
 class AudioEngine {
@@ -44,8 +51,8 @@ public:
 
     void preloadEffect(const std::string& file);
     // Returns an id for stopEffect; 0 when nothing could be played.
-    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                        float pan = 0.0f, float gain = 1.0f);
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
     void stopEffect(unsigned id);
     void stopAllEffects();
     bool isEffectPlaying(unsigned id) const;

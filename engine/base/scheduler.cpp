@@ -23,8 +23,8 @@ void Scheduler::removeMatching(const std::function<bool(const Timer&)>& pred) {
                       timers_.end());
 }
 
-void Scheduler::schedule(Callback cb, void* target, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
+                         const std::string& key) {
     unschedule(key, target);
     Timer t;
     t.cb = std::move(cb);
@@ -64,17 +64,11 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
     return false;
 }
 
-void Scheduler::pauseTarget(void* target) {
-    paused_.insert(target);
-}
+void Scheduler::pauseTarget(void* target) { paused_.insert(target); }
 
-void Scheduler::resumeTarget(void* target) {
-    paused_.erase(target);
-}
+void Scheduler::resumeTarget(void* target) { paused_.erase(target); }
 
-bool Scheduler::isTargetPaused(void* target) const {
-    return paused_.count(target) != 0;
-}
+bool Scheduler::isTargetPaused(void* target) const { return paused_.count(target) != 0; }
 
 void Scheduler::addUpdateHook(void* owner, int priority, std::function<void(float)> fn) {
     removeUpdateHook(owner);

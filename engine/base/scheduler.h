@@ -18,8 +18,8 @@ public:
     // interval 0 calls every frame; repeat is the number of calls after the first
     // (0: once; kRepeatForever: until cancelled); delay is the wait before the first call.
     // Scheduling an existing key again replaces it.
-    void schedule(Callback cb, void* target, float interval, unsigned repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key);
     void scheduleOnce(Callback cb, void* target, float delay, const std::string& key) {
         schedule(std::move(cb), target, 0, 0, delay, false, key);
     }

@@ -70,10 +70,18 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
             auto* t = static_cast<TouchListener*>(l);
             TouchListener::Handler* h = nullptr;
             switch (phase) {
-                case TouchPhase::Began: h = &t->onTouchesBegan; break;
-                case TouchPhase::Moved: h = &t->onTouchesMoved; break;
-                case TouchPhase::Ended: h = &t->onTouchesEnded; break;
-                case TouchPhase::Cancelled: h = &t->onTouchesCancelled; break;
+                case TouchPhase::Began:
+                    h = &t->onTouchesBegan;
+                    break;
+                case TouchPhase::Moved:
+                    h = &t->onTouchesMoved;
+                    break;
+                case TouchPhase::Ended:
+                    h = &t->onTouchesEnded;
+                    break;
+                case TouchPhase::Cancelled:
+                    h = &t->onTouchesCancelled;
+                    break;
             }
             if (h && *h) {
                 auto fn = *h;

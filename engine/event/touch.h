@@ -8,8 +8,14 @@ namespace twig {
 
 class Touch {
 public:
-    Touch(intptr_t id, Vec2 viewPx, Vec2 glPoint) : id_(id), startView_(viewPx), view_(viewPx), prevView_(viewPx),
-        start_(glPoint), location_(glPoint), previous_(glPoint) {}
+    Touch(intptr_t id, Vec2 viewPx, Vec2 glPoint)
+        : id_(id),
+          startView_(viewPx),
+          view_(viewPx),
+          prevView_(viewPx),
+          start_(glPoint),
+          location_(glPoint),
+          previous_(glPoint) {}
     intptr_t getId() const { return id_; }
     // In GL points (origin bottom-left of the visible area).
     Vec2 getLocation() const { return location_; }

@@ -1,10 +1,9 @@
 #include "engine/particles/particle_system.h"
 
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
@@ -33,8 +32,10 @@ bool readDict(const pugi::xml_node& dict, PlistDict& out) {
         }
         if (!haveKey) continue;  // a value without its key is skipped
         haveKey = false;
-        if (std::strcmp(tag, "true") == 0) out[key] = "1";
-        else if (std::strcmp(tag, "false") == 0) out[key] = "0";
+        if (std::strcmp(tag, "true") == 0)
+            out[key] = "1";
+        else if (std::strcmp(tag, "false") == 0)
+            out[key] = "0";
         else if (std::strcmp(tag, "real") == 0 || std::strcmp(tag, "integer") == 0 ||
                  std::strcmp(tag, "string") == 0)
             out[key] = n.text().get();
@@ -268,7 +269,8 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
     Texture* tex = frame ? frame->texture : nullptr;
     if (frame) textureRect_ = frame->rect;
     if (!tex) {
-        if (config_.textureFile.empty()) log("twig", "particle system %s names no texture; using a dot", file_.c_str());
+        if (config_.textureFile.empty())
+            log("twig", "particle system %s names no texture; using a dot", file_.c_str());
         tex = makeDotTexture();
         textureRect_ = Rect(0, 0, float(tex->getPixelsWide()), float(tex->getPixelsHigh()));
     }
@@ -284,9 +286,7 @@ void ParticleSystem::setup(const ParticleConfig& config, const std::string& base
     scheduleUpdate();
 }
 
-float ParticleSystem::rand11() {
-    return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng_);
-}
+float ParticleSystem::rand11() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng_); }
 
 void ParticleSystem::stopSystem() {
     active_ = false;
@@ -315,7 +315,7 @@ void ParticleSystem::addParticle() {
 
     auto pick = [&](RgbaF base, RgbaF var) {
         return RgbaF{clamp01(base.r + var.r * rand11()), clamp01(base.g + var.g * rand11()),
-                       clamp01(base.b + var.b * rand11()), clamp01(base.a + var.a * rand11())};
+                     clamp01(base.b + var.b * rand11()), clamp01(base.a + var.a * rand11())};
     };
     RgbaF start = pick(c.startColor, c.startColorVar);
     RgbaF end = pick(c.endColor, c.endColorVar);

@@ -28,7 +28,7 @@ struct ParticleConfig {
     float angle = 0, angleVar = 0;  // degrees, counter-clockwise from +x
     Vec2 sourcePosVar;
     float startSize = 16, startSizeVar = 0;
-    float endSize = -1, endSizeVar = 0;  // -1: ends at its start size
+    float endSize = -1, endSizeVar = 0;     // -1: ends at its start size
     float startSpin = 0, startSpinVar = 0;  // degrees, clockwise like node rotation
     float endSpin = 0, endSpinVar = 0;
     RgbaF startColor{1, 1, 1, 1}, startColorVar{0, 0, 0, 0};

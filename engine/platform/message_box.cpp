@@ -18,6 +18,8 @@ void showMessageBox(const std::string& message, const std::string& title) {
         log("twig", "message box \"%s\": %s", title.c_str(), message.c_str());
 }
 
-void setMessageBoxHandler(std::function<void(const std::string&, const std::string&)> h) { handler() = std::move(h); }
+void setMessageBoxHandler(std::function<void(const std::string&, const std::string&)> h) {
+    handler() = std::move(h);
+}
 
 }  // namespace twig

@@ -80,7 +80,9 @@ void PlatformView::handleTouchesEnd(int num, const intptr_t ids[], const float x
 void PlatformView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     moveOrEnd(this, EventDispatcher::TouchPhase::Cancelled, num, ids, xs, ys);
 }
-void PlatformView::handleKeyPressed(int keyCode) { Engine::getInstance().getEventDispatcher().dispatchKey(true, keyCode); }
+void PlatformView::handleKeyPressed(int keyCode) {
+    Engine::getInstance().getEventDispatcher().dispatchKey(true, keyCode);
+}
 void PlatformView::handleKeyReleased(int keyCode) {
     Engine::getInstance().getEventDispatcher().dispatchKey(false, keyCode);
 }

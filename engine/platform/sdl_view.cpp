@@ -280,8 +280,8 @@ void WindowView::pollEvents() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    mouse(e.type == SDL_MOUSEBUTTONDOWN ? WindowInput::MouseDown : WindowInput::MouseUp, e.button.x,
-                          e.button.y);
+                    mouse(e.type == SDL_MOUSEBUTTONDOWN ? WindowInput::MouseDown : WindowInput::MouseUp,
+                          e.button.x, e.button.y);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.state & SDL_BUTTON_LMASK) mouse(WindowInput::MouseMove, e.motion.x, e.motion.y);

@@ -23,8 +23,12 @@ struct Letterbox {
     float scale = 1, offsetX = 0, offsetY = 0;
     // The largest centred fit of `screen` inside `window` (both in pixels, origin top-left).
     static Letterbox fit(Size screen, Size window);
-    Vec2 toWindow(Vec2 screenPx) const { return Vec2(screenPx.x * scale + offsetX, screenPx.y * scale + offsetY); }
-    Vec2 toScreen(Vec2 windowPx) const { return Vec2((windowPx.x - offsetX) / scale, (windowPx.y - offsetY) / scale); }
+    Vec2 toWindow(Vec2 screenPx) const {
+        return Vec2(screenPx.x * scale + offsetX, screenPx.y * scale + offsetY);
+    }
+    Vec2 toScreen(Vec2 windowPx) const {
+        return Vec2((windowPx.x - offsetX) / scale, (windowPx.y - offsetY) / scale);
+    }
 };
 
 // Mouse and keys as the window sees them, before the game does (positions in window pixels,
@@ -45,7 +49,7 @@ public:
     // size when zero). nullptr and a log line when SDL gives no window, no GLES2 context or no
     // off-screen picture. Autoreleased like every create().
     static WindowView* create(const std::string& name, Size screenPx, bool resizable = true,
-                                Size windowPx = Size());
+                              Size windowPx = Size());
 
     // Called from pollEvents() on the game thread.
     std::function<void()> onBackground;  // the window was minimised or hidden

@@ -60,7 +60,8 @@ FrameCache::Plan FrameCache::plan(std::vector<Entry> now, const Screen& screen) 
     // The quads the same as the frame before's are likely to stay so: copy them when that
     // spares enough drawing.
     size_t common = 0;
-    while (common < now.size() && common < previous_.size() && now[common].sameAs(previous_[common])) ++common;
+    while (common < now.size() && common < previous_.size() && now[common].sameAs(previous_[common]))
+        ++common;
     double gain = 0;
     for (size_t i = p.fromCopy; i < common; ++i) gain += now[i].area;
     if (common > p.fromCopy && gain >= kMinGainOfScreen * screen.projection.width * screen.projection.height)
@@ -80,7 +81,8 @@ bool FrameCache::makeCopyTarget() {
     if (format != GL_BGRA_EXT) format = GL_RGBA;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, screen_.width, screen_.height, 0, GLenum(format), GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, screen_.width, screen_.height, 0, GLenum(format), GL_UNSIGNED_BYTE,
+                 nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -65,7 +65,7 @@ private:
     void dropCopyTarget();
 
     std::vector<Entry> previous_;  // the frame before's first quads
-    std::vector<Entry> held_;  // what the copy holds
+    std::vector<Entry> held_;      // what the copy holds
     Screen screen_;
     unsigned texture_ = 0, framebuffer_ = 0;  // the copy, in the screen's pixel order
     int width_ = 0, height_ = 0;

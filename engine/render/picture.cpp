@@ -98,7 +98,8 @@ void unfilter(unsigned char filter, unsigned char* row, const unsigned char* pre
             }
             break;
         case 4:
-            if (prev) unpaeth<B>(row, prev, n);
+            if (prev)
+                unpaeth<B>(row, prev, n);
             else  // with no row above, Paeth is the left neighbour
                 for (size_t i = B; i < n; ++i) row[i] = (unsigned char)(row[i] + row[i - B]);
             break;
@@ -139,7 +140,8 @@ Fast decodeOurs(const std::string& bytes, const RowSink& sink) {
         const unsigned char* type = d + pos + 4;
         if (len > 0x7fffffffu || size - pos - 12 < len) return Fast::Other;
         for (int k = 0; k < 4; ++k)
-            if (!((type[k] >= 'A' && type[k] <= 'Z') || (type[k] >= 'a' && type[k] <= 'z'))) return Fast::Other;
+            if (!((type[k] >= 'A' && type[k] <= 'Z') || (type[k] >= 'a' && type[k] <= 'z')))
+                return Fast::Other;
         if (libdeflate_crc32(0, type, size_t(len) + 4) != be32(type + 4 + len)) return Fast::Other;
         const unsigned char* body = type + 4;
         const bool first = pos == 8;
@@ -173,8 +175,8 @@ Fast decodeOurs(const std::string& bytes, const RowSink& sink) {
 
     const uint32_t w = be32(header), h = be32(header + 4);
     const unsigned depth = header[8], colour = header[9];
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu || depth != 8 || (colour != 2 && colour != 6) ||
-        header[10] != 0 || header[11] != 0 || header[12] != 0)
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu || depth != 8 ||
+        (colour != 2 && colour != 6) || header[10] != 0 || header[11] != 0 || header[12] != 0)
         return Fast::Other;
     if (tooBig(w, h)) return Fast::Refused;
 
@@ -183,8 +185,8 @@ Fast decodeOurs(const std::string& bytes, const RowSink& sink) {
     std::unique_ptr<unsigned char[]> raw(new unsigned char[stride * h]);
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater || libdeflate_zlib_decompress(inflater.get(), data, dataSize, raw.get(), stride * h, nullptr) !=
-                         LIBDEFLATE_SUCCESS)
+    if (!inflater || libdeflate_zlib_decompress(inflater.get(), data, dataSize, raw.get(), stride * h,
+                                                nullptr) != LIBDEFLATE_SUCCESS)
         return Fast::Other;
     for (uint32_t y = 0; y < h; ++y)
         if (raw[y * stride] > 4) return Fast::Other;
@@ -194,8 +196,10 @@ Fast decodeOurs(const std::string& bytes, const RowSink& sink) {
     for (uint32_t y = 0; y < h; ++y) {
         unsigned char* row = raw.get() + y * stride + 1;
         const unsigned char* above = y ? row - stride : nullptr;
-        if (colour == 6) unfilter<4>(row[-1], row, above, rowBytes);
-        else unfilter<3>(row[-1], row, above, rowBytes);
+        if (colour == 6)
+            unfilter<4>(row[-1], row, above, rowBytes);
+        else
+            unfilter<3>(row[-1], row, above, rowBytes);
         if (colour == 6) {
             sink.row(int(y), row);
             continue;
@@ -226,7 +230,8 @@ bool decodeWithLibpng(const std::string& bytes, const RowSink& sink) {
     }
     const int w = int(image.width), h = int(image.height);
     if (!sink.begin(w, h)) return false;
-    for (int y = 0; y < h; ++y) sink.row(y, reinterpret_cast<const unsigned char*>(out.data()) + size_t(y) * w * 4);
+    for (int y = 0; y < h; ++y)
+        sink.row(y, reinterpret_cast<const unsigned char*>(out.data()) + size_t(y) * w * 4);
     return true;
 }
 
@@ -320,7 +325,8 @@ namespace {
 void dropBorder(PreparedPicture& p) {
     const size_t row = size_t(p.width) * 4, paddedRow = size_t(p.paddedWidth()) * 4, P = size_t(p.border);
     char* px = p.pixels.data();
-    for (size_t y = 0; y < size_t(p.height); ++y) std::memmove(px + y * row, px + (y + P) * paddedRow + P * 4, row);
+    for (size_t y = 0; y < size_t(p.height); ++y)
+        std::memmove(px + y * row, px + (y + P) * paddedRow + P * 4, row);
     p.pixels.resize(row * size_t(p.height));
     p.border = 0;
 }
@@ -393,7 +399,9 @@ bool decodePNG(const std::string& bytes, std::string& rgba, int& width, int& hei
         out.assign(size_t(w) * size_t(h) * 4, '\0');
         return true;
     };
-    sink.row = [&](int y, const unsigned char* row) { std::memcpy(&out[size_t(y) * w * 4], row, size_t(w) * 4); };
+    sink.row = [&](int y, const unsigned char* row) {
+        std::memcpy(&out[size_t(y) * w * 4], row, size_t(w) * 4);
+    };
     if (!decodeRows(bytes, sink)) return false;
     width = w;
     height = h;

@@ -35,7 +35,7 @@ struct PreparedPicture {
     // Premultiplied RGBA, (width + 2 border) x (height + 2 border).
     std::string pixels;
     PictureScan scan;
-    Rgba8 uniformColor;  // premultiplied, when uniform
+    Rgba8 uniformColor;    // premultiplied, when uniform
     PictureExtent extent;  // in picture pixels (the border not counted)
 
     bool ok() const { return fault == Fault::None; }

@@ -16,7 +16,8 @@ inline uint8_t alphaAt(const unsigned char* rgba, size_t stride, int x, int y) {
 
 // The bounds of the texels with any alpha, as [x0, x1) x [y0, y1); false when there are none.
 // Reads the transparent margins and a texel or two of each row, not the whole picture.
-bool visibleBounds(const unsigned char* rgba, int w, int h, size_t stride, int& x0, int& y0, int& x1, int& y1) {
+bool visibleBounds(const unsigned char* rgba, int w, int h, size_t stride, int& x0, int& y0, int& x1,
+                   int& y1) {
     auto rowShows = [&](int y) {
         for (int x = 0; x < w; ++x)
             if (alphaAt(rgba, stride, x, y)) return true;
@@ -58,12 +59,14 @@ bool blockOpaque(const unsigned char* rgba, size_t stride, int bx, int by) {
 }
 
 // The largest rectangle of opaque blocks, in blocks; false when there is none.
-bool largestOpaqueBlocks(const unsigned char* rgba, size_t stride, int bw, int bh, int& bx, int& by, int& w, int& h) {
+bool largestOpaqueBlocks(const unsigned char* rgba, size_t stride, int bw, int bh, int& bx, int& by, int& w,
+                         int& h) {
     std::vector<int> height(size_t(bw) + 1, 0);  // a zero past the end closes every run
     std::vector<int> stack;
     int best = 0;
     for (int row = 0; row < bh; ++row) {
-        for (int col = 0; col < bw; ++col) height[size_t(col)] = blockOpaque(rgba, stride, col, row) ? height[size_t(col)] + 1 : 0;
+        for (int col = 0; col < bw; ++col)
+            height[size_t(col)] = blockOpaque(rgba, stride, col, row) ? height[size_t(col)] + 1 : 0;
         // Largest rectangle under the histogram of opaque runs ending at this row.
         stack.clear();
         for (int col = 0; col <= bw; ++col) {
@@ -100,7 +103,8 @@ PictureExtent measureExtent(const unsigned char* rgba, int width, int height, si
     if (width * height < kOpaqueInsideMinTexels) return e;
     int bx = 0, by = 0, bw = 0, bh = 0;
     if (!largestOpaqueBlocks(rgba, stride, width / kBlock, height / kBlock, bx, by, bw, bh)) return e;
-    e.opaqueInside = Rect(float(bx * kBlock + 1), float(by * kBlock + 1), float(bw * kBlock - 2), float(bh * kBlock - 2));
+    e.opaqueInside =
+        Rect(float(bx * kBlock + 1), float(by * kBlock + 1), float(bw * kBlock - 2), float(bh * kBlock - 2));
     return e;
 }
 

@@ -9,7 +9,8 @@ namespace twig {
 namespace {
 
 // The same look-up as Files::openFile, on a source taken on the game thread.
-PreparedPicture prepareFile(const std::string& file, const ResourceSource* source, PictureLoader::Shape shape) {
+PreparedPicture prepareFile(const std::string& file, const ResourceSource* source,
+                            PictureLoader::Shape shape) {
     std::unique_ptr<ResourceFile> f;
     if (!file.empty()) f = file.front() == '/' ? openPlainFile(file) : source ? source->open(file) : nullptr;
     std::string bytes;
@@ -37,7 +38,8 @@ PictureLoader::~PictureLoader() {
     if (thread_.joinable()) thread_.join();
 }
 
-void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape, uint64_t epoch, bool urgent) {
+void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape, uint64_t epoch,
+                             bool urgent) {
     auto& fu = Files::getInstance();
     std::lock_guard lock(mutex_);
     std::vector<std::string> front;
@@ -57,8 +59,10 @@ void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape,
             e.epoch = epoch;
             e.shape = shape;
         }
-        if (urgent) front.push_back(file);
-        else queue_.push_back(file);
+        if (urgent)
+            front.push_back(file);
+        else
+            queue_.push_back(file);
     }
     queue_.insert(queue_.begin(), front.begin(), front.end());
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -102,8 +106,10 @@ void PictureLoader::dropBefore(uint64_t epoch) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         auto next = std::next(it);
         if (it->second.epoch < epoch) {
-            if (it->second.state == Entry::State::Decoding) it->second.abandoned = true;
-            else forget(it);
+            if (it->second.state == Entry::State::Decoding)
+                it->second.abandoned = true;
+            else
+                forget(it);
         }
         it = next;
     }
@@ -114,8 +120,10 @@ void PictureLoader::clear() {
     std::unique_lock lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end();) {
         auto next = std::next(it);
-        if (it->second.state == Entry::State::Decoding) it->second.abandoned = true;
-        else forget(it);
+        if (it->second.state == Entry::State::Decoding)
+            it->second.abandoned = true;
+        else
+            forget(it);
         it = next;
     }
     done_.wait(lock, [this] { return !decoding_; });

@@ -100,8 +100,8 @@ GLuint compile(GLenum stage, const std::string& src) {
     if (!ok) {
         char info[1024] = {};
         glGetShaderInfoLog(s, sizeof info, nullptr, info);
-        log("twig", "%s shader does not compile: %s",
-            stage == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+        log("twig", "%s shader does not compile: %s", stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+            info);
         glDeleteShader(s);
         return 0;
     }

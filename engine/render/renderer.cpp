@@ -34,21 +34,36 @@ namespace {
 
 GLenum glFactor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-        case BlendFactor::ConstantColor: return GL_CONSTANT_COLOR;
-        case BlendFactor::OneMinusConstantColor: return GL_ONE_MINUS_CONSTANT_COLOR;
-        case BlendFactor::ConstantAlpha: return GL_CONSTANT_ALPHA;
-        case BlendFactor::OneMinusConstantAlpha: return GL_ONE_MINUS_CONSTANT_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::ConstantColor:
+            return GL_CONSTANT_COLOR;
+        case BlendFactor::OneMinusConstantColor:
+            return GL_ONE_MINUS_CONSTANT_COLOR;
+        case BlendFactor::ConstantAlpha:
+            return GL_CONSTANT_ALPHA;
+        case BlendFactor::OneMinusConstantAlpha:
+            return GL_ONE_MINUS_CONSTANT_ALPHA;
     }
     return GL_ONE;
 }
@@ -115,8 +130,8 @@ void Renderer::addCopy(RenderTarget* from, const Quad& where, int x, int y) {
 bool Renderer::copy(const Command& c) {
     GLint to = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &to);
-    return savingWork_ && copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0, c.copyFrom->getWidth(),
-                                          c.copyFrom->getHeight(), c.copyX, c.copyY);
+    return savingWork_ && copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0,
+                                          c.copyFrom->getWidth(), c.copyFrom->getHeight(), c.copyX, c.copyY);
 }
 
 void Renderer::addCustom(std::function<void()> fn) {
@@ -171,8 +186,8 @@ void Renderer::renderFrame() {
     std::vector<FrameCache::Entry> entries;
     for (const Command& c : commands) {
         if (!c.hasQuads()) break;
-        if (c.program && c.program != programs.positionTextureColor() && c.program != programs.positionColor() &&
-            c.program != programs.positionTexture())
+        if (c.program && c.program != programs.positionTextureColor() &&
+            c.program != programs.positionColor() && c.program != programs.positionTexture())
             break;
         for (size_t i = c.first; i < c.first + c.count; ++i) {
             FrameCache::Entry e;
@@ -257,8 +272,8 @@ double visibleArea(const Quad& q, float w, float h) {
     if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return -1;
     const double box = double(maxX - minX) * double(maxY - minY);
     if (box <= 0) return -1;
-    const double inside = double(std::min(maxX, w) - std::max(minX, 0.0f)) *
-                          double(std::min(maxY, h) - std::max(minY, 0.0f));
+    const double inside =
+        double(std::min(maxX, w) - std::max(minX, 0.0f)) * double(std::min(maxY, h) - std::max(minY, 0.0f));
     const double area = std::abs(double(q.br.x - q.bl.x) * double(q.tl.y - q.bl.y) -
                                  double(q.br.y - q.bl.y) * double(q.tl.x - q.bl.x));
     return area > 0 ? area * inside / box : -1;
@@ -311,9 +326,10 @@ std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, con
             if (span.customs) covers.clear();
             continue;
         }
-        const bool covering = c->blend == BlendFunc::REPLACE &&
-                              (!c->program || c->program == programs.positionTextureColor() ||
-                               c->program == programs.positionColor() || c->program == programs.positionTexture());
+        const bool covering =
+            c->blend == BlendFunc::REPLACE &&
+            (!c->program || c->program == programs.positionTextureColor() ||
+             c->program == programs.positionColor() || c->program == programs.positionTexture());
         const size_t first = std::max(c->first, span.from), end = std::min(c->first + c->count, span.to);
         for (size_t i = end; i-- > first;) {
             const Box box = boxOf(quads[i]);
@@ -341,8 +357,8 @@ double Renderer::queuedAreaUnder(const Rect& box) const {
     return area;
 }
 
-void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden,
-                      Span span) {
+void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
+                      const std::vector<bool>& hidden, Span span) {
     const bool blended = !(c.blend == BlendFunc::REPLACE);
     const size_t first = std::max(c.first, span.from), end = std::min(c.first + c.count, span.to);
     for (size_t i = first; i < end; ++i) {
@@ -367,7 +383,8 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
         }
         if (batch.state != &c) {
             const Command* s = batch.state;
-            if (s && !(savingWork_ && s->texture == c.texture && s->program == c.program && s->blend == c.blend))
+            if (s &&
+                !(savingWork_ && s->texture == c.texture && s->program == c.program && s->blend == c.blend))
                 flush(batch);
             batch.state = &c;
         }
@@ -410,8 +427,8 @@ void Renderer::flush(Batch& batch) {
         }
         glGenBuffers(1, &ibo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLushort)),
-                     idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLushort)), idx.data(),
+                     GL_STATIC_DRAW);
     }
     if (!vbo_) glGenBuffers(1, &vbo_);
 
@@ -526,7 +543,8 @@ bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
             if (a == 255) {
                 dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
             } else if (a != 0) {
-                for (int k = 0; k < 3; ++k) dst[k] = (unsigned char)std::min(255u, (src[k] * 255u + a / 2) / a);
+                for (int k = 0; k < 3; ++k)
+                    dst[k] = (unsigned char)std::min(255u, (src[k] * 255u + a / 2) / a);
             }
         }
     }
@@ -549,7 +567,8 @@ RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
     if (likeBound) glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
     if (format == GL_BGRA_EXT) {
         glBindTexture(GL_TEXTURE_2D, tex->getName());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, widthPx, heightPx, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, widthPx, heightPx, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     auto* rt = new RenderTarget();
@@ -620,8 +639,7 @@ void RenderTarget::end(Renderer& r) {
     r.addCustom([self, renderer] {
         RenderTarget* t = self.get();
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t->savedFbo_));
-        glViewport(t->savedViewport_[0], t->savedViewport_[1], t->savedViewport_[2],
-                   t->savedViewport_[3]);
+        glViewport(t->savedViewport_[0], t->savedViewport_[1], t->savedViewport_[2], t->savedViewport_[3]);
         renderer->setProjectionSize(t->savedProjection_);
     });
 }

@@ -44,9 +44,9 @@ struct BlendFunc {
     BlendFactor src = BlendFactor::One;
     BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
-    static const BlendFunc ALPHA_PREMULTIPLIED;  // ONE, ONE_MINUS_SRC_ALPHA
+    static const BlendFunc ALPHA_PREMULTIPLIED;      // ONE, ONE_MINUS_SRC_ALPHA
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
-    static const BlendFunc ADDITIVE;  // SRC_ALPHA, ONE
+    static const BlendFunc ADDITIVE;                 // SRC_ALPHA, ONE
     // ONE, ZERO: the quad replaces what is below, so the renderer draws it with blending off.
     static const BlendFunc REPLACE;
 };
@@ -99,8 +99,7 @@ public:
     // null (positionTextureColor with a texture, positionColor without). The texture and the
     // program are held until the queue has run. Texture coordinates: v = 0 is the top row of
     // a picture (rows are uploaded top-down), but the bottom row of a render target's texture.
-    void addQuads(Texture* texture, Program* program, BlendFunc blend, const Quad* quads,
-                  size_t count);
+    void addQuads(Texture* texture, Program* program, BlendFunc blend, const Quad* quads, size_t count);
     // Copies a render target's pixels one to one onto the framebuffer the queue draws on at its
     // place, the target's bottom-left at pixel (x, y): what the opaque quad `where` (in points,
     // sampling the target's texture 1:1) draws, as a memory copy where the GL can (drawn as
@@ -110,9 +109,9 @@ public:
     // fn may change GL state freely; quads after it set up everything they need again.
     void addCustom(std::function<void()> fn);
     // Executes and clears the queue. Quads wholly outside the target are left out, and what is
-    // left of neighbouring commands with the same state goes out in one draw call. Safe to call in the middle of game code (off-screen passes)
-    // and from inside a custom command (that runs the commands queued since, on their own).
-    // Leaves the framebuffer bound that the queue ends on, and the colour mask as it is.
+    // left of neighbouring commands with the same state goes out in one draw call. Safe to call in the middle
+    // of game code (off-screen passes) and from inside a custom command (that runs the commands queued since,
+    // on their own). Leaves the framebuffer bound that the queue ends on, and the colour mask as it is.
     void render();
     // The frame loop's render() of the screen (after beginFrame): when the frame queues first
     // the same quads as the frame before (its background, boards, panels), the screen is copied
@@ -212,9 +211,10 @@ private:
         bool customs = true;
     };
     void run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span);
-    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads, const std::vector<bool>& hidden,
-                Span span);
-    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span) const;
+    void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
+                const std::vector<bool>& hidden, Span span);
+    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                                 Span span) const;
     void clearScreenIfPending();
     bool copy(const Command& c);
     void flush(Batch& batch);

@@ -32,8 +32,7 @@ GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 premultiplied);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
     return name;
 }
 
@@ -106,7 +105,7 @@ Texture* Texture::createWithRGBA(const unsigned char* pixels, int width, int hei
 }
 
 Texture* Texture::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Rgba8 uniformColor, const PictureExtent* extent) {
+                                      Rgba8 uniformColor, const PictureExtent* extent) {
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     auto* t = new Texture();
@@ -168,8 +167,7 @@ void Texture::markChanged() {
 }
 
 Texture* Texture::createEmpty(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
@@ -200,8 +198,8 @@ bool Texture::growTo(int width, int height) {
     return true;
 }
 
-Texture* Texture::createWithText(const std::string& text, const std::string& fontFile,
-                                     float fontSize, Rgb8 color) {
+Texture* Texture::createWithText(const std::string& text, const std::string& fontFile, float fontSize,
+                                 Rgb8 color) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         log("twig", "cannot start the font renderer: %s", TTF_GetError());
         return nullptr;
@@ -257,7 +255,8 @@ namespace {
 PreparedPicture loadPicture(const std::string& file, PictureLoader::Shape shape) {
     PreparedPicture p = PictureLoader::getInstance().take(file, shape);
     if (p.fault == PreparedPicture::Fault::NotFound) log("twig", "image not found: %s", file.c_str());
-    if (p.fault == PreparedPicture::Fault::NotPNG) log("twig", "image is not a readable PNG: %s", file.c_str());
+    if (p.fault == PreparedPicture::Fault::NotPNG)
+        log("twig", "image is not a readable PNG: %s", file.c_str());
     return p;
 }
 
@@ -268,7 +267,7 @@ Texture* ownTexture(const std::string& file, const PreparedPicture& p) {
     std::string alone = cut ? p.withoutBorder() : std::string();
     const std::string& px = cut ? alone : p.pixels;
     Texture* t = Texture::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
-                                                  p.height, p.scan, p.uniformColor, &p.extent);
+                                              p.height, p.scan, p.uniformColor, &p.extent);
     if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
     return t;
 }
@@ -341,7 +340,9 @@ void PictureCache::prefetch(const std::vector<std::string>& files, bool urgent) 
     if (loadingAhead_) PictureLoader::getInstance().prefetch(files, pictureShape(), scenesEnded_, urgent);
 }
 
-uint64_t PictureCache::getDecodedOnGameThread() const { return PictureLoader::getInstance().getDecodedByCaller(); }
+uint64_t PictureCache::getDecodedOnGameThread() const {
+    return PictureLoader::getInstance().getDecodedByCaller();
+}
 
 namespace {
 
@@ -377,13 +378,17 @@ void fill(Skyline& sky, int x, int w, int bottom) {
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     sky.clear();
     for (const PictureCache::Span& s : out)
-        if (!sky.empty() && sky.back().y == s.y) sky.back().width += s.width;
-        else sky.push_back(s);
+        if (!sky.empty() && sky.back().y == s.y)
+            sky.back().width += s.width;
+        else
+            sky.push_back(s);
 }
 
 void widen(Skyline& sky, int from, int to) {
-    if (!sky.empty() && sky.back().y == 0) sky.back().width += to - from;
-    else sky.push_back({from, to - from, 0});
+    if (!sky.empty() && sky.back().y == 0)
+        sky.back().width += to - from;
+    else
+        sky.push_back({from, to - from, 0});
 }
 
 }  // namespace
@@ -408,7 +413,8 @@ bool PictureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
         // Wider first: the pictures so far leave room on their right.
         const int oldW = t->width_;
         const bool wider = oldW < most;
-        if (!t->growTo(wider ? std::min(most, oldW * 2) : oldW, wider ? t->height_ : std::min(most, t->height_ * 2)))
+        if (!t->growTo(wider ? std::min(most, oldW * 2) : oldW,
+                       wider ? t->height_ : std::min(most, t->height_ * 2)))
             return false;
         if (t->width_ > oldW) widen(page.skyline, oldW, t->width_);
     }

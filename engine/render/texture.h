@@ -9,8 +9,8 @@
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
 #include "engine/render/picture.h"
-#include "engine/render/picture_loader.h"
 #include "engine/render/picture_extent.h"
+#include "engine/render/picture_loader.h"
 
 namespace twig {
 
@@ -22,13 +22,13 @@ public:
     // Pixels already premultiplied, with what a scan of them found (the extent is measured
     // when not given).
     static Texture* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                          Rgba8 uniformColor, const PictureExtent* extent = nullptr);
+                                        Rgba8 uniformColor, const PictureExtent* extent = nullptr);
     // An empty texture to render into (render targets).
     static Texture* createEmpty(int width, int height);
     // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
     // log line on failure; nullptr without one for empty text. fontSize is in pixels.
-    static Texture* createWithText(const std::string& text, const std::string& fontFile,
-                                     float fontSize, Rgb8 color);
+    static Texture* createWithText(const std::string& text, const std::string& fontFile, float fontSize,
+                                   Rgb8 color);
 
     // The GL texture name.
     unsigned getName() const { return name_; }
@@ -79,9 +79,9 @@ private:
 // their own (the whole of it).
 struct PicturePlace {
     Texture* texture = nullptr;  // held by the cache
-    Rect rect;  // in texture pixels, origin top-left
+    Rect rect;                   // in texture pixels, origin top-left
     bool opaque = false, uniform = false;
-    Rgba8 uniformColor;  // premultiplied, when uniform
+    Rgba8 uniformColor;    // premultiplied, when uniform
     PictureExtent extent;  // in texture pixels, inside rect
 };
 

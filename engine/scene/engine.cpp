@@ -133,7 +133,8 @@ void Engine::drawFadeOverlay(uint8_t alpha) {
     Size s = getVisibleSize();
     auto v = [&](float x, float y) { return Vertex{x, y, 0, 0, 0, alpha, 0, 0}; };
     Quad q{v(0, 0), v(s.width, 0), v(0, s.height), v(s.width, s.height)};
-    renderer_.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    renderer_.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED,
+                       &q, 1);
 }
 
 void Engine::drawScene() {
@@ -180,7 +181,8 @@ void Engine::drawScene() {
 }
 
 void Engine::captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done) {
-    captureFile_ = (!file.empty() && file.front() == '/') ? file : Files::getInstance().getWritableFolder() + file;
+    captureFile_ =
+        (!file.empty() && file.front() == '/') ? file : Files::getInstance().getWritableFolder() + file;
     captureDone_ = std::move(done);
 }
 

@@ -27,7 +27,8 @@ void Label::setTextColor(Rgb8 c) {
 
 void Label::render() {
     Texture* tex = text_.empty() ? nullptr : Texture::createWithText(text_, font_, fontSize_, textColor_);
-    if (!text_.empty() && !tex) log("twig", "Label: cannot render \"%s\" with font %s", text_.c_str(), font_.c_str());
+    if (!text_.empty() && !tex)
+        log("twig", "Label: cannot render \"%s\" with font %s", text_.c_str(), font_.c_str());
     setTexture(tex);
 }
 

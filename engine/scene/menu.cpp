@@ -24,8 +24,7 @@ MenuButton* MenuButton::create(Sprite* normal, Sprite* selected, Callback cb) {
     return item;
 }
 
-MenuButton* MenuButton::create(const std::string& normalFile, const std::string& selectedFile,
-                                       Callback cb) {
+MenuButton* MenuButton::create(const std::string& normalFile, const std::string& selectedFile, Callback cb) {
     return create(Sprite::create(normalFile), Sprite::create(selectedFile), std::move(cb));
 }
 
@@ -91,7 +90,10 @@ void Menu::onEnter() {
     listener_->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event*) {
         if (!tracked_ || touches.empty()) return;
         MenuButton* now = itemAt(touches[0]->getLocation());
-        if (now == tracked_) tracked_->selected(); else tracked_->unselected();
+        if (now == tracked_)
+            tracked_->selected();
+        else
+            tracked_->unselected();
     };
     listener_->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
         if (!tracked_ || touches.empty()) return;

@@ -15,7 +15,7 @@ public:
     using Callback = std::function<void(MenuButton*)>;
     static MenuButton* create(Sprite* normal, Sprite* selected, Callback cb = nullptr);
     static MenuButton* create(const std::string& normalFile, const std::string& selectedFile,
-                                  Callback cb = nullptr);
+                              Callback cb = nullptr);
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getSelectedImage() const { return selected_; }
     void setEnabled(bool e) { enabled_ = e; }

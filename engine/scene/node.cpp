@@ -175,9 +175,7 @@ Vec2 Node::localToWorld(Vec2 local) const { return getNodeToWorldTransform().app
 Vec2 Node::worldToLocalAroundAnchor(Vec2 world) const {
     return worldToLocal(world) - getAnchorPointInPoints();
 }
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return worldToLocal(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return worldToLocal(touch->getLocation()); }
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
@@ -187,9 +185,7 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAllActions() { Engine::getInstance().getActionManager().removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { Engine::getInstance().getActionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) {
-    Engine::getInstance().getActionManager().removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { Engine::getInstance().getActionManager().removeActionByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const {
     return Engine::getInstance().getActionManager().getActionByTag(tag, this);
 }
@@ -203,8 +199,8 @@ void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::s
 
 void Node::schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Engine::getInstance().getScheduler().schedule(std::move(fn), this, interval, repeat, delay,
-                                                    !running_, key);
+    Engine::getInstance().getScheduler().schedule(std::move(fn), this, interval, repeat, delay, !running_,
+                                                  key);
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key) {
@@ -273,8 +269,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     auto& d = Engine::getInstance();
     size_t i = 0;
     // Children with negative z draw behind the node itself.
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
-        children_[i]->visit(renderer, t, childOpacity);
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(renderer, t, childOpacity);
     drawOrder_ = d.nextDrawOrder();
     draw(renderer, t, op);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, t, childOpacity);

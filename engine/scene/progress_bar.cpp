@@ -47,8 +47,14 @@ void ProgressBar::draw(Renderer& renderer, const AffineTransform& t, uint8_t opa
         float u = (tr.getMinX() + fx * tr.size.width) / tw;
         float v = (tr.getMinY() + (1 - fy) * tr.size.height) / th;
         Rgb8 c = sprite_->getColor();
-        return Vertex{p.x, p.y, uint8_t(c.r * opacity / 255), uint8_t(c.g * opacity / 255),
-                      uint8_t(c.b * opacity / 255), opacity, u, v};
+        return Vertex{p.x,
+                      p.y,
+                      uint8_t(c.r * opacity / 255),
+                      uint8_t(c.g * opacity / 255),
+                      uint8_t(c.b * opacity / 255),
+                      opacity,
+                      u,
+                      v};
     };
     float x0 = vis.getMinX() / w, x1 = vis.getMaxX() / w, y0 = vis.getMinY() / h, y1 = vis.getMaxY() / h;
     Quad q{vert(x0, y0), vert(x1, y0), vert(x0, y1), vert(x1, y1)};

@@ -42,11 +42,18 @@ void SolidLayer::draw(Renderer& renderer, const AffineTransform& t, uint8_t opac
     if (opacity == 0) return;
     auto vert = [&](float x, float y) {
         Vec2 p = t.apply(Vec2(x, y));
-        return Vertex{p.x, p.y, uint8_t(color_.r * opacity / 255), uint8_t(color_.g * opacity / 255),
-                      uint8_t(color_.b * opacity / 255), opacity, 0, 0};
+        return Vertex{p.x,
+                      p.y,
+                      uint8_t(color_.r * opacity / 255),
+                      uint8_t(color_.g * opacity / 255),
+                      uint8_t(color_.b * opacity / 255),
+                      opacity,
+                      0,
+                      0};
     };
     Quad q{vert(0, 0), vert(size_.width, 0), vert(0, size_.height), vert(size_.width, size_.height)};
-    renderer.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    renderer.addQuads(nullptr, ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED,
+                      &q, 1);
 }
 
 }  // namespace twig

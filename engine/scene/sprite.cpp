@@ -171,8 +171,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity)
     }
     BlendFunc blend = blend_;
     // Blending an opaque picture over the screen changes nothing but the cost.
-    if (opaque_ && opacity == 255 && blend == BlendFunc::ALPHA_PREMULTIPLIED)
-        blend = BlendFunc::REPLACE;
+    if (opaque_ && opacity == 255 && blend == BlendFunc::ALPHA_PREMULTIPLIED) blend = BlendFunc::REPLACE;
     if (blend == BlendFunc::REPLACE && !uniform_ && drawFromScreenCopy(renderer, t, opacity)) return;
     drawShown(renderer, t, opacity, blend);
 }
@@ -183,15 +182,18 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
     // quad, the same sampling, shifted by whole pixels), it is then one texel a pixel.
     const Size points = renderer.getProjectionSize();
     const int screenW = renderer.getFramebufferWidth(), screenH = renderer.getFramebufferHeight();
-    if (t.b != 0 || t.c != 0 || !renderer.isQueuingForScreen() || screenW <= 0 || screenH <= 0 || points.width <= 0 ||
-        points.height <= 0)
+    if (t.b != 0 || t.c != 0 || !renderer.isQueuingForScreen() || screenW <= 0 || screenH <= 0 ||
+        points.width <= 0 || points.height <= 0)
         return false;
     const Quad q = makeQuad(t, opacity);
     const float sx = float(screenW) / points.width, sy = float(screenH) / points.height;
     // The pixels whose centres the quad covers.
     auto firstPixel = [](float edge, int limit) { return std::clamp(int(std::ceil(edge - 0.5f)), 0, limit); };
-    CopyKey key{q, texture_, firstPixel(std::min(q.bl.x, q.br.x) * sx, screenW),
-                firstPixel(std::min(q.bl.y, q.tl.y) * sy, screenH), firstPixel(std::max(q.bl.x, q.br.x) * sx, screenW),
+    CopyKey key{q,
+                texture_,
+                firstPixel(std::min(q.bl.x, q.br.x) * sx, screenW),
+                firstPixel(std::min(q.bl.y, q.tl.y) * sy, screenH),
+                firstPixel(std::max(q.bl.x, q.br.x) * sx, screenW),
                 firstPixel(std::max(q.bl.y, q.tl.y) * sy, screenH)};
     const int w = key.x1 - key.x0, h = key.y1 - key.y0;
     const bool big = w > 0 && h > 0 && int64_t(w) * h >= int64_t(screenW) * screenH / 4;

@@ -170,9 +170,12 @@ bool Atlas::parse(const std::string& text, const std::string& dir, std::string* 
             continue;
         }
         if (key == "rotate") {
-            if (value == "true" || value == "90") region->rotate = true;
-            else if (value == "false" || value == "0") region->rotate = false;
-            else return fail(lineNo, "unsupported rotate: " + value);
+            if (value == "true" || value == "90")
+                region->rotate = true;
+            else if (value == "false" || value == "0")
+                region->rotate = false;
+            else
+                return fail(lineNo, "unsupported rotate: " + value);
         } else if (key == "xy") {
             if (!readInts(value, v, 2)) return fail(lineNo, "bad xy");
             region->x = v[0];

@@ -51,10 +51,10 @@ private:
 struct AtlasRegion {
     std::string name;
     AtlasPage* page = nullptr;
-    int x = 0, y = 0;            // top-left corner in the page, pixels
-    int width = 0, height = 0;   // upright size of the packed pixels
+    int x = 0, y = 0;                           // top-left corner in the page, pixels
+    int width = 0, height = 0;                  // upright size of the packed pixels
     int originalWidth = 0, originalHeight = 0;  // size before whitespace was stripped
-    int offsetX = 0, offsetY = 0;  // packed pixels' place in the original, from its bottom-left
+    int offsetX = 0, offsetY = 0;               // packed pixels' place in the original, from its bottom-left
     int index = -1;
     bool rotate = false;
     // Texture coordinates of the packed rectangle in its page (v = 0 at the top).

@@ -77,8 +77,8 @@ void Skeleton::setBonesToSetupPose() {
 void Skeleton::setSlotsToSetupPose() {
     for (auto& s : slots_) {
         s.color = s.data->color;
-        s.attachment = s.data->attachment.empty() ? nullptr
-                                                  : data_->findAttachment(s.data->index, s.data->attachment);
+        s.attachment =
+            s.data->attachment.empty() ? nullptr : data_->findAttachment(s.data->index, s.data->attachment);
     }
 }
 
@@ -135,7 +135,9 @@ void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) 
         Bone& b = bones[size_t(tl.target)];
         const BoneData& d = *b.data;
         switch (tl.kind) {
-            case Timeline::Rotate: b.rotation = d.rotation + v[0]; break;
+            case Timeline::Rotate:
+                b.rotation = d.rotation + v[0];
+                break;
             case Timeline::Translate:
                 for (int ch = 0; ch < tl.channels; ++ch)
                     (tl.firstChannel + ch == 0 ? b.x : b.y) = (tl.firstChannel + ch == 0 ? d.x : d.y) + v[ch];
@@ -150,7 +152,8 @@ void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) 
                     (tl.firstChannel + ch == 0 ? b.shearX : b.shearY) =
                         (tl.firstChannel + ch == 0 ? d.shearX : d.shearY) + v[ch];
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -162,9 +165,7 @@ float TrackEntry::getAnimationTime() const {
     return std::min(trackTime, d);
 }
 
-bool TrackEntry::isComplete() const {
-    return !loop && animation && trackTime >= animation->getDuration();
-}
+bool TrackEntry::isComplete() const { return !loop && animation && trackTime >= animation->getDuration(); }
 
 void AnimationState::retire(std::unique_ptr<TrackEntry> entry) {
     if (entry && entry->animation) retired_.push_back(entry->animation);
@@ -192,9 +193,12 @@ TrackEntry* AnimationState::addAnimation(int track, const Animation* animation, 
     if (delay <= 0) {
         float d = last->animation->getDuration();
         float end;
-        if (d <= 0) end = last->trackTime;
-        else if (last->loop) end = d * (1 + std::floor(last->trackTime / d));
-        else end = std::max(d, last->trackTime);
+        if (d <= 0)
+            end = last->trackTime;
+        else if (last->loop)
+            end = d * (1 + std::floor(last->trackTime / d));
+        else
+            end = std::max(d, last->trackTime);
         delay += end;
     }
     e->delay = std::max(0.0f, delay);
@@ -239,7 +243,8 @@ void AnimationState::apply(Skeleton& skeleton) {
         for (const Timeline& tl : a->getTimelines()) {
             if (tl.kind != Timeline::Color && tl.kind != Timeline::Attachment) continue;
             Slot& s = slots[size_t(tl.target)];
-            if (tl.kind == Timeline::Color) s.color = s.data->color;
+            if (tl.kind == Timeline::Color)
+                s.color = s.data->color;
             else
                 s.attachment = s.data->attachment.empty()
                                    ? nullptr

@@ -27,8 +27,10 @@ float bezierAt(float t, float x0, float y0, const Curve& c, float x1, float y1) 
     float lo = 0, hi = 1;
     for (int i = 0; i < 40; ++i) {
         float mid = (lo + hi) / 2;
-        if (bez(mid, x0, cx1, cx2, x1) < t) lo = mid;
-        else hi = mid;
+        if (bez(mid, x0, cx1, cx2, x1) < t)
+            lo = mid;
+        else
+            hi = mid;
     }
     return bez((lo + hi) / 2, y0, c.cy1, c.cy2, y1);
 }
@@ -56,9 +58,15 @@ bool Timeline::evaluate(float t, float* out) const {
     for (size_t ch = 0; ch < n; ++ch) {
         const Curve& c = curves[size_t(i) * n + ch];
         switch (c.type) {
-            case Curve::Stepped: out[ch] = a[ch]; break;
-            case Curve::Linear: out[ch] = a[ch] + (b[ch] - a[ch]) * p; break;
-            case Curve::Bezier: out[ch] = bezierAt(t, t0, a[ch], c, t1, b[ch]); break;
+            case Curve::Stepped:
+                out[ch] = a[ch];
+                break;
+            case Curve::Linear:
+                out[ch] = a[ch] + (b[ch] - a[ch]) * p;
+                break;
+            case Curve::Bezier:
+                out[ch] = bezierAt(t, t0, a[ch], c, t1, b[ch]);
+                break;
         }
     }
     return true;
@@ -132,8 +140,8 @@ private:
     bool readSkinAttachments(const JValue& attachments);
     bool readRegion(int slot, const std::string& name, const JValue& o);
     bool readAnimation(const std::string& name, const JValue& o);
-    bool readKeys(const JValue& keys, Timeline& tl, const char* const* valueNames,
-                  const float* defaults, bool isColor, bool scaled);
+    bool readKeys(const JValue& keys, Timeline& tl, const char* const* valueNames, const float* defaults,
+                  bool isColor, bool scaled);
     bool readCurve(const JValue& key, Timeline& tl, size_t keyIndex,
                    std::vector<std::vector<float>>& normalized);
 };
@@ -206,8 +214,7 @@ bool SkeletonJson::read(const std::string& text) {
     }
 
     auto bones = doc.FindMember("bones");
-    if (bones == doc.MemberEnd() || !bones->value.IsArray() || bones->value.Empty())
-        return fail("no bones");
+    if (bones == doc.MemberEnd() || !bones->value.IsArray() || bones->value.Empty()) return fail("no bones");
     if (!readBones(bones->value)) return false;
 
     auto slots = doc.FindMember("slots");
@@ -241,7 +248,8 @@ bool SkeletonJson::readBones(const JValue& arr) {
         if (!str(b, "parent", parent)) return false;
         if (!parent.empty()) {
             bd.parent = d_.findBoneIndex(parent);
-            if (bd.parent < 0) return fail("bone " + bd.name + ": parent " + parent + " is not listed before it");
+            if (bd.parent < 0)
+                return fail("bone " + bd.name + ": parent " + parent + " is not listed before it");
         } else if (!d_.bones_.empty()) {
             return fail("bone " + bd.name + " has no parent but is not the first");
         }
@@ -282,7 +290,8 @@ bool SkeletonJson::readSkins(const JValue& skins) {
         for (auto& s : skins.GetArray()) {
             if (!s.IsObject()) return fail("skin is not an object");
             auto n = s.FindMember("name");
-            bool isDefault = n != s.MemberEnd() && n->value.IsString() && std::string(n->value.GetString()) == "default";
+            bool isDefault =
+                n != s.MemberEnd() && n->value.IsString() && std::string(n->value.GetString()) == "default";
             if (!chosen || isDefault) chosen = &s;
             if (isDefault) break;
         }
@@ -308,9 +317,11 @@ bool SkeletonJson::readSkinAttachments(const JValue& attachments) {
         std::string slotName = slotEntry.name.GetString();
         int slot = d_.findSlotIndex(slotName);
         if (slot < 0) return fail("skin names an unknown slot " + slotName);
-        if (!slotEntry.value.IsObject()) return fail("attachments of slot " + slotName + " are not an object");
+        if (!slotEntry.value.IsObject())
+            return fail("attachments of slot " + slotName + " are not an object");
         for (auto& a : slotEntry.value.GetObject()) {
-            if (!a.value.IsObject()) return fail("attachment " + std::string(a.name.GetString()) + " is not an object");
+            if (!a.value.IsObject())
+                return fail("attachment " + std::string(a.name.GetString()) + " is not an object");
             if (!readRegion(slot, a.name.GetString(), a.value)) return false;
         }
     }
@@ -504,7 +515,8 @@ bool SkeletonJson::readAnimation(const std::string& name, const JValue& o) {
                         float time;
                         std::string att;
                         if (!num(key, "time", 0, time) || !str(key, "name", att)) return false;
-                        if (!tl.times.empty() && time < tl.times.back()) return fail("key times go backwards");
+                        if (!tl.times.empty() && time < tl.times.back())
+                            return fail("key times go backwards");
                         tl.times.push_back(time);
                         tl.names.push_back(att);
                     }

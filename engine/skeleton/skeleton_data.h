@@ -76,8 +76,8 @@ struct Timeline {
     int channels = 1;
     int firstChannel = 0;
     std::vector<float> times;
-    std::vector<float> values;   // channels values per key
-    std::vector<Curve> curves;   // channels curves per key: from that key to the next
+    std::vector<float> values;       // channels values per key
+    std::vector<Curve> curves;       // channels curves per key: from that key to the next
     std::vector<std::string> names;  // Attachment: per key; empty shows nothing
 
     size_t keyCount() const { return times.size(); }

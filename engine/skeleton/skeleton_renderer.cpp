@@ -101,7 +101,8 @@ void SkeletonRenderer::draw(Renderer& renderer, const AffineTransform& transform
     Texture* batchTexture = nullptr;
     auto flush = [&]() {
         if (!quads_.empty() && batchTexture)
-            renderer.addQuads(batchTexture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quads_.data(), quads_.size());
+            renderer.addQuads(batchTexture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quads_.data(),
+                              quads_.size());
         quads_.clear();
     };
     for (const Slot* s : skeleton_->getDrawOrder()) {
@@ -145,8 +146,8 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, bool ow
     return n;
 }
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
-                                                     float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile,
+                                                     const std::string& atlasFile, float scale) {
     auto* n = new SkeletonAnimation();
     n->initWithFile(jsonFile, atlasFile, scale);
     n->scheduleUpdate();

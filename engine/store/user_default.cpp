@@ -81,9 +81,12 @@ int clampToInt(int64_t v) {
 bool doubleToInt(double d, int& out) {
     if (std::isnan(d)) return false;
     d = std::trunc(d);
-    if (d <= static_cast<double>(INT_MIN)) out = INT_MIN;
-    else if (d >= static_cast<double>(INT_MAX)) out = INT_MAX;
-    else out = static_cast<int>(d);
+    if (d <= static_cast<double>(INT_MIN))
+        out = INT_MIN;
+    else if (d >= static_cast<double>(INT_MAX))
+        out = INT_MAX;
+    else
+        out = static_cast<int>(d);
     return true;
 }
 
@@ -105,9 +108,7 @@ std::string columnText(sqlite3_stmt* st, int col) {
 }
 
 // Runs a statement that returns no rows we need; returns the last result code.
-int exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // A file URI for a path, with the characters URIs reserve escaped.
 std::string fileUri(const std::string& path, const char* query) {
@@ -134,11 +135,16 @@ struct UserDefault::Row {
 
     static const char* typeName(Kind k) {
         switch (k) {
-            case Bool: return "bool";
-            case Int: return "int";
-            case Float: return "float";
-            case Text: return "text";
-            case Null: break;
+            case Bool:
+                return "bool";
+            case Int:
+                return "int";
+            case Float:
+                return "float";
+            case Text:
+                return "text";
+            case Null:
+                break;
         }
         return nullptr;
     }
@@ -203,8 +209,8 @@ void UserDefault::open() {
             return;
         }
     }
-    log("twig", "settings store %s cannot be opened (%s); settings last only for this run",
-        path_.c_str(), cannotWrite.c_str());
+    log("twig", "settings store %s cannot be opened (%s); settings last only for this run", path_.c_str(),
+        cannotWrite.c_str());
     std::string file = path_;
     path_ = ":memory:";
     if (tryOpen(Access::Write, why) != OpenResult::Ok)
@@ -244,7 +250,8 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
     // would pass a key index that leads a look-up to another row.
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return isCorruption(rc) ? damaged(sqlite3_errmsg(db_)) : fail(rc, sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK)
+        return isCorruption(rc) ? damaged(sqlite3_errmsg(db_)) : fail(rc, sqlite3_errmsg(db_));
     std::string verdict;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) verdict += (verdict.empty() ? "" : ";") + columnText(st, 0);
     std::string stepError = sqlite3_errmsg(db_);
@@ -286,7 +293,8 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
             if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
         }
     }
-    if (!prepareStatements() && access == Access::Write) return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    if (!prepareStatements() && access == Access::Write)
+        return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
     return OpenResult::Ok;
 }
 
@@ -302,7 +310,9 @@ void UserDefault::salvage() {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL || storage == SQLITE_NULL) continue;
         Salvaged& r = rows[columnText(st, 0)];
         r.type = columnText(st, 1);
-        r.value.kind = storage == SQLITE_INTEGER ? Row::Int : storage == SQLITE_FLOAT ? Row::Float : Row::Text;
+        r.value.kind = storage == SQLITE_INTEGER ? Row::Int
+                       : storage == SQLITE_FLOAT ? Row::Float
+                                                 : Row::Text;
         r.value.i = sqlite3_column_int64(st, 2);
         r.value.d = sqlite3_column_double(st, 2);
         r.value.text = columnText(st, 2);
@@ -321,7 +331,9 @@ void UserDefault::restoreSalvaged(bool tell) {
     transaction([&] {
         for (const Salvaged& r : rows) apply("write", [&] { return put(r.key, r.type.c_str(), r.value); });
     });
-    if (tell) log("twig", "settings store %s: kept the %zu values that could still be read", path_.c_str(), rows.size());
+    if (tell)
+        log("twig", "settings store %s: kept the %zu values that could still be read", path_.c_str(),
+            rows.size());
 }
 
 bool UserDefault::prepareStatements() {
@@ -339,7 +351,9 @@ void UserDefault::keepInMemory(const std::string& why) {
         report("moving to memory", sqlite3_errcode(db_));
     persistent_ = false;
     inMemory_ = true;
-    log("twig", "settings store %s cannot be written (%s); progress cannot be saved, this run keeps its changes in memory",
+    log("twig",
+        "settings store %s cannot be written (%s); progress cannot be saved, this run keeps its changes in "
+        "memory",
         path_.c_str(), why.c_str());
     restoreSalvaged(false);
 }
@@ -391,14 +405,21 @@ bool UserDefault::fetch(const std::string& key, Row& row) {
         row.i = sqlite3_column_int64(get_, 1);
         row.d = sqlite3_column_double(get_, 1);
         row.text = columnText(get_, 1);
-        if (type == "bool") row.kind = Row::Bool;
-        else if (type == "int") row.kind = Row::Int;
-        else if (type == "float") row.kind = Row::Float;
-        else if (type == "text") row.kind = Row::Text;
+        if (type == "bool")
+            row.kind = Row::Bool;
+        else if (type == "int")
+            row.kind = Row::Int;
+        else if (type == "float")
+            row.kind = Row::Float;
+        else if (type == "text")
+            row.kind = Row::Text;
         // A type name we never write: go by what SQLite holds.
-        else if (storage == SQLITE_INTEGER) row.kind = Row::Int;
-        else if (storage == SQLITE_FLOAT) row.kind = Row::Float;
-        else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) row.kind = Row::Text;
+        else if (storage == SQLITE_INTEGER)
+            row.kind = Row::Int;
+        else if (storage == SQLITE_FLOAT)
+            row.kind = Row::Float;
+        else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
+            row.kind = Row::Text;
         if (storage == SQLITE_NULL) row.kind = Row::Null;
     } else if (rc != SQLITE_DONE) {
         report("read", rc);
@@ -414,12 +435,19 @@ int UserDefault::put(const std::string& key, const char* type, const Row& value)
     sqlite3_bind_text(put_, 2, type, -1, SQLITE_TRANSIENT);
     switch (value.kind) {
         case Row::Bool:
-        case Row::Int: sqlite3_bind_int64(put_, 3, value.i); break;
-        case Row::Float: sqlite3_bind_double(put_, 3, value.d); break;
-        case Row::Text:
-            sqlite3_bind_text(put_, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+        case Row::Int:
+            sqlite3_bind_int64(put_, 3, value.i);
             break;
-        case Row::Null: sqlite3_bind_null(put_, 3); break;
+        case Row::Float:
+            sqlite3_bind_double(put_, 3, value.d);
+            break;
+        case Row::Text:
+            sqlite3_bind_text(put_, 3, value.text.data(), static_cast<int>(value.text.size()),
+                              SQLITE_TRANSIENT);
+            break;
+        case Row::Null:
+            sqlite3_bind_null(put_, 3);
+            break;
     }
     int rc = sqlite3_step(put_);
     sqlite3_reset(put_);
@@ -455,8 +483,10 @@ bool UserDefault::getBoolForKey(const std::string& key, bool def) {
     if (!fetch(key, row)) return def;
     switch (row.kind) {
         case Row::Bool:
-        case Row::Int: return row.i != 0;
-        case Row::Float: return std::isnan(row.d) ? def : row.d != 0;
+        case Row::Int:
+            return row.i != 0;
+        case Row::Float:
+            return std::isnan(row.d) ? def : row.d != 0;
         case Row::Text: {
             std::string t = lower(trimmed(row.text));
             if (t == "true" || t == "yes" || t == "on") return true;
@@ -465,7 +495,8 @@ bool UserDefault::getBoolForKey(const std::string& key, bool def) {
             if (parseDouble(t, d) && !std::isnan(d)) return d != 0;
             return def;
         }
-        case Row::Null: break;
+        case Row::Null:
+            break;
     }
     return def;
 }
@@ -476,8 +507,10 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) {
     int out = def;
     switch (row.kind) {
         case Row::Bool:
-        case Row::Int: return clampToInt(row.i);
-        case Row::Float: return doubleToInt(row.d, out) ? out : def;
+        case Row::Int:
+            return clampToInt(row.i);
+        case Row::Float:
+            return doubleToInt(row.d, out) ? out : def;
         case Row::Text: {
             int64_t i;
             if (parseInt(row.text, i)) return clampToInt(i);
@@ -485,7 +518,8 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) {
             if (parseDouble(row.text, d) && doubleToInt(d, out)) return out;
             return def;
         }
-        case Row::Null: break;
+        case Row::Null:
+            break;
     }
     return def;
 }
@@ -495,13 +529,16 @@ float UserDefault::getFloatForKey(const std::string& key, float def) {
     if (!fetch(key, row)) return def;
     switch (row.kind) {
         case Row::Bool:
-        case Row::Int: return static_cast<float>(row.i);
-        case Row::Float: return static_cast<float>(row.d);
+        case Row::Int:
+            return static_cast<float>(row.i);
+        case Row::Float:
+            return static_cast<float>(row.d);
         case Row::Text: {
             double d;
             return parseDouble(row.text, d) ? static_cast<float>(d) : def;
         }
-        case Row::Null: break;
+        case Row::Null:
+            break;
     }
     return def;
 }
@@ -510,11 +547,16 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     Row row;
     if (!fetch(key, row)) return def;
     switch (row.kind) {
-        case Row::Bool: return row.i != 0 ? "true" : "false";
-        case Row::Int: return std::to_string(row.i);
-        case Row::Float: return floatToText(static_cast<float>(row.d));
-        case Row::Text: return row.text;
-        case Row::Null: break;
+        case Row::Bool:
+            return row.i != 0 ? "true" : "false";
+        case Row::Int:
+            return std::to_string(row.i);
+        case Row::Float:
+            return floatToText(static_cast<float>(row.d));
+        case Row::Text:
+            return row.text;
+        case Row::Null:
+            break;
     }
     return def;
 }

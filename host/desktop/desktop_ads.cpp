@@ -10,8 +10,8 @@
 #include "app/layout.h"
 #include "app/native_entry.h"
 #include "engine/base/log.h"
-#include "engine/platform/platform_view.h"
 #include "engine/platform/message_box.h"
+#include "engine/platform/platform_view.h"
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/label.h"
@@ -45,7 +45,9 @@ std::string displayName(const std::string& network) {
     return network;
 }
 
-bool inside(Rect r, Vec2 p) { return p.x >= r.getMinX() && p.x <= r.getMaxX() && p.y >= r.getMinY() && p.y <= r.getMaxY(); }
+bool inside(Rect r, Vec2 p) {
+    return p.x >= r.getMinX() && p.x <= r.getMaxX() && p.y >= r.getMinY() && p.y <= r.getMaxY();
+}
 
 DesktopAds* g_ads = nullptr;
 HostBridge* g_wrapped = nullptr;
@@ -63,8 +65,10 @@ bool parseAdFill(const std::string& text, std::map<std::string, AdFill>& out, st
         at = end + 1;
         size_t eq = item.find('=');
         std::string network = item.substr(0, eq);
-        if (eq == std::string::npos || std::find(std::begin(kNetworks), std::end(kNetworks), network) == std::end(kNetworks)) {
-            error = "--ad-fill: \"" + item + "\" is not NETWORK=load|fail|silent[:SECONDS] (networks: admob, unity, "
+        if (eq == std::string::npos ||
+            std::find(std::begin(kNetworks), std::end(kNetworks), network) == std::end(kNetworks)) {
+            error = "--ad-fill: \"" + item +
+                    "\" is not NETWORK=load|fail|silent[:SECONDS] (networks: admob, unity, "
                     "applovin, startapp, kidoz)";
             return false;
         }
@@ -88,7 +92,8 @@ bool parseAdFill(const std::string& text, std::map<std::string, AdFill>& out, st
             char* stop = nullptr;
             double s = std::strtod(secs.c_str(), &stop);
             if (*stop || !(s >= 0 && s <= 600)) {
-                error = "--ad-fill: the wait of " + network + " is seconds from 0 to 600, not \"" + secs + "\"";
+                error =
+                    "--ad-fill: the wait of " + network + " is seconds from 0 to 600, not \"" + secs + "\"";
                 return false;
             }
             f.seconds = float(s);
@@ -191,8 +196,8 @@ public:
         Card* c = card.get();
         card->onClose = [this, placement, c] {
             if (listener_)
-                listener_->unityAdsDidFinish(placement, c->counting() ? UnityAdsFinishState::Skipped
-                                                                       : UnityAdsFinishState::Completed);
+                listener_->unityAdsDidFinish(
+                    placement, c->counting() ? UnityAdsFinishState::Skipped : UnityAdsFinishState::Completed);
             prepare(placement);
         };
         if (listener_) listener_->unityAdsDidStart(placement);
@@ -221,7 +226,8 @@ DesktopAds::DesktopAds(HostBridge* host, std::map<std::string, AdFill> fill, boo
     setAdmobPlugin(admob_.get());
     setUnityAdsPlugin(unity_.get());
     Engine::getInstance().getScheduler().addUpdateHook(this, 100, [this](float dt) { update(dt); });
-    setMessageBoxHandler([this](const std::string& message, const std::string& title) { showMessage(title, message); });
+    setMessageBoxHandler(
+        [this](const std::string& message, const std::string& title) { showMessage(title, message); });
 }
 
 DesktopAds::~DesktopAds() {
@@ -264,7 +270,8 @@ void DesktopAds::update(float dt) {
 
 void DesktopAds::openCard(std::unique_ptr<Card> card) {
     if (card_) {
-        twig::log(kTag, "%s asked to show while %s is up; refused", card->title.c_str(), card_->title.c_str());
+        twig::log(kTag, "%s asked to show while %s is up; refused", card->title.c_str(),
+                  card_->title.c_str());
         return;
     }
     twig::log(kTag, "%s shown", card->title.c_str());
@@ -293,9 +300,7 @@ void DesktopAds::showMessage(const std::string& title, const std::string& messag
     card_ = std::move(card);  // a note, not an ad: the sound stays as it is
 }
 
-float DesktopAds::bannerHeightPx() const {
-    return std::round(CurscreenSize.height * kBannerShare);
-}
+float DesktopAds::bannerHeightPx() const { return std::round(CurscreenSize.height * kBannerShare); }
 
 std::vector<std::string> DesktopAds::bannersShown() const {
     std::vector<std::string> out;
@@ -307,7 +312,9 @@ namespace {
 
 std::string audienceWords(const AdAudience& a) {
     if (!a.childDirected && !a.underAgeOfConsent) return "";
-    return a.childDirected && a.underAgeOfConsent ? "child-directed, under age" : a.childDirected ? "child-directed" : "under age";
+    return a.childDirected && a.underAgeOfConsent ? "child-directed, under age"
+           : a.childDirected                      ? "child-directed"
+                                                  : "under age";
 }
 
 }  // namespace
@@ -325,7 +332,8 @@ void DesktopAds::showBanner(const std::string& network) {
 }
 
 void DesktopAds::hideBanner(const std::string& network) {
-    banners_.erase(std::remove_if(banners_.begin(), banners_.end(), [&](const Banner& b) { return b.network == network; }),
+    banners_.erase(std::remove_if(banners_.begin(), banners_.end(),
+                                  [&](const Banner& b) { return b.network == network; }),
                    banners_.end());
 }
 
@@ -360,8 +368,9 @@ bool DesktopAds::callStaticVoid(const char* method, const char* signature, const
     const std::string m = method ? method : "";
     const std::pair<const char*, const char*> loads[] = {
         {"appLovinBannerLoad", "applovin"}, {"startAppBannerLoad", "startapp"}, {"KidozBannerLoad", "kidoz"}};
-    const std::pair<const char*, const char*> unloads[] = {
-        {"appLovinBannerUnLoad", "applovin"}, {"startAppBannerUnLoad", "startapp"}, {"KidozBannerUnLoad", "kidoz"}};
+    const std::pair<const char*, const char*> unloads[] = {{"appLovinBannerUnLoad", "applovin"},
+                                                           {"startAppBannerUnLoad", "startapp"},
+                                                           {"KidozBannerUnLoad", "kidoz"}};
     for (auto& [name, network] : loads)
         if (m == name) {
             hostBannerLoad(network);
@@ -430,7 +439,8 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
     const float H = window.height, u = picture.size.height / 640;
     int secondsLeft = card_ && card_->counting() ? int(std::ceil(card_->countdown - card_->age)) : 0;
     std::string key = std::to_string(int(window.width)) + "x" + std::to_string(int(H)) + "/" +
-                      std::to_string(int(picture.getMinX())) + "," + std::to_string(int(picture.getMinY())) + "/";
+                      std::to_string(int(picture.getMinX())) + "," + std::to_string(int(picture.getMinY())) +
+                      "/";
     for (auto& b : banners_) key += b.network + ";";
     if (card_) key += card_->title + "/" + std::to_string(secondsLeft) + (card_->closable() ? "c" : "");
     if (key != viewKey_) {
@@ -445,26 +455,30 @@ void DesktopAds::draw(Renderer& r, Size window, Rect picture) {
             Rect strip(picture.getMinX(), picture.getMaxY() - h, picture.size.width, h);
             view_->addChild(colourBox(strip, networkColour(network), H));
             std::string tag = audienceWords(audience_);
-            view_->addChild(text(displayName(network) + " test banner" + (tag.empty() ? "" : " (" + tag + ")"), h * 0.42f,
-                                 Vec2(strip.getMidX(), strip.getMidY()), white, H));
+            view_->addChild(
+                text(displayName(network) + " test banner" + (tag.empty() ? "" : " (" + tag + ")"), h * 0.42f,
+                     Vec2(strip.getMidX(), strip.getMidY()), white, H));
         }
         if (card_) {
             Rgba8 back = card_->network.empty() ? Rgba8{0, 0, 0, 150} : networkColour(card_->network);
             view_->addChild(colourBox(picture, back, H));
             Rect panel(picture.getMidX() - 360 * u, picture.getMidY() - 170 * u, 720 * u, 340 * u);
             view_->addChild(colourBox(panel, Rgba8{255, 255, 255, 255}, H));
-            view_->addChild(text(card_->title, 44 * u, Vec2(panel.getMidX(), panel.getMinY() + 90 * u), ink, H));
+            view_->addChild(
+                text(card_->title, 44 * u, Vec2(panel.getMidX(), panel.getMinY() + 90 * u), ink, H));
             std::string line = card_->text;
             if (line.empty()) {
                 std::string tag = audienceWords(audience_);
-                line = secondsLeft > 0 ? "A " + (tag.empty() ? "" : tag + " ") + "test advert: " + std::to_string(secondsLeft) + " s"
+                line = secondsLeft > 0 ? "A " + (tag.empty() ? "" : tag + " ") +
+                                             "test advert: " + std::to_string(secondsLeft) + " s"
                                        : "The advert is over";
             }
             view_->addChild(text(line, 32 * u, Vec2(panel.getMidX(), panel.getMinY() + 200 * u), ink, H));
             if (card_->closable()) {
                 Rect b = closeButton(picture);
                 view_->addChild(colourBox(b, Rgba8{255, 255, 255, 235}, H));
-                view_->addChild(text(card_->countdown > 0 ? "Close" : "OK", 28 * u, Vec2(b.getMidX(), b.getMidY()), ink, H));
+                view_->addChild(text(card_->countdown > 0 ? "Close" : "OK", 28 * u,
+                                     Vec2(b.getMidX(), b.getMidY()), ink, H));
             }
         }
     }

@@ -38,8 +38,8 @@ bool parseAdFill(const std::string& text, std::map<std::string, AdFill>& out, st
 
 class DesktopAds : public HostBridge {
 public:
-    static constexpr float kCardSeconds = 5.0f;     // the countdown of every video card
-    static constexpr float kBannerShare = 0.09f;    // a banner's height, of the screen's
+    static constexpr float kCardSeconds = 5.0f;   // the countdown of every video card
+    static constexpr float kBannerShare = 0.09f;  // a banner's height, of the screen's
 
     // `host` answers the host methods that are not ads (not owned). Installs the AdMob and Unity
     // plug-ins and the message box; the destructor takes them away again.
@@ -100,7 +100,7 @@ private:
         std::function<void()> fn;
     };
     std::vector<Pending> pending_;
-    twig::Node* view_ = nullptr;  // what draw() shows, rebuilt when the ads change
+    twig::Node* view_ = nullptr;         // what draw() shows, rebuilt when the ads change
     AdAudience audience_{false, false};  // until the ad layer says
     std::string viewKey_;
 };

@@ -126,7 +126,8 @@ std::string DesktopHost::findPicturesDir() {
     std::string home = homeEnv && *homeEnv ? homeEnv : fs::temp_directory_path().string();
     std::string xdg = firstLineOf({"xdg-user-dir", "PICTURES"});
     // Without a configured folder it answers $HOME itself.
-    if (!xdg.empty() && xdg[0] == '/' && fs::path(xdg).lexically_normal() != fs::path(home).lexically_normal())
+    if (!xdg.empty() && xdg[0] == '/' &&
+        fs::path(xdg).lexically_normal() != fs::path(home).lexically_normal())
         return xdg;
     return (fs::path(home) / "Pictures").string();
 }
@@ -163,7 +164,8 @@ void DesktopHost::sharePicture(const char* path, bool endsShare) {
         twig::log("desktop", "Picture saved to %s", saved.c_str());
         say("Picture saved to " + saved);
     } else {
-        twig::log("desktop", "Could not save the picture %s to %s", path ? path : "(none)", picturesDir().c_str());
+        twig::log("desktop", "Could not save the picture %s to %s", path ? path : "(none)",
+                  picturesDir().c_str());
         say("The picture could not be saved.");
     }
     // The share flow is over either way; the game must not wait for it.

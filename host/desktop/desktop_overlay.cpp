@@ -39,7 +39,8 @@ struct Rgba {
 // Premultiplied vertex colour: tints a white (premultiplied) mask.
 Rgba tint(Rgb8 c, float alpha) {
     float a = std::clamp(alpha, 0.0f, 1.0f);
-    return {uint8_t(c.r * a + 0.5f), uint8_t(c.g * a + 0.5f), uint8_t(c.b * a + 0.5f), uint8_t(255 * a + 0.5f)};
+    return {uint8_t(c.r * a + 0.5f), uint8_t(c.g * a + 0.5f), uint8_t(c.b * a + 0.5f),
+            uint8_t(255 * a + 0.5f)};
 }
 
 // Ease out with a little overshoot, for the question's pop.
@@ -58,13 +59,16 @@ void put(Renderer& r, Texture* tex, Rect rect, Rgba c, float windowH) {
     auto v = [&](float x, float y, float u, float tv) { return Vertex{x, y, c.r, c.g, c.b, c.a, u, tv}; };
     // Picture rows are uploaded top-down: v = 0 is the top.
     Quad q{v(l, bottom, 0, 1), v(rt, bottom, 1, 1), v(l, top, 0, 0), v(rt, top, 1, 0)};
-    r.addQuads(tex, tex ? nullptr : ProgramCache::getInstance().positionColor(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
+    r.addQuads(tex, tex ? nullptr : ProgramCache::getInstance().positionColor(),
+               BlendFunc::ALPHA_PREMULTIPLIED, &q, 1);
 }
 
 Rect centred(Vec2 c, float w, float h) { return Rect(c.x - w / 2, c.y - h / 2, w, h); }
 
 // Design units: the 1136 x 640 frame as the picture shows it.
-float unit(Rect picture) { return std::max(0.05f, std::min(picture.size.width / 1136, picture.size.height / 640)); }
+float unit(Rect picture) {
+    return std::max(0.05f, std::min(picture.size.width / 1136, picture.size.height / 640));
+}
 
 Rect cardRect(Rect picture) {
     float u = unit(picture);
@@ -150,8 +154,10 @@ bool DesktopOverlay::handle(const WindowInput& in) {
             break;
         case WindowInput::KeyUp:
             if (keysDown_.erase(in.key) == 0) break;  // pressed before the question came
-            if (in.key == kKeyEnter) finish(true);
-            else if (in.key == kKeyBack) finish(false);
+            if (in.key == kKeyEnter)
+                finish(true);
+            else if (in.key == kKeyBack)
+                finish(false);
             break;
         case WindowInput::MouseDown:
             pressed_ = buttonAt(in.px);
@@ -172,8 +178,8 @@ bool DesktopOverlay::handle(const WindowInput& in) {
 
 Texture* DesktopOverlay::text(const std::string& s, float px, Rgb8 c) {
     int size = std::max(6, int(std::lround(px)));
-    std::string key = "t" + std::to_string(size) + "/" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
-                      std::to_string(c.b) + "/" + s;
+    std::string key = "t" + std::to_string(size) + "/" + std::to_string(c.r) + "," + std::to_string(c.g) +
+                      "," + std::to_string(c.b) + "/" + s;
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     Texture* t = Texture::createWithText(s, fontFile(), float(size), c);
     if (t) textures_[key] = retained(t);
@@ -184,8 +190,8 @@ Texture* DesktopOverlay::text(const std::string& s, float px, Rgb8 c) {
 Texture* DesktopOverlay::shape(int w, int h, float radius, float feather) {
     w = std::max(w, 2);
     h = std::max(h, 2);
-    std::string key = "s" + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(int(radius)) + "/" +
-                      std::to_string(int(feather));
+    std::string key = "s" + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(int(radius)) +
+                      "/" + std::to_string(int(feather));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     radius = std::min({radius, w / 2.0f, h / 2.0f});
     feather = std::max(feather, 1.0f);
@@ -226,10 +232,11 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
             float fit = std::min(1.0f, (picture.size.width * 0.9f - 56 * u) / tw);
             tw *= fit;
             th *= fit;
-            Rect pill = centred(Vec2(picture.getMidX(), picture.getMaxY() - 150 * u), tw + 56 * u, th + 28 * u);
+            Rect pill =
+                centred(Vec2(picture.getMidX(), picture.getMaxY() - 150 * u), tw + 56 * u, th + 28 * u);
             Rect shadow(pill.origin.x, pill.origin.y + 4 * u, pill.size.width, pill.size.height);
-            put(r, shape(int(shadow.size.width), int(shadow.size.height), shadow.size.height / 2, 10 * u), shadow,
-                tint(black, 0.25f * fade), H);
+            put(r, shape(int(shadow.size.width), int(shadow.size.height), shadow.size.height / 2, 10 * u),
+                shadow, tint(black, 0.25f * fade), H);
             put(r, shape(int(pill.size.width), int(pill.size.height), pill.size.height / 2, 1), pill,
                 tint(Rgb8{52, 48, 72}, 0.9f * fade), H);
             put(r, t, centred(Vec2(pill.getMidX(), pill.getMidY()), tw, th), tint(white, fade), H);
@@ -262,25 +269,33 @@ void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
             Vec2 c(card.getMidX(), card.getMidY());
             Rect at(c.x + (rc.origin.x - c.x) * pop, c.y + (rc.origin.y - c.y) * pop, rc.size.width * pop,
                     rc.size.height * pop);
-            put(r, shape(int(rc.size.width), int(rc.size.height), radius, feather), at, tint(colour, alpha * fade), H);
+            put(r, shape(int(rc.size.width), int(rc.size.height), radius, feather), at,
+                tint(colour, alpha * fade), H);
         };
         auto label = [&](const std::string& s, float px, Rgb8 colour, Vec2 centre, float maxWidth) {
             Texture* t = text(s, px, colour);
             if (!t) return;
             float fit = std::min(1.0f, maxWidth / float(t->getPixelsWide())) * pop;
-            Vec2 c(card.getMidX() + (centre.x - card.getMidX()) * pop, card.getMidY() + (centre.y - card.getMidY()) * pop);
-            put(r, t, centred(c, float(t->getPixelsWide()) * fit, float(t->getPixelsHigh()) * fit), tint(white, fade), H);
+            Vec2 c(card.getMidX() + (centre.x - card.getMidX()) * pop,
+                   card.getMidY() + (centre.y - card.getMidY()) * pop);
+            put(r, t, centred(c, float(t->getPixelsWide()) * fit, float(t->getPixelsHigh()) * fit),
+                tint(white, fade), H);
         };
-        auto shifted = [](Rect rc, float dy) { return Rect(rc.origin.x, rc.origin.y + dy, rc.size.width, rc.size.height); };
+        auto shifted = [](Rect rc, float dy) {
+            return Rect(rc.origin.x, rc.origin.y + dy, rc.size.width, rc.size.height);
+        };
         auto inset = [](Rect rc, float d) {
             return Rect(rc.origin.x + d, rc.origin.y + d, rc.size.width - 2 * d, rc.size.height - 2 * d);
         };
-        auto darker = [](Rgb8 c, float k) { return Rgb8{uint8_t(c.r * k), uint8_t(c.g * k), uint8_t(c.b * k)}; };
+        auto darker = [](Rgb8 c, float k) {
+            return Rgb8{uint8_t(c.r * k), uint8_t(c.g * k), uint8_t(c.b * k)};
+        };
 
         part(shifted(card, 8 * u), 44 * u, 18 * u, black, 0.3f);
         part(card, 40 * u, 1, Rgb8{255, 199, 64}, 1);
         part(inset(card, 8 * u), 33 * u, 1, Rgb8{255, 250, 236}, 1);
-        label(question_, 34 * u, ink, Vec2(card.getMidX(), card.getMinY() + 105 * u), card.size.width * 0.86f);
+        label(question_, 34 * u, ink, Vec2(card.getMidX(), card.getMinY() + 105 * u),
+              card.size.width * 0.86f);
         struct Choice {
             Rect at;
             const char* label;

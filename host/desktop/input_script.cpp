@@ -23,7 +23,10 @@ bool InputScript::load(const std::string& file, std::string& error) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         } else if (words >> kind) {
             const bool at = kind == "down" || kind == "move" || kind == "up";
-            s.kind = kind == "down" ? Step::Down : kind == "move" ? Step::Move : kind == "up" ? Step::Up : Step::Back;
+            s.kind = kind == "down"   ? Step::Down
+                     : kind == "move" ? Step::Move
+                     : kind == "up"   ? Step::Up
+                                      : Step::Back;
             std::string rest;
             bool ok = (at ? bool(words >> s.x >> s.y) : kind == "back") && !(words >> rest) && s.frame >= 0;
             if (ok) {
@@ -34,7 +37,8 @@ bool InputScript::load(const std::string& file, std::string& error) {
         error = file + ":" + std::to_string(n) + ": not a step: " + line;
         return false;
     }
-    std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+    std::stable_sort(steps_.begin(), steps_.end(),
+                     [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return true;
 }
 

@@ -74,10 +74,12 @@ static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
             engine.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
                 shotWritten = ok;
-                std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(), ok ? "written" : "failed");
+                std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(),
+                             ok ? "written" : "failed");
             });
         if (realTime)
-            engine.runFrameAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            engine.runFrameAt(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         else
             engine.runFrame(dt);
         ++frame;
@@ -125,8 +127,8 @@ int main(int argc, char** argv) {
         if (!ec) opt.screenshot = abs.string();
     }
 
-    GameApplication* app =
-        startGame({std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
+    GameApplication* app = startGame(
+        {std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
 
     PlatformView* view = nullptr;
     WindowView* window = nullptr;

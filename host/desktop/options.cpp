@@ -23,7 +23,8 @@ std::string defaultDataDir() {
 const char* desktopUsage() {
     return "usage: pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]\n"
            "                  [--frames N] [--screenshot FILE]\n"
-           "                  [--ad-server URL] [--ad-ca FILE] [--ad-fill NETWORK=load|fail|silent[:SECONDS],...]\n";
+           "                  [--ad-server URL] [--ad-ca FILE] [--ad-fill "
+           "NETWORK=load|fail|silent[:SECONDS],...]\n";
 }
 
 static bool parseInt(const char* s, long& out) {
@@ -51,16 +52,16 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
             const char* v = value("--size");
             int w = 0, h = 0;
             char x = 0;
-            if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-                w > 16384 || h > 16384) {
+            if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 ||
+                h < 16 || w > 16384 || h > 16384) {
                 if (error.empty()) error = "--size takes WxH, for example 2340x1080";
                 return false;
             }
             // The game is landscape-only: a portrait size is the phone as such a game turns it.
             if (h > w) {
                 std::swap(w, h);
-                o.notice = "the game plays in landscape: " + std::string(v) + " is shown as " + std::to_string(w) +
-                           "x" + std::to_string(h);
+                o.notice = "the game plays in landscape: " + std::string(v) + " is shown as " +
+                           std::to_string(w) + "x" + std::to_string(h);
             }
             o.width = w;
             o.height = h;

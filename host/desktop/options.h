@@ -13,12 +13,12 @@ struct DesktopOptions {
     bool sizeGiven = false;          // --size was on the command line
     std::string dataDir;             // the store and written files
     bool headless = false;
-    bool offline = false;     // no network: links refused, and the ad configuration is not asked for
-    std::string adServer;     // the ad-configuration server (https://host[:port]); empty: the build's
-    std::string adCa;         // one more certificate authority for it (a PEM file)
-    std::string adFill;       // the simulated networks' fill (see host/desktop/desktop_ads.h)
-    int level = 0;       // open this level straight away (development)
-    long frames = 0;     // stop after this many frames (0: run until closed)
+    bool offline = false;    // no network: links refused, and the ad configuration is not asked for
+    std::string adServer;    // the ad-configuration server (https://host[:port]); empty: the build's
+    std::string adCa;        // one more certificate authority for it (a PEM file)
+    std::string adFill;      // the simulated networks' fill (see host/desktop/desktop_ads.h)
+    int level = 0;           // open this level straight away (development)
+    long frames = 0;         // stop after this many frames (0: run until closed)
     std::string screenshot;  // write the last frame here
     std::string input;       // touches to play at given frames (development)
     bool help = false;

@@ -93,7 +93,10 @@ std::string toModifiedUtf8(const std::string& in) {
         if (c < 0x80) {
             cp = c;
         } else {
-            size_t need = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+            size_t need = c >= 0xC2 && c <= 0xDF   ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 0;
             if (need && i + need <= n) {
                 unsigned v = c & (0xFF >> (need + 1));
                 bool ok = true;

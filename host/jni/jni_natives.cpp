@@ -1,12 +1,12 @@
 // The natives HostActivity declares, exported under their JNI names for the host class of the
 // build (PW_JNI_PREFIX is "Java_" and the mangled class name). Each hands over to native_entry,
 // which moves the effect onto the game thread.
+#include "host/jni/jni_natives.h"
+
 #include <jni.h>
 
 #include "app/native_entry.h"
 #include "host/jni/jni_host.h"
-#include "host/jni/jni_natives.h"
-
 
 extern "C" {
 

@@ -45,7 +45,8 @@ void touches(JNIEnv* env, phone_host::TouchPhase phase, jintArray ids, jfloatArr
 
 extern "C" {
 
-JNIEXPORT void JNICALL PW_NATIVE(nativeSetFolders)(JNIEnv* env, jobject, jstring resources, jstring writable) {
+JNIEXPORT void JNICALL PW_NATIVE(nativeSetFolders)(JNIEnv* env, jobject, jstring resources,
+                                                   jstring writable) {
     phone_host::setFolders(toStd(env, resources), toStd(env, writable));
 }
 JNIEXPORT void JNICALL PW_NATIVE(nativeSurfaceCreated)(JNIEnv*, jobject, jint w, jint h) {
@@ -56,19 +57,25 @@ JNIEXPORT void JNICALL PW_NATIVE(nativeSurfaceChanged)(JNIEnv*, jobject, jint w,
 }
 JNIEXPORT void JNICALL PW_NATIVE(nativeDrawFrame)(JNIEnv*, jobject) { phone_host::drawFrame(); }
 JNIEXPORT void JNICALL PW_NATIVE(nativeDestroy)(JNIEnv*, jobject) { phone_host::destroy(); }
-JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesBegin)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesBegin)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs,
+                                                     jfloatArray ys) {
     touches(env, phone_host::TouchPhase::Began, ids, xs, ys);
 }
-JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesMove)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesMove)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs,
+                                                    jfloatArray ys) {
     touches(env, phone_host::TouchPhase::Moved, ids, xs, ys);
 }
-JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesEnd)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesEnd)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs,
+                                                   jfloatArray ys) {
     touches(env, phone_host::TouchPhase::Ended, ids, xs, ys);
 }
-JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesCancel)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL PW_NATIVE(nativeTouchesCancel)(JNIEnv* env, jobject, jintArray ids, jfloatArray xs,
+                                                      jfloatArray ys) {
     touches(env, phone_host::TouchPhase::Cancelled, ids, xs, ys);
 }
-JNIEXPORT void JNICALL PW_NATIVE(nativeKeyReleased)(JNIEnv*, jobject, jint keyCode) { phone_host::keyReleased(keyCode); }
+JNIEXPORT void JNICALL PW_NATIVE(nativeKeyReleased)(JNIEnv*, jobject, jint keyCode) {
+    phone_host::keyReleased(keyCode);
+}
 JNIEXPORT void JNICALL PW_NATIVE(nativeOnPause)(JNIEnv*, jobject) { phone_host::pause(); }
 JNIEXPORT void JNICALL PW_NATIVE(nativeOnResume)(JNIEnv*, jobject) { phone_host::resume(); }
 

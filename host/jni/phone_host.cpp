@@ -82,10 +82,18 @@ void deliver(TouchPhase phase, const std::vector<TouchPoint>& points) {
     }
     int n = int(points.size());
     switch (phase) {
-        case TouchPhase::Began: view->handleTouchesBegin(n, ids.data(), xs.data(), ys.data()); break;
-        case TouchPhase::Moved: view->handleTouchesMove(n, ids.data(), xs.data(), ys.data()); break;
-        case TouchPhase::Ended: view->handleTouchesEnd(n, ids.data(), xs.data(), ys.data()); break;
-        case TouchPhase::Cancelled: view->handleTouchesCancel(n, ids.data(), xs.data(), ys.data()); break;
+        case TouchPhase::Began:
+            view->handleTouchesBegin(n, ids.data(), xs.data(), ys.data());
+            break;
+        case TouchPhase::Moved:
+            view->handleTouchesMove(n, ids.data(), xs.data(), ys.data());
+            break;
+        case TouchPhase::Ended:
+            view->handleTouchesEnd(n, ids.data(), xs.data(), ys.data());
+            break;
+        case TouchPhase::Cancelled:
+            view->handleTouchesCancel(n, ids.data(), xs.data(), ys.data());
+            break;
     }
 }
 
@@ -101,7 +109,8 @@ void surfaceCreated(int widthPx, int heightPx) {
     if (g_running) {
         // Same process, same context (the test host); a phone that lost its context would have
         // to reload every texture here, which the runtime cannot do yet.
-        if (onGlThread("surface created")) twig::log("jni", "surface %dx%d created again; the game goes on", widthPx, heightPx);
+        if (onGlThread("surface created"))
+            twig::log("jni", "surface %dx%d created again; the game goes on", widthPx, heightPx);
         return;
     }
     std::string resources, writable;
@@ -119,7 +128,8 @@ void surfaceCreated(int widthPx, int heightPx) {
     startGame({std::make_shared<twig::FolderSource>(std::vector<std::string>{resources}), writable});
     twig::PlatformView* view = pw_jni::createSurfaceView(widthPx, heightPx);
     if (!view) {
-        twig::log("jni", "surface %dx%d has no current GL context; the game does not start", widthPx, heightPx);
+        twig::log("jni", "surface %dx%d has no current GL context; the game does not start", widthPx,
+                  heightPx);
         stopGame();
         return;
     }
@@ -184,6 +194,8 @@ void resume() {
 
 bool isRunning() { return g_running; }
 
-void setFrameClock(std::function<double()> seconds) { gl().clock = seconds ? std::move(seconds) : steadySeconds; }
+void setFrameClock(std::function<double()> seconds) {
+    gl().clock = seconds ? std::move(seconds) : steadySeconds;
+}
 
 }  // namespace phone_host

@@ -9,7 +9,8 @@ namespace {
 
 class SurfaceView : public twig::PlatformView {
 public:
-    SurfaceView(twig::Size frame, uint32_t framebuffer) : PlatformView("pebblewick", frame), framebuffer_(framebuffer) {}
+    SurfaceView(twig::Size frame, uint32_t framebuffer)
+        : PlatformView("pebblewick", frame), framebuffer_(framebuffer) {}
     bool isHeadless() const override { return false; }
     bool isOpenGLReady() const override { return true; }
     void makeCurrent() override {}

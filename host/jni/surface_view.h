@@ -7,8 +7,8 @@
 
 namespace pw_jni {
 
-// A view (owned by nothing until retained) of widthPx x heightPx over the context current on the calling thread;
-// nullptr when no context is current there.
+// A view (owned by nothing until retained) of widthPx x heightPx over the context current on the calling
+// thread; nullptr when no context is current there.
 twig::PlatformView* createSurfaceView(int widthPx, int heightPx);
 
 }  // namespace pw_jni

@@ -1,6 +1,8 @@
 // The desktop program's simulated ad networks, driven on the running game: each network's fill
 // decides what loads, banners squeeze the scene, full-screen cards silence the game until they
 // close, and the host-side networks answer through the host's natives.
+#include "host/desktop/desktop_ads.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,7 +18,6 @@
 #include "app/comman_bridge.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite.h"
-#include "host/desktop/desktop_ads.h"
 #include "screens/main_scrren.h"
 #include "tests/support/ad_config_server.h"
 #include "tests/support/game_driver.h"
@@ -62,7 +63,8 @@ TEST(DesktopAds, TheAdMobBannerSqueezesTheMenuAndTheInterstitialCardSilencesTheG
     Main_Scrren* menu = s.menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(s.ads.bannersShown().empty()) << "the banner takes a second to load";
-    EXPECT_TRUE(s.ads.audience().childDirected && s.ads.audience().underAgeOfConsent) << "asked for as a child's";
+    EXPECT_TRUE(s.ads.audience().childDirected && s.ads.audience().underAgeOfConsent)
+        << "asked for as a child's";
     EXPECT_TRUE(s.g.logContains("ad requests: child-directed, under age"));
     s.g.advance(1.1);
     EXPECT_EQ(s.ads.bannersShown(), Strings{"admob"});
@@ -74,7 +76,8 @@ TEST(DesktopAds, TheAdMobBannerSqueezesTheMenuAndTheInterstitialCardSilencesTheG
     s.g.advance(2.0);  // past the menu's start lock
     ASSERT_GT(s.music(), 0.0f);
     s.g.tapWorld(GameDriver::worldCenter(menu->Play_Btn));
-    ASSERT_TRUE(s.g.advanceUntil([&] { return s.ads.cardShown(); }, 4.0)) << "the loading screen asks at 2.3 s";
+    ASSERT_TRUE(s.g.advanceUntil([&] { return s.ads.cardShown(); }, 4.0))
+        << "the loading screen asks at 2.3 s";
     EXPECT_EQ(s.ads.cardTitle(), "AdMob interstitial");
     EXPECT_FALSE(s.ads.cardClosable()) << "not before its countdown";
     EXPECT_FALSE(s.ads.closeCard());
@@ -95,7 +98,8 @@ TEST(DesktopAds, AFailedAdMobBannerFallsBackToTheHostsKidozBanner) {
     s.g.advance(0.6);
     EXPECT_EQ(s.ads.bannersShown(), Strings{"kidoz"});
     s.g.step();
-    EXPECT_FLOAT_EQ(s.g.storeFloat("AdScaleRatio"), 1.0f - 58.0f / 640.0f) << "reported through resetviewscale";
+    EXPECT_FLOAT_EQ(s.g.storeFloat("AdScaleRatio"), 1.0f - 58.0f / 640.0f)
+        << "reported through resetviewscale";
 }
 
 TEST(DesktopAds, ASilentNetworkLeavesTheWalkWaiting) {
@@ -155,7 +159,8 @@ TEST(DesktopAds, FillOptionsAreReadNetworkByNetwork) {
     EXPECT_FLOAT_EQ(fill["kidoz"].seconds, 1.0f);
     EXPECT_EQ(fill["unity"].outcome, AdFill::Silent);
     EXPECT_EQ(fill.count("applovin"), 0u);
-    for (const char* bad : {"facebook=load", "admob", "admob=maybe", "admob=load:-1", "admob=load:1s", "admob=load:999"}) {
+    for (const char* bad :
+         {"facebook=load", "admob", "admob=maybe", "admob=load:-1", "admob=load:1s", "admob=load:999"}) {
         error.clear();
         EXPECT_FALSE(parseAdFill(bad, fill, error)) << bad;
         EXPECT_NE(error.find("--ad-fill"), std::string::npos) << bad;
@@ -172,7 +177,7 @@ TEST(DesktopAdsProgram, ASigtermEndsTheRunAtOnceWithTheConfigurationRequestOpen)
     namespace fs = std::filesystem;
     fs::path data = fs::temp_directory_path() / ("pebblewick-ads-exit-" + std::to_string(getpid()));
     fs::remove_all(data);
-    std::vector<std::string> args = {PW_DESKTOP_PROGRAM, "--headless",  "--data-dir", data.string(),
+    std::vector<std::string> args = {PW_DESKTOP_PROGRAM, "--headless", "--data-dir", data.string(),
                                      "--ad-server",      server.url(), "--ad-ca",    server.caFile()};
     pid_t pid = fork();
     if (pid == 0) {

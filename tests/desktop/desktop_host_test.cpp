@@ -1,4 +1,6 @@
 // The desktop stand-in for the host activity, driven through CommanBridge as the game calls it.
+#include "host/desktop/desktop_host.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +22,6 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "engine/base/clock.h"
-#include "host/desktop/desktop_host.h"
 #include "tests/support/files.h"
 #include "tests/support/game_driver.h"
 
@@ -66,9 +67,14 @@ struct FakeOpener {
     explicit FakeOpener(const fs::path& d) : dir(d), script(d / "opener"), go(d / "go"), out(d / "args") {
         writeFile(script,
                   "#!/bin/sh\n"
-                  "while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\n"
-                  "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + out.string() + ".part'\n"
-                  "mv '" + out.string() + ".part' '" + out.string() + "'\n",
+                  "while [ ! -e '" +
+                      go.string() +
+                      "' ]; do sleep 0.02; done\n"
+                      "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                      out.string() +
+                      ".part'\n"
+                      "mv '" +
+                      out.string() + ".part' '" + out.string() + "'\n",
                   true);
     }
 };
@@ -125,7 +131,8 @@ TEST(DesktopHost, ShareSavesANewlyNamedCopyNeverOverwritingAndThenEndsTheShare) 
     // Someone's file already has the name of the first share of this second.
     writeFile(d.pictures / "Pebblewick-20240615-113045-2.png", "theirs");
 
-    std::vector<std::string> expected = {"Pebblewick-20240615-113045.png", "Pebblewick-20240615-113045-3.png"};
+    std::vector<std::string> expected = {"Pebblewick-20240615-113045.png",
+                                         "Pebblewick-20240615-113045-3.png"};
     for (size_t i = 0; i < expected.size(); ++i) {
         std::string bytes = "\x89PNG picture " + std::to_string(i);
         fs::path src = d.picture(bytes);
@@ -135,7 +142,8 @@ TEST(DesktopHost, ShareSavesANewlyNamedCopyNeverOverwritingAndThenEndsTheShare) 
         ASSERT_TRUE(fs::exists(saved)) << expected[i];
         EXPECT_EQ(readFile(saved), bytes);
         ASSERT_EQ(d.notes.size(), i + 1);
-        EXPECT_NE(d.notes.back().find(saved.string()), std::string::npos) << "the player is told where it went";
+        EXPECT_NE(d.notes.back().find(saved.string()), std::string::npos)
+            << "the player is told where it went";
         EXPECT_TRUE(d.g.logContains("Picture saved to " + saved.string()));
         EXPECT_TRUE(isShareRunning) << "the end of the share arrives like the phone's, at the next frame";
         d.g.step();
@@ -183,7 +191,8 @@ TEST_P(DesktopPictures, FolderFromXdgUserDirElseHomePictures) {
     if (c.toolOutput) {
         std::string out = c.toolOutput;
         for (size_t at; (at = out.find("HOME")) != std::string::npos;) out.replace(at, 4, home.string());
-        writeFile(bin / "xdg-user-dir", "#!/bin/sh\n[ \"$1\" = PICTURES ] || exit 1\necho '" + out + "'\n", true);
+        writeFile(bin / "xdg-user-dir", "#!/bin/sh\n[ \"$1\" = PICTURES ] || exit 1\necho '" + out + "'\n",
+                  true);
     }
     ScopedEnv h("HOME", home.string());
     ScopedEnv p("PATH", bin.string());

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -202,8 +202,8 @@ TEST(DesktopKillTrials, NoRecordedUnlockIsLost) {
         passed += ok;
         fs::remove_all(tmp);
     }
-    std::printf("kill trials: %d/%d sound, %d killed during the launch, %d recorded unlocks checked\n", passed,
-                trials, duringLaunch, unlocksChecked);
+    std::printf("kill trials: %d/%d sound, %d killed during the launch, %d recorded unlocks checked\n",
+                passed, trials, duringLaunch, unlocksChecked);
     EXPECT_EQ(passed, trials);
 }
 

@@ -1,6 +1,8 @@
 // The notes and the exit question drawn over the game: the game runs on under them, a note takes
 // no touch, the question takes every touch and key until it is answered. Played on the menu as a
 // child (or a parent) would, with the desktop host answering the game.
+#include "host/desktop/desktop_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/engine.h"
 #include "host/desktop/desktop_host.h"
-#include "host/desktop/desktop_overlay.h"
 #include "screens/main_scrren.h"
 #include "tests/scene/front_support.h"
 
@@ -92,7 +93,8 @@ TEST(DesktopOverlay, ASavedPictureIsSaidInANoteAndTheShareEndsAtOnce) {
     d.g.step();  // the host's report reaches the game at the next frame
     EXPECT_FALSE(isShareRunning);
     ASSERT_TRUE(d.overlay.toastShown());
-    EXPECT_EQ(d.overlay.toastText().rfind("Picture saved to " + d.g.dataDir() + "/pictures/Pebblewick-", 0), 0u)
+    EXPECT_EQ(d.overlay.toastText().rfind("Picture saved to " + d.g.dataDir() + "/pictures/Pebblewick-", 0),
+              0u)
         << d.overlay.toastText();
     d.draw();
 }
@@ -136,8 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, DesktopExitQuestion,
     ::testing::Values(Answer{"Escape", [](Desk& d) { EXPECT_TRUE(d.key(twig::kKeyBack)); }, false},
                       Answer{"Enter", [](Desk& d) { EXPECT_TRUE(d.key(twig::kKeyEnter)); }, true},
-                      Answer{"ClickNo", [](Desk& d) { EXPECT_TRUE(d.click(d.centre(d.overlay.noButton(kPicture)))); }, false},
-                      Answer{"ClickYes", [](Desk& d) { EXPECT_TRUE(d.click(d.centre(d.overlay.yesButton(kPicture)))); }, true}),
+                      Answer{"ClickNo",
+                             [](Desk& d) { EXPECT_TRUE(d.click(d.centre(d.overlay.noButton(kPicture)))); },
+                             false},
+                      Answer{"ClickYes",
+                             [](Desk& d) { EXPECT_TRUE(d.click(d.centre(d.overlay.yesButton(kPicture)))); },
+                             true}),
     [](const auto& info) { return std::string(info.param.how); });
 
 TEST(DesktopOverlay, AKeyHeldWhenTheQuestionIsAnsweredByMouseStillDoesNotReachTheGame) {

@@ -43,7 +43,8 @@ int run(const std::vector<std::string>& args, const fs::path& cwd = {}, const fs
 std::pair<int, int> pngSize(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     unsigned char h[24] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G')
+        return {0, 0};
     auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
     return {be(16), be(20)};
 }
@@ -60,7 +61,7 @@ TEST_P(DesktopProgramShot, WritesTheLastFrameAtTheEmulatedSizeAndKeepsTheStoreIn
     const ShotCase& c = GetParam();
     fs::path dir = scratchDir("shot" + std::to_string(c.frames));
     fs::path shot = dir / "shot.png";
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(c.frames), "--screenshot",
+    std::vector<std::string> args = {"--headless",  "--frames",   std::to_string(c.frames), "--screenshot",
                                      shot.string(), "--data-dir", (dir / "data").string()};
     if (c.size) args.insert(args.end(), {"--size", c.size});
     EXPECT_EQ(run(args), 0);
@@ -70,22 +71,25 @@ TEST_P(DesktopProgramShot, WritesTheLastFrameAtTheEmulatedSizeAndKeepsTheStoreIn
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopProgramShot,
                          ::testing::Values(ShotCase{1, nullptr, 1136, 640}, ShotCase{2, nullptr, 1136, 640},
-                                           ShotCase{20, "2340x1080", 2340, 1080}, ShotCase{3, "1080x1920", 1920, 1080}),
+                                           ShotCase{20, "2340x1080", 2340, 1080},
+                                           ShotCase{3, "1080x1920", 1920, 1080}),
                          [](const auto& info) { return "Frames" + std::to_string(info.param.frames); });
 
 TEST(DesktopProgram, APortraitSizeIsTheSameScreenTurnedToLandscapeSaidOnce) {
     fs::path dir = scratchDir("portrait");
-    EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1080x1920", "--data-dir", (dir / "data").string()}, {},
-                  dir / "out.txt"),
-              0);
+    EXPECT_EQ(
+        run({"--headless", "--frames", "2", "--size", "1080x1920", "--data-dir", (dir / "data").string()}, {},
+            dir / "out.txt"),
+        0);
     std::string out = readFile(dir / "out.txt");
     const std::string said = "1080x1920 is shown as 1920x1080";
     ASSERT_NE(out.find(said), std::string::npos) << out;
     EXPECT_EQ(out.find(said, out.find(said) + 1), std::string::npos) << "said once";
     // A landscape size is taken as it is, without a word.
-    EXPECT_EQ(run({"--headless", "--frames", "2", "--size", "1920x1080", "--data-dir", (dir / "data").string()}, {},
-                  dir / "out2.txt"),
-              0);
+    EXPECT_EQ(
+        run({"--headless", "--frames", "2", "--size", "1920x1080", "--data-dir", (dir / "data").string()}, {},
+            dir / "out2.txt"),
+        0);
     EXPECT_EQ(readFile(dir / "out2.txt").find("shown as"), std::string::npos);
 }
 
@@ -120,7 +124,8 @@ TEST(DesktopProgram, AnInputScriptPlaysTheGameAndABadOneIsAUsageError) {
 TEST(DesktopProgram, AScreenshotNamedWithoutAFolderLandsWhereTheProgramRuns) {
     fs::path dir = scratchDir("relative");
     fs::create_directories(dir / "here");
-    EXPECT_EQ(run({"--headless", "--frames", "2", "--screenshot", "shot.png", "--data-dir", (dir / "data").string()},
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--screenshot", "shot.png", "--data-dir",
+                   (dir / "data").string()},
                   dir / "here"),
               0);
     EXPECT_EQ(pngSize(dir / "here" / "shot.png"), std::make_pair(1136, 640));
@@ -130,13 +135,15 @@ TEST(DesktopProgram, AScreenshotNamedWithoutAFolderLandsWhereTheProgramRuns) {
 TEST(DesktopProgram, AScreenshotThatCannotBeWrittenIsAFailure) {
     fs::path dir = scratchDir("unwritable");
     fs::path shot = dir / "no-such-folder" / "shot.png";
-    EXPECT_NE(run({"--headless", "--frames", "2", "--screenshot", shot.string(), "--data-dir", (dir / "data").string()}), 0);
+    EXPECT_NE(run({"--headless", "--frames", "2", "--screenshot", shot.string(), "--data-dir",
+                   (dir / "data").string()}),
+              0);
     EXPECT_FALSE(fs::exists(shot));
 }
 
 TEST(DesktopProgram, BadOptionsStopWithAUsageError) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--size", "10x10"}, {"--size", "wide"}, {"--size"},   {"--frames", "0"},
+        {"--size", "10x10"}, {"--size", "wide"}, {"--size"},  {"--frames", "0"},
         {"--level", "13"},   {"--level", "2a"},  {"--bogus"},
     };
     for (auto& args : bad) {

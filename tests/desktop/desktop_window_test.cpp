@@ -35,8 +35,8 @@ bool waitUntil(const std::function<bool()>& pred, double limitSeconds = 60) {
 }
 
 // Starts a program (no shell) with extra environment, its output to `out` (or /dev/null).
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out = {},
-            int passFd = -1) {
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const fs::path& out = {}, int passFd = -1) {
     pid_t pid = fork();
     if (pid == 0) {
         for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -69,7 +69,8 @@ public:
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {}, {}, fds[1]);
+        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {}, {},
+                     fds[1]);
         close(fds[1]);
         char buf[32] = {};
         ssize_t n = read(fds[0], buf, sizeof buf - 1);
@@ -115,7 +116,8 @@ struct Picture {
         int near = 0, all = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x, ++all) {
-                const unsigned char* p = reinterpret_cast<const unsigned char*>(rgba.data()) + (size_t(y) * w + x) * 4;
+                const unsigned char* p =
+                    reinterpret_cast<const unsigned char*>(rgba.data()) + (size_t(y) * w + x) * 4;
                 near += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
             }
         return all ? double(near) / all : 0;
@@ -131,20 +133,24 @@ struct Game {
     std::string window;
 
     // With `small`, and no --size in `extra`, the screen is 568 x 320.
-    Game(const std::string& name, const std::vector<std::string>& extra, bool fresh = true, bool small = true) {
+    Game(const std::string& name, const std::vector<std::string>& extra, bool fresh = true,
+         bool small = true) {
         dir = fs::temp_directory_path() / ("pebblewick-window-" + std::to_string(getpid())) / name;
         if (fresh) fs::remove_all(dir);
         fs::create_directories(dir);
         log = dir / ("run" + std::to_string(runs++) + ".log");
         std::vector<std::string> args = {PW_DESKTOP_PROGRAM, "--data-dir", (dir / "data").string()};
         // A small screen of the design shape by default: the same layout, a quarter of the pixels.
-        if (small && std::find(extra.begin(), extra.end(), "--size") == extra.end()) args.insert(args.end(), {"--size", "568x320"});
+        if (small && std::find(extra.begin(), extra.end(), "--size") == extra.end())
+            args.insert(args.end(), {"--size", "568x320"});
         args.insert(args.end(), extra.begin(), extra.end());
         // The X11, D-Bus and Mesa libraries of a real window leave allocations at exit that the
         // sanitiser build's leak checker reports; the game's own are checked by the headless runs.
-        pid = spawn(args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, log);
+        pid = spawn(
+            args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, log);
         waitUntil([&] {
-            std::string ids = output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
+            std::string ids =
+                output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
             window = ids.substr(0, ids.find('\n'));
             return !window.empty() || !alive(pid);
         });
@@ -190,17 +196,21 @@ struct Game {
     }
     // Clicks at (x, y) until `shown` holds: the splash takes a few seconds before the menu is up.
     bool clickUntil(int x, int y, const std::function<bool(const Picture&)>& shown) {
-        return waitUntil([&] {
-            click(x, y);
-            return waitUntil([&] { return shown(shot()); }, 0.5);
-        }, 240);
+        return waitUntil(
+            [&] {
+                click(x, y);
+                return waitUntil([&] { return shown(shot()); }, 0.5);
+            },
+            240);
     }
     // Presses a key until `shown` holds.
     bool keyUntil(const std::string& k, const std::function<bool(const Picture&)>& shown) {
-        return waitUntil([&] {
-            key(k);
-            return waitUntil([&] { return shown(shot()); }, 0.5);
-        }, 240);
+        return waitUntil(
+            [&] {
+                key(k);
+                return waitUntil([&] { return shown(shot()); }, 0.5);
+            },
+            240);
     }
     int stop() {
         kill(pid, SIGTERM);
@@ -272,15 +282,18 @@ TEST(DesktopWindow, AClickLandsWhereThePictureIsInAResizedWindowTheSizeIsKeptAnd
             // A click on a bar is nobody's.
             game.click(s.barX, s.barY);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            EXPECT_FALSE(gateShown(game.shot(), s.fit)) << "a click on the bar reached the game, " << s.w << "x" << s.h;
+            EXPECT_FALSE(gateShown(game.shot(), s.fit))
+                << "a click on the bar reached the game, " << s.w << "x" << s.h;
             // The icon where it is drawn.
-            EXPECT_TRUE(game.clickUntil(int(s.fit.x + 41 * s.fit.scale), int(s.fit.y + 45 * s.fit.scale), gate(s.fit)))
+            EXPECT_TRUE(game.clickUntil(int(s.fit.x + 41 * s.fit.scale), int(s.fit.y + 45 * s.fit.scale),
+                                        gate(s.fit)))
                 << s.w << "x" << s.h;
         }
         game.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return !gateShown(game.shot(), shapes[1].fit); }));
         // SIGTERM with the exit question up ends the program as cleanly as the question would.
-        ASSERT_TRUE(game.keyUntil("Escape", [&](const Picture& p) { return questionShown(p, shapes[1].fit); }));
+        ASSERT_TRUE(
+            game.keyUntil("Escape", [&](const Picture& p) { return questionShown(p, shapes[1].fit); }));
         EXPECT_EQ(game.stop(), 0);
     }
     // Opened again: the window has the size it was left at, unless a screen size is asked for.

@@ -74,7 +74,7 @@ inline std::shared_ptr<bool> captureNextFrame(const std::string& name) {
     std::filesystem::create_directories(dir);
     auto written = std::make_shared<bool>(false);
     twig::Engine::getInstance().captureScreen(dir + "/" + name + ".png",
-                                                [written](bool ok, const std::string&) { *written = ok; });
+                                              [written](bool ok, const std::string&) { *written = ok; });
     return written;
 }
 
@@ -102,8 +102,8 @@ inline void PrintTo(const LevelOnScreen& c, std::ostream* os) {
 }
 
 inline std::string shotName(const LevelOnScreen& c, const char* stage) {
-    return "level_" + std::to_string(c.level) + "_" + std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h) +
-           "_" + stage;
+    return "level_" + std::to_string(c.level) + "_" + std::to_string(c.screen.w) + "x" +
+           std::to_string(c.screen.h) + "_" + stage;
 }
 
 inline std::vector<LevelOnScreen> onEveryScreen(std::initializer_list<int> levels) {
@@ -173,7 +173,9 @@ struct ChildBot {
         return out;
     }
 
-    static bool resting(const Sprite* s) { return s->getNumberOfRunningActions() == 0 && s->getScale() >= 0.3f; }
+    static bool resting(const Sprite* s) {
+        return s->getNumberOfRunningActions() == 0 && s->getScale() >= 0.3f;
+    }
     bool atSpot(const Sprite* s) const {
         for (Vec2 spot : waitingSpots())
             if (s->getPosition().distance(spot) < 0.5f) return true;
@@ -184,7 +186,8 @@ struct ChildBot {
     std::string waitingAt(Vec2 spot) const { return waitingAt(spot, pictures()); }
     std::string waitingAt(Vec2 spot, const std::vector<Sprite*>& shown) const {
         for (Sprite* s : shown)
-            if (isPanelPicture(s) && resting(s) && s->getPosition().distance(spot) < 0.5f) return s->getFileName();
+            if (isPanelPicture(s) && resting(s) && s->getPosition().distance(spot) < 0.5f)
+                return s->getFileName();
         return "";
     }
 
@@ -260,7 +263,9 @@ struct ChildBot {
             for (float x = half; x <= 1136 - half; x += 8) {
                 Vec2 p(x, y);
                 Rect pic(x - half, y - half, 2 * half, 2 * half);
-                if (!box.containsPoint(p) || (panel && pic.intersectsRect(*panel)) || pic.intersectsRect(button)) continue;
+                if (!box.containsPoint(p) || (panel && pic.intersectsRect(*panel)) ||
+                    pic.intersectsRect(button))
+                    continue;
                 if (!paintedAround(piece, p, half - 10)) continue;
                 float cover = 0;
                 for (const Rect& other : others) cover += overlapArea(pic, other);
@@ -350,7 +355,8 @@ struct ChildBot {
         for (int frames = 0; frames < 36; frames += 3) {
             g.step(3);
             std::vector<Sprite*> shown = pictures();
-            if (std::none_of(shown.begin(), shown.end(), [](Sprite* p) { return p->getNumberOfRunningActions() > 0; }) &&
+            if (std::none_of(shown.begin(), shown.end(),
+                             [](Sprite* p) { return p->getNumberOfRunningActions() > 0; }) &&
                 !waitingAt(from, shown).empty())
                 break;
         }

@@ -22,7 +22,8 @@ class FieldBot : public LevelBot {};
 
 TEST_P(FieldBot, PlaysTheLevelToItsEndByLooking) {
     ASSERT_EQ(bot.placeNames().size(), 2u);
-    for (const std::string& bin : bot.placeNames()) ASSERT_FALSE(bot.openSpots(bin).empty()) << "every bin has an open place";
+    for (const std::string& bin : bot.placeNames())
+        ASSERT_FALSE(bot.openSpots(bin).empty()) << "every bin has an open place";
 
     const int total = bot.c().itemCount();
     const int slots = int(bot.c().slots.size());
@@ -38,7 +39,8 @@ TEST_P(FieldBot, PlaysTheLevelToItsEndByLooking) {
         }
     };
     bot.afterTry = [&](bool kept) {
-        EXPECT_EQ(kept, lyingAtRelease) << "a kept picture lies on the field from its release, a refused one does not";
+        EXPECT_EQ(kept, lyingAtRelease)
+            << "a kept picture lies on the field from its release, a refused one does not";
         lying += kept;
         EXPECT_EQ(bot.placed().size(), lying);
     };
@@ -53,6 +55,7 @@ TEST_P(FieldBot, PlaysTheLevelToItsEndByLooking) {
     EXPECT_LE(bot.refused, total) << "at most the wrong place once per picture";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FieldBot, ::testing::ValuesIn(onEveryScreen({3, 4, 5, 6, 8, 9, 10})), caseName);
+INSTANTIATE_TEST_SUITE_P(Levels, FieldBot, ::testing::ValuesIn(onEveryScreen({3, 4, 5, 6, 8, 9, 10})),
+                         caseName);
 
 }  // namespace

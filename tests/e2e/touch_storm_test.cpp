@@ -7,11 +7,11 @@
 // sanitisers watch every step and the leak check runs at exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -70,9 +70,12 @@ public:
         std::string popup;
         if (s->getChildByName("RatePopup")) popup = " + rate popup";
         if (auto* level = g_.findLayer<Level_Base>()) {
-            if (isShareRunning) popup += " + sharing";
-            else if (level->Complete_Layer && GameDriver::isShown(level->Complete_Layer)) popup += " + complete popup";
-            else if (level->Hint_Layer) popup += " + hint";
+            if (isShareRunning)
+                popup += " + sharing";
+            else if (level->Complete_Layer && GameDriver::isShown(level->Complete_Layer))
+                popup += " + complete popup";
+            else if (level->Hint_Layer)
+                popup += " + hint";
             return "level " + std::to_string(level->content().number) + popup;
         }
         if (g_.findLayer<SplashScreen>()) return "splash" + popup;
@@ -128,13 +131,14 @@ public:
         int inSlots = 0;
         for (int i = 0; i < level->Next_Panel && i < int(level->Panel_Item.size()); ++i)
             if (!parked(level->Panel_Item[size_t(i)])) {
-                EXPECT_TRUE(level->Panel_Item[size_t(i)]->isVisible()) << "picture " << i << " is lost in its slot";
+                EXPECT_TRUE(level->Panel_Item[size_t(i)]->isVisible())
+                    << "picture " << i << " is lost in its slot";
                 ++inSlots;
             }
         int waiting = level->Item_Count - level->Next_Panel;
         EXPECT_EQ(inSlots + level->Placed_Count + waiting, level->Item_Count)
-            << "in slots " << inSlots << ", placed " << level->Placed_Count << ", waiting " << waiting << " on "
-            << sceneName();
+            << "in slots " << inSlots << ", placed " << level->Placed_Count << ", waiting " << waiting
+            << " on " << sceneName();
         for (Sprite* drag : level->Main_Item)
             EXPECT_TRUE(parked(drag) || !drag->isVisible()) << "a drag picture is stranded on the field";
     }
@@ -191,10 +195,18 @@ private:
         int n = int(ids.size());
         PlatformView* v = g_.view();
         switch (phase) {
-            case 0: v->handleTouchesBegin(n, ids.data(), xs.data(), ys.data()); break;
-            case 1: v->handleTouchesMove(n, ids.data(), xs.data(), ys.data()); break;
-            case 2: v->handleTouchesEnd(n, ids.data(), xs.data(), ys.data()); break;
-            default: v->handleTouchesCancel(n, ids.data(), xs.data(), ys.data()); break;
+            case 0:
+                v->handleTouchesBegin(n, ids.data(), xs.data(), ys.data());
+                break;
+            case 1:
+                v->handleTouchesMove(n, ids.data(), xs.data(), ys.data());
+                break;
+            case 2:
+                v->handleTouchesEnd(n, ids.data(), xs.data(), ys.data());
+                break;
+            default:
+                v->handleTouchesCancel(n, ids.data(), xs.data(), ys.data());
+                break;
         }
         if (phase == 0) tally_[sceneName()].touches += n;
     }
@@ -318,8 +330,18 @@ TEST(TouchStorm, EveryScene) {
              gd.advance(0.5);
              Storm::showRatePopup();
          }},
-        {"level select", [] { Which_Phase = 1; return Level_Screen::createScene(); }, nullptr},
-        {"level select", [] { Which_Phase = 12; return Level_Screen::createScene(); }, nullptr},
+        {"level select",
+         [] {
+             Which_Phase = 1;
+             return Level_Screen::createScene();
+         },
+         nullptr},
+        {"level select",
+         [] {
+             Which_Phase = 12;
+             return Level_Screen::createScene();
+         },
+         nullptr},
     };
     for (int n = 1; n <= 12; ++n) {
         std::string level = "level " + std::to_string(n);
@@ -331,7 +353,8 @@ TEST(TouchStorm, EveryScene) {
                            complete(gd);
                            gd.advance(1);
                            if (auto* level = gd.findLayer<Level_Base>())
-                               if (level->Complete_Btn[3]) gd.tapWorld(GameDriver::worldCenter(level->Complete_Btn[3]));
+                               if (level->Complete_Btn[3])
+                                   gd.tapWorld(GameDriver::worldCenter(level->Complete_Btn[3]));
                            gd.advance(0.5);
                        }});
 
@@ -347,13 +370,15 @@ TEST(TouchStorm, EveryScene) {
             return t;
         };
         double before = there();
-        for (int visit = 0; visit < 20 && there() - before < share && !::testing::Test::HasFatalFailure(); ++visit) {
+        for (int visit = 0; visit < 20 && there() - before < share && !::testing::Test::HasFatalFailure();
+             ++visit) {
             Scene* scene = e.make();
             if (!scene) break;  // a level not in the game yet
             storm.goTo(scene);
             if (e.then) e.then(g);
             storm.play(std::min(10.0, share));
-            if (isShareRunning && visit % 2) native_entry::saveShareCallback();  // the host's share sheet closes
+            if (isShareRunning && visit % 2)
+                native_entry::saveShareCallback();  // the host's share sheet closes
         }
         storm.checkCalm();
         if (round % 4 == 3) storm.relaunch();

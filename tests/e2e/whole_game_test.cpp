@@ -45,10 +45,12 @@ void pressCard(GameDriver& g, Level_Screen* select, int n) {
 
 // The level running now, once its scene is in and its first frame ran.
 Level_Base* waitForLevel(GameDriver& g, int n) {
-    g.advanceUntil([&] {
-        Level_Base* l = g.findLayer<Level_Base>();
-        return l && l->content().number == n;
-    }, 2.0);
+    g.advanceUntil(
+        [&] {
+            Level_Base* l = g.findLayer<Level_Base>();
+            return l && l->content().number == n;
+        },
+        2.0);
     return g.findLayer<Level_Base>();
 }
 
@@ -73,7 +75,8 @@ TEST(WholeGame, FromAFreshInstallThroughAllTwelveLevelsInOrder) {
         Scene* probe = createLevelScene(n);
         if (!probe) {
             // Not in the game yet: open the next card as finishing it would, and go on.
-            UserDefault::getInstance().setIntegerForKey(("Is_Level_Open_" + std::to_string(n + 1)).c_str(), 1);
+            UserDefault::getInstance().setIntegerForKey(("Is_Level_Open_" + std::to_string(n + 1)).c_str(),
+                                                        1);
             Engine::getInstance().replaceScene(Level_Screen::createScene());
             select = waitForLevelSelect(g);
             continue;

@@ -30,10 +30,10 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0:allow_user_segv_handler=1"; }
 
 using namespace twig;
-using pw_test::GameDriver;
 using pw_jni_test::Jvm;
 using pw_jni_test::jvm;
 using pw_jni_test::toStd;
+using pw_test::GameDriver;
 
 namespace {
 
@@ -115,14 +115,16 @@ protected:
                 ADD_FAILURE() << "bad record";
                 continue;
             }
-            out.push_back({f[0], f[1], f[2] == "-" ? std::nullopt : std::optional<std::string>(fromHex(f[2])), f[3]});
+            out.push_back(
+                {f[0], f[1], f[2] == "-" ? std::nullopt : std::optional<std::string>(fromHex(f[2])), f[3]});
         }
         env->DeleteLocalRef(arr);
         return out;
     }
 
     std::string callFromJavaThread(const char* which, float arg = 0) {
-        jmethodID m = env->GetStaticMethodID(host, "callFromJavaThread", "(Ljava/lang/String;F)Ljava/lang/String;");
+        jmethodID m =
+            env->GetStaticMethodID(host, "callFromJavaThread", "(Ljava/lang/String;F)Ljava/lang/String;");
         jstring w = env->NewStringUTF(which);
         auto r = static_cast<jstring>(env->CallStaticObjectMethod(host, m, w, jfloat(arg)));
         env->DeleteLocalRef(w);
@@ -164,7 +166,8 @@ struct HostCase {
 std::string sig(const std::string& method) {
     if (method == "isConnected") return "()Z";
     if (method == "openURL") return "(Ljava/lang/String;)Z";
-    if (method == "sharePhoto" || method == "SaveDirectPhoto" || method == "ShareDirectPhoto") return "(Ljava/lang/String;)V";
+    if (method == "sharePhoto" || method == "SaveDirectPhoto" || method == "ShareDirectPhoto")
+        return "(Ljava/lang/String;)V";
     return "()V";
 }
 
@@ -180,12 +183,27 @@ TEST_F(JniBridge, EveryHostOperationReachesItsJavaMethodWithItsSignatureAndText)
         {"direct share", [&] { b->openSave_Direct_Sheet(pic); }, true, true, {{"ShareDirectPhoto", pic}}},
         {"loading bar", [&] { b->showLoadingBar(); }, true, true, {{"showLoadingBar", std::nullopt}}},
         {"exit", [&] { b->showExitDialog(); }, true, true, {{"showExitPop", std::nullopt}}},
-        {"no network", [&] { b->showNetworkErrorMessage(); }, true, true, {{"showNetworkErrorMessage", std::nullopt}}},
-        {"more apps online", [&] { b->showMoreApps(); }, true, true, {{"isConnected", std::nullopt}, {"openURL", publisher}}},
-        {"more apps offline", [&] { b->showMoreApps(); }, false, true,
+        {"no network",
+         [&] { b->showNetworkErrorMessage(); },
+         true,
+         true,
+         {{"showNetworkErrorMessage", std::nullopt}}},
+        {"more apps online",
+         [&] { b->showMoreApps(); },
+         true,
+         true,
+         {{"isConnected", std::nullopt}, {"openURL", publisher}}},
+        {"more apps offline",
+         [&] { b->showMoreApps(); },
+         false,
+         true,
          {{"isConnected", std::nullopt}, {"showNetworkErrorMessage", std::nullopt}}},
         {"rate refused", [&] { b->giveRate(); }, true, false, {{"openURL", store}}},
-        {"contact, no mail app, no store", [&] { b->contactUs(); }, true, false, {{"openURL", mail}, {"openURL", store}}},
+        {"contact, no mail app, no store",
+         [&] { b->contactUs(); },
+         true,
+         false,
+         {{"openURL", mail}, {"openURL", store}}},
     };
     for (auto& c : cases) {
         setField("connected", c.connected);
@@ -212,11 +230,12 @@ TEST_F(JniBridge, TextBeyondTheBasicPlaneAndBrokenBytesArriveAsJavaText) {
     struct Case {
         std::string sent, received;
     };
-    for (const Case& c : {Case{"/sdcard/Pictures/Frosch \xF0\x9F\x90\xB8 gr\xC3\xBC" "n.png",
-                                "/sdcard/Pictures/Frosch \xF0\x9F\x90\xB8 gr\xC3\xBC" "n.png"},
-                           Case{"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
-                           Case{"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
-                           Case{"", ""}}) {
+    for (const Case& c : {Case{"/sdcard/Pictures/Frosch \xF0\x9F\x90\xB8 gr\xC3\xBC"
+                               "n.png",
+                               "/sdcard/Pictures/Frosch \xF0\x9F\x90\xB8 gr\xC3\xBC"
+                               "n.png"},
+                          Case{"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+                          Case{"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"}, Case{"", ""}}) {
         CommanBridge::getInstance()->openShareSheet(c.sent.c_str());
         auto calls = takeCalls();
         ASSERT_EQ(calls.size(), 1u);
@@ -294,13 +313,14 @@ TEST_F(JniBridge, NativesCalledFromAJavaThreadActOnTheGameThreadAtTheNextFrame) 
     EXPECT_EQ(g->soundsOf(AudioEvent::EffectsVolume).back().event.value, 0.5f);
     EXPECT_EQ(g->soundsOf(AudioEvent::MusicVolume).back().event.value, 0.01f);
 
-    for (const char* n : {"resetviewscale", "failedToLoadBanner", "rewardAdSuccessCallback", "rewardAdFailedCallback",
-                          "whenCloseFullAd"})
+    for (const char* n : {"resetviewscale", "failedToLoadBanner", "rewardAdSuccessCallback",
+                          "rewardAdFailedCallback", "whenCloseFullAd"})
         EXPECT_EQ(callFromJavaThread(n, 100), "") << n;
     EXPECT_TRUE(hook.events.empty());
     g->step();
-    EXPECT_EQ(hook.events, (std::vector<std::string>{"setViewScaleRatio/2", "showBannerAdWithSequence", "rewardAdSuccess",
-                                                     "showRewardAdWithSequence", "whenCloseFullAd"}));
+    EXPECT_EQ(hook.events,
+              (std::vector<std::string>{"setViewScaleRatio/2", "showBannerAdWithSequence", "rewardAdSuccess",
+                                        "showRewardAdWithSequence", "whenCloseFullAd"}));
     for (auto id : hook.threads) EXPECT_EQ(id, gameThread);
     EXPECT_FLOAT_EQ(hook.ratio, 1 - 100.0f / 1080);
 

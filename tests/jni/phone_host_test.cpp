@@ -2,8 +2,10 @@
 // one, made by a small test native) and the input, and calls the view natives of the host class.
 // PhoneHost.java plays from the splash to Level 1's complete popup by touches alone; a second
 // test sends fingers from a Java thread that does not draw and checks what the game received.
-#include <gtest/gtest.h>
+#include "host/jni/phone_host.h"
+
 #include <EGL/egl.h>
+#include <gtest/gtest.h>
 #include <jni.h>
 
 #include <algorithm>
@@ -30,7 +32,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
-#include "host/jni/phone_host.h"
 #include "tests/jni/test_jvm.h"
 #include "tests/support/game_driver.h"
 
@@ -95,7 +96,8 @@ jdouble JNICALL gameTime(JNIEnv*, jclass) { return Engine::getInstance().getTota
 
 std::atomic<bool> g_captured{false};
 void JNICALL captureNextFrame(JNIEnv* env, jclass, jstring path) {
-    Engine::getInstance().captureScreen(toStd(env, path), [](bool ok, const std::string&) { g_captured = ok; });
+    Engine::getInstance().captureScreen(toStd(env, path),
+                                        [](bool ok, const std::string&) { g_captured = ok; });
 }
 
 jclass phoneHostClass() {
@@ -103,10 +105,14 @@ jclass phoneHostClass() {
         jclass cls = pw_jni_test::findClass(PW_JNI_PHONE_CLASS);
         if (!cls) return cls;
         const JNINativeMethod methods[] = {
-            {const_cast<char*>("makeContext"), const_cast<char*>("(II)Z"), reinterpret_cast<void*>(makeContext)},
-            {const_cast<char*>("releaseContext"), const_cast<char*>("()V"), reinterpret_cast<void*>(releaseContext)},
-            {const_cast<char*>("pictureBox"), const_cast<char*>("(Ljava/lang/String;)[F"), reinterpret_cast<void*>(pictureBox)},
-            {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"), reinterpret_cast<void*>(designToPixels)},
+            {const_cast<char*>("makeContext"), const_cast<char*>("(II)Z"),
+             reinterpret_cast<void*>(makeContext)},
+            {const_cast<char*>("releaseContext"), const_cast<char*>("()V"),
+             reinterpret_cast<void*>(releaseContext)},
+            {const_cast<char*>("pictureBox"), const_cast<char*>("(Ljava/lang/String;)[F"),
+             reinterpret_cast<void*>(pictureBox)},
+            {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"),
+             reinterpret_cast<void*>(designToPixels)},
             {const_cast<char*>("gameTime"), const_cast<char*>("()D"), reinterpret_cast<void*>(gameTime)},
             {const_cast<char*>("captureNextFrame"), const_cast<char*>("(Ljava/lang/String;)V"),
              reinterpret_cast<void*>(captureNextFrame)},
@@ -147,7 +153,8 @@ protected:
         phone_host::setFrameClock([this] { return double(ticks++) / 60; });
         listener = AudioEngine::getInstance().addListener([this](const AudioEvent& e) {
             std::lock_guard<std::mutex> lock(seen.m);
-            if (e.kind == AudioEvent::MusicVolume || e.kind == AudioEvent::EffectsVolume) seen.volumes.push_back(e);
+            if (e.kind == AudioEvent::MusicVolume || e.kind == AudioEvent::EffectsVolume)
+                seen.volumes.push_back(e);
             seen.threads.push_back(std::this_thread::get_id());
         });
         sink = addLogSink([this](const std::string&, const std::string& line) {
@@ -212,11 +219,12 @@ TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
     fs::path shots = fs::path(PW_TEST_BINARY_DIR) / "screenshots";
     fs::create_directories(shots);
     std::string shot = (shots / "phone_level1_complete.png").string();
-    jmethodID playM = env->GetStaticMethodID(phone, "playLevelOne",
-                                             "(IILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    jmethodID playM = env->GetStaticMethodID(
+        phone, "playLevelOne",
+        "(IILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
     ASSERT_NE(playM, nullptr);
-    auto reply = static_cast<jstring>(env->CallStaticObjectMethod(phone, playM, jint(w), jint(h), str(PW_TEST_RESOURCES),
-                                                              str(data.string()), str(shot)));
+    auto reply = static_cast<jstring>(env->CallStaticObjectMethod(
+        phone, playM, jint(w), jint(h), str(PW_TEST_RESOURCES), str(data.string()), str(shot)));
     if (env->ExceptionCheck()) {
         env->ExceptionDescribe();
         env->ExceptionClear();
@@ -243,8 +251,10 @@ TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
         auto find = [&](std::vector<std::pair<AudioEvent::Kind, float>> seq) {
             return std::search(vols.begin(), vols.end(), seq.begin(), seq.end()) != vols.end();
         };
-        EXPECT_TRUE(find({{AudioEvent::MusicVolume, 0.0f}, {AudioEvent::EffectsVolume, 0.001f},
-                          {AudioEvent::MusicVolume, 0.01f}, {AudioEvent::EffectsVolume, 0.5f}}));
+        EXPECT_TRUE(find({{AudioEvent::MusicVolume, 0.0f},
+                          {AudioEvent::EffectsVolume, 0.001f},
+                          {AudioEvent::MusicVolume, 0.01f},
+                          {AudioEvent::EffectsVolume, 0.5f}}));
         ASSERT_FALSE(seen.threads.empty());
         for (auto id : seen.threads) EXPECT_EQ(id, g_glThread.load()) << "audio touched off the GL thread";
         EXPECT_NE(g_glThread.load(), std::this_thread::get_id());
@@ -277,7 +287,6 @@ TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
     EXPECT_GT(same, samples * 6 / 10);
 }
 
-
 struct FingerCase {
     const char* what;
     int phase;  // 0 began, 1 moved, 2 ended, 3 cancelled
@@ -293,7 +302,8 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     ASSERT_TRUE(makeContext(env, nullptr, w, h));
     callHost("nativeSurfaceCreated", "(II)V", w, h);
     EXPECT_FALSE(phone_host::isRunning()) << "no start before the host names its folders";
-    callHost("nativeSetFolders", "(Ljava/lang/String;Ljava/lang/String;)V", str(PW_TEST_RESOURCES), str(data.string()));
+    callHost("nativeSetFolders", "(Ljava/lang/String;Ljava/lang/String;)V", str(PW_TEST_RESOURCES),
+             str(data.string()));
     callHost("nativeSurfaceCreated", "(II)V", w, h);
     ASSERT_TRUE(phone_host::isRunning());
 
@@ -330,7 +340,13 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     ASSERT_NE(fromUi, nullptr);
     const std::vector<FingerCase> cases = {
         {"two fingers at once", 0, {3, 7}, {100, 900}, {50, 600}, false, {{3, {100, 50}}, {7, {900, 600}}}},
-        {"arrays of three lengths: as many fingers as the shortest", 1, {3, 7, 9}, {110}, {60, 70}, false, {{3, {110, 60}}}},
+        {"arrays of three lengths: as many fingers as the shortest",
+         1,
+         {3, 7, 9},
+         {110},
+         {60, 70},
+         false,
+         {{3, {110, 60}}}},
         {"no arrays: no fingers", 1, {}, {}, {}, true, {}},
         {"empty arrays: no fingers", 1, {}, {}, {}, false, {}},
         {"both lift", 2, {3, 7}, {110, 900}, {60, 600}, false, {{3, {110, 60}}, {7, {900, 600}}}},
@@ -380,7 +396,8 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     EXPECT_FALSE(phone_host::isRunning());
     std::vector<std::string> written;
     for (auto& e : fs::directory_iterator(data)) written.push_back(e.path().filename().string());
-    EXPECT_EQ(written, std::vector<std::string>{"settings.sqlite"}) << "the store, closed, in the host's folder only";
+    EXPECT_EQ(written, std::vector<std::string>{"settings.sqlite"})
+        << "the store, closed, in the host's folder only";
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ bool stale(const char* slashClass, const char* source) {
 
 bool compileHostActivity(std::string& error) {
     // The ctest fixture compiles them; a test program run by hand after an edit does it here.
-    if (!stale(PW_HOST_ACTIVITY_CLASS, PW_JNI_JAVA_SOURCE) && !stale(PW_JNI_PHONE_CLASS, PW_JNI_PHONE_SOURCE)) return true;
+    if (!stale(PW_HOST_ACTIVITY_CLASS, PW_JNI_JAVA_SOURCE) && !stale(PW_JNI_PHONE_CLASS, PW_JNI_PHONE_SOURCE))
+        return true;
     fs::path cls = fs::path(PW_JNI_CLASSES) / (std::string(PW_HOST_ACTIVITY_CLASS) + ".class");
-    std::vector<std::string> args = {PW_JAVAC, "-encoding", "UTF-8", "-d", PW_JNI_CLASSES, PW_JNI_JAVA_SOURCE,
-                                     PW_JNI_PHONE_SOURCE};
+    std::vector<std::string> args = {PW_JAVAC,           "-encoding",        "UTF-8", "-d", PW_JNI_CLASSES,
+                                     PW_JNI_JAVA_SOURCE, PW_JNI_PHONE_SOURCE};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -54,8 +55,8 @@ Jvm& jvm() {
         if (!compileHostActivity(r.error)) return r;
         std::string classPath = std::string("-Djava.class.path=") + PW_JNI_CLASSES;
         std::string library = std::string("-Dpebblewick.jni.library=") + PW_JNI_LIBRARY;
-        std::vector<std::string> opts = {classPath, library, "-Xrs", "-Xmx128m", "-XX:+UseSerialGC",
-                                         "-XX:TieredStopAtLevel=1", "-Xss2m"};
+        std::vector<std::string> opts = {
+            classPath, library, "-Xrs", "-Xmx128m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1", "-Xss2m"};
         std::vector<JavaVMOption> options;
         for (auto& o : opts) options.push_back({o.data(), nullptr});
         JavaVMInitArgs args{};

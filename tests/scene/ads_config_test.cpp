@@ -28,7 +28,8 @@ int linesWith(const GameDriver& g, const std::string& text) {
 
 Strings stored(const GameDriver& g, const std::string& key) {
     Strings out;
-    for (int n = 1; n <= g.storeInt(key + "_counter"); ++n) out.push_back(g.storeString(key + "_" + std::to_string(n)));
+    for (int n = 1; n <= g.storeInt(key + "_counter"); ++n)
+        out.push_back(g.storeString(key + "_" + std::to_string(n)));
     return out;
 }
 
@@ -78,7 +79,8 @@ TEST(AdConfig, FirstLaunchOfflineRunsOnOneAdMobPerKindAndThirtyFiveSeconds) {
     ASSERT_TRUE(l.replied);
     EXPECT_NE(l.printed.find("Failed"), std::string::npos);
     EXPECT_EQ(l.printed.find("Succeeded"), std::string::npos);
-    for (auto* seq : {&bannerAdSequence, &intertialAdSequence, &rewardAdSequence}) EXPECT_EQ(*seq, Strings{"ADMOB"});
+    for (auto* seq : {&bannerAdSequence, &intertialAdSequence, &rewardAdSequence})
+        EXPECT_EQ(*seq, Strings{"ADMOB"});
     for (const char* key : {"bannerAdSequence", "intertialAdSequence", "rewardAdSequence"}) {
         EXPECT_EQ(g.storeInt(std::string(key) + "_counter"), 1) << key;
         EXPECT_EQ(stored(g, key), Strings{"ADMOB"}) << key;
@@ -141,31 +143,81 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"TimerAndBannerOnly",
                   {R"({"status":1,"ads":{"adTimer":"60","bannerAdSequence":[{"ad_name":"UNITY","ad_id":"1"},)"
                    R"({"ad_name":"ADMOB","ad_id":"2"}]}})"},
-                  true, {"UNITY", "ADMOB"}, kAdmob, kAdmob, 60, ""},
-        ReplyCase{"NamesInAnyCaseFirstMatchWins",
-                  {R"({"ADS":{"ADTIMER":"45x","BannerAdSequence":[{"AD_NAME":"KIDOZ"},{"Ad_Name":"STARTAPP"}],)"
-                   R"("bannerAdSequence":[{"ad_name":"ADMOB"}],"RewardedAdSequence":[{"ad_id":"9"}]},)"
-                   R"("ads":{"adTimer":"99"}})"},
-                  true, {"KIDOZ", "STARTAPP"}, kAdmob, {"ad_name Not Set"}, 45, ""},
+                  true,
+                  {"UNITY", "ADMOB"},
+                  kAdmob,
+                  kAdmob,
+                  60,
+                  ""},
+        ReplyCase{
+            "NamesInAnyCaseFirstMatchWins",
+            {R"({"ADS":{"ADTIMER":"45x","BannerAdSequence":[{"AD_NAME":"KIDOZ"},{"Ad_Name":"STARTAPP"}],)"
+             R"("bannerAdSequence":[{"ad_name":"ADMOB"}],"RewardedAdSequence":[{"ad_id":"9"}]},)"
+             R"("ads":{"adTimer":"99"}})"},
+            true,
+            {"KIDOZ", "STARTAPP"},
+            kAdmob,
+            {"ad_name Not Set"},
+            45,
+            ""},
         ReplyCase{"LowerCaseNameKeptAsReceived",
                   {R"({"ads":{"adTimer":"35","intertialAdSequence":[{"ad_name":"admob"}]}})"},
-                  true, kAdmob, {"admob"}, kAdmob, 35, ""},
+                  true,
+                  kAdmob,
+                  {"admob"},
+                  kAdmob,
+                  35,
+                  ""},
         ReplyCase{"EmptyListsAndMissingTimer",
                   {R"({"ads":{"bannerAdSequence":[],"intertialAdSequence":[],"rewardedAdSequence":[]}})"},
-                  true, {}, {}, {}, -1, ""},
+                  true,
+                  {},
+                  {},
+                  {},
+                  -1,
+                  ""},
         ReplyCase{"EmptyBody", {""}, true, kAdmob, kAdmob, kAdmob, 35, ""},
         ReplyCase{"ServerError", {R"({"ads":{"adTimer":"60"}})", 500}, false, kAdmob, kAdmob, kAdmob, 35, ""},
-        ReplyCase{"NotAnObject", {R"(["ads"])"}, false, kAdmob, kAdmob, kAdmob, 35,
+        ReplyCase{"NotAnObject",
+                  {R"(["ads"])"},
+                  false,
+                  kAdmob,
+                  kAdmob,
+                  kAdmob,
+                  35,
                   "Ad configuration reply not used: not a JSON object"},
-        ReplyCase{"NumberTimer", {R"({"ads":{"adTimer":60,"bannerAdSequence":[{"ad_name":"UNITY"}]}})"}, false,
-                  kAdmob, kAdmob, kAdmob, 35, "Ad configuration reply not used: \"adTimer\" is not text"},
-        ReplyCase{"NumberName", {R"({"ads":{"adTimer":"60","bannerAdSequence":[{"ad_name":7}]}})"}, false,
-                  kAdmob, kAdmob, kAdmob, 35, "is not text"},
-        ReplyCase{"NoAdsObject", {R"({"status":1,"message":"none"})"}, false, kAdmob, kAdmob, kAdmob, 35,
+        ReplyCase{"NumberTimer",
+                  {R"({"ads":{"adTimer":60,"bannerAdSequence":[{"ad_name":"UNITY"}]}})"},
+                  false,
+                  kAdmob,
+                  kAdmob,
+                  kAdmob,
+                  35,
+                  "Ad configuration reply not used: \"adTimer\" is not text"},
+        ReplyCase{"NumberName",
+                  {R"({"ads":{"adTimer":"60","bannerAdSequence":[{"ad_name":7}]}})"},
+                  false,
+                  kAdmob,
+                  kAdmob,
+                  kAdmob,
+                  35,
+                  "is not text"},
+        ReplyCase{"NoAdsObject",
+                  {R"({"status":1,"message":"none"})"},
+                  false,
+                  kAdmob,
+                  kAdmob,
+                  kAdmob,
+                  35,
                   "Ad configuration reply not used: no \"ads\" object"},
         ReplyCase{"TenMegabytes",
-                  {R"({"ads":{"adTimer":"60","pad":")" + std::string(10 << 20, 'x') + R"("}})"}, false,
-                  kAdmob, kAdmob, kAdmob, 35, "reply longer than"}),
+                  {R"({"ads":{"adTimer":"60","pad":")" + std::string(10 << 20, 'x') + R"("}})"},
+                  false,
+                  kAdmob,
+                  kAdmob,
+                  kAdmob,
+                  35,
+                  "reply longer than"}),
     [](const testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
 
 TEST(AdConfig, AServerThatIsNotTrustedIsRefused) {

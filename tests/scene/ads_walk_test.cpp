@@ -52,8 +52,8 @@ TEST(AdWalks, TheSplashBringsThePlugInsUpAndStartsTheBannerWalk) {
     // Both are told first that every request is for a child.
     EXPECT_EQ(l.unity.calls, (Strings{"audience child-directed under-age", "init"}));
     // "home" is not loaded yet: the walk asks for it and waits.
-    EXPECT_EQ(l.admob.calls, (Strings{"audience child-directed under-age", "init", "cache gameover", "cache home",
-                                      "cache rewarded", "cache home"}));
+    EXPECT_EQ(l.admob.calls, (Strings{"audience child-directed under-age", "init", "cache gameover",
+                                      "cache home", "cache rewarded", "cache home"}));
     EXPECT_TRUE(l.ad->bannerWaiting);
     EXPECT_EQ(l.ad->bannerOnScreen, 0);
 }
@@ -95,11 +95,10 @@ TEST(AdWalks, TheInterstitialWalkSkipsAndStopsByEntry) {
         int admobShows, unityShows;
         uint64_t entriesTried;
     };
-    for (const Case& c : {Case{{"STARTAPP", "UNITY"}, false, 0, 1, 2},
-                          Case{{"KIDOZ", "FACEBOOK", "ADMOB"}, false, 0, 0, 3},
-                          Case{{"ADMOB", "UNITY"}, false, 0, 1, 2},
-                          Case{{"Admob", "ADMOB"}, true, 0, 0, 1},
-                          Case{{"FACEBOOK", "ADMOB", "UNITY"}, true, 1, 0, 2}}) {
+    for (const Case& c :
+         {Case{{"STARTAPP", "UNITY"}, false, 0, 1, 2}, Case{{"KIDOZ", "FACEBOOK", "ADMOB"}, false, 0, 0, 3},
+          Case{{"ADMOB", "UNITY"}, false, 0, 1, 2}, Case{{"Admob", "ADMOB"}, true, 0, 0, 1},
+          Case{{"FACEBOOK", "ADMOB", "UNITY"}, true, 1, 0, 2}}) {
         AdLaunch l;
         l.unity.ready.insert("video");
         if (c.admobLoaded) l.admob.loaded.insert("gameover");
@@ -200,7 +199,7 @@ TEST(AdWalks, TwoEqualHostReportsScaleOnce) {
     l.g.step();
     native_entry::resetviewscale(100);
     l.g.step();
-    EXPECT_EQ(l.logged("Call Reset Scale Retio") , 3) << "two checks, one change";
+    EXPECT_EQ(l.logged("Call Reset Scale Retio"), 3) << "two checks, one change";
     EXPECT_EQ(l.logged(" = 2"), 1);
     l.g.advance(1.1);
     EXPECT_NEAR(l.g.scene()->getScaleY(), 1.0f - 100.0f / 1080.0f, 1e-6);
@@ -209,7 +208,8 @@ TEST(AdWalks, TwoEqualHostReportsScaleOnce) {
 TEST(AdWalks, ARewardedWalkThatRunsOutSaysSoInAMessageBox) {
     AdLaunch l;
     std::vector<std::string> boxes;
-    twig::setMessageBoxHandler([&](const std::string& m, const std::string& t) { boxes.push_back(t + ": " + m); });
+    twig::setMessageBoxHandler(
+        [&](const std::string& m, const std::string& t) { boxes.push_back(t + ": " + m); });
     rewardAdSequence = {"KIDOZ", "FACEBOOK"};
     l.ad->showRewardAd();
     twig::setMessageBoxHandler(nullptr);
@@ -251,7 +251,8 @@ TEST(AdEvents, ARewardedVideoClosedBeforeItsRewardFailsAndAfterItEarns) {
 }
 
 TEST(AdEvents, UnityFinishesCountAsRewardsWhateverTheState) {
-    for (auto state : {UnityAdsFinishState::Skipped, UnityAdsFinishState::Error, UnityAdsFinishState::Completed}) {
+    for (auto state :
+         {UnityAdsFinishState::Skipped, UnityAdsFinishState::Error, UnityAdsFinishState::Completed}) {
         AdLaunch l;
         l.unity.ready.insert("rewardedVideo");
         rewardAdSequence = {"UNITY"};

@@ -58,16 +58,18 @@ const char* kPicture = "/data/pebblewick/Saved_Image.png";
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeHostCall,
     ::testing::Values(
-        CallCase{"ShareSheet", [] { bridge()->openShareSheet(kPicture); }, "sharePhoto", "(Ljava/lang/String;)V", kPicture},
-        CallCase{"SaveSheet", [] { bridge()->openSaveSheet(kPicture); }, "SaveDirectPhoto", "(Ljava/lang/String;)V",
-                 kPicture},
-        CallCase{"DirectShare", [] { bridge()->openSave_Direct_Sheet("über ünïcode.png"); }, "ShareDirectPhoto",
-                 "(Ljava/lang/String;)V", "über ünïcode.png"},
+        CallCase{"ShareSheet", [] { bridge()->openShareSheet(kPicture); }, "sharePhoto",
+                 "(Ljava/lang/String;)V", kPicture},
+        CallCase{"SaveSheet", [] { bridge()->openSaveSheet(kPicture); }, "SaveDirectPhoto",
+                 "(Ljava/lang/String;)V", kPicture},
+        CallCase{"DirectShare", [] { bridge()->openSave_Direct_Sheet("über ünïcode.png"); },
+                 "ShareDirectPhoto", "(Ljava/lang/String;)V", "über ünïcode.png"},
         CallCase{"LoadingBar", [] { bridge()->showLoadingBar(); }, "showLoadingBar", "()V", std::nullopt},
         CallCase{"ExitDialog", [] { bridge()->showExitDialog(); }, "showExitPop", "()V", std::nullopt},
-        CallCase{"NetworkMessage", [] { bridge()->showNetworkErrorMessage(); }, "showNetworkErrorMessage", "()V",
-                 std::nullopt},
-        CallCase{"NetworkQuery", [] { bridge()->isInternetConnected(); }, "isConnected", "()Z", std::nullopt}),
+        CallCase{"NetworkMessage", [] { bridge()->showNetworkErrorMessage(); }, "showNetworkErrorMessage",
+                 "()V", std::nullopt},
+        CallCase{"NetworkQuery", [] { bridge()->isInternetConnected(); }, "isConnected", "()Z",
+                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase {
@@ -87,8 +89,9 @@ TEST_P(BridgeOpenLink, OpensOnlyWithANetworkAndElseSaysSo) {
     g.host().setConnected(c.connected);
     const std::string link = "https://play.google.com/store/apps/details?id=com.example.other game";
 
-    for (auto [op, expectLink] : {std::pair<std::function<void()>, std::string>{[&] { bridge()->openLink(link); }, link},
-                                  {[] { bridge()->showMoreApps(); }, PW_PUBLISHER_LINK}}) {
+    for (auto [op, expectLink] :
+         {std::pair<std::function<void()>, std::string>{[&] { bridge()->openLink(link); }, link},
+          {[] { bridge()->showMoreApps(); }, PW_PUBLISHER_LINK}}) {
         g.host().clear();
         op();
         std::vector<std::string> names = g.host().methodNames();
@@ -155,7 +158,8 @@ TEST(BridgeHost, ShareDoneEndsTheShare) {
 TEST(BridgeHost, HostClassNameIsTheBuildSetting) {
     EXPECT_STREQ(AppActivityClassName, PW_HOST_ACTIVITY_CLASS);
     EXPECT_STREQ(AppActivityClassName1, PW_HOST_ACTIVITY_CLASS);
-    EXPECT_EQ(std::string(AppActivityClassName).find('.'), std::string::npos) << "JNI names are slash-separated";
+    EXPECT_EQ(std::string(AppActivityClassName).find('.'), std::string::npos)
+        << "JNI names are slash-separated";
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST(BridgeNative, VolumeCallsFromTheHostThreadFollowTheMusicSwitch) {
     GameDriver g;
     auto lastVolumes = [&] {
         auto music = g.soundsOf(AudioEvent::MusicVolume), fx = g.soundsOf(AudioEvent::EffectsVolume);
-        return std::pair<float, float>(music.empty() ? -1 : music.back().event.value, fx.empty() ? -1 : fx.back().event.value);
+        return std::pair<float, float>(music.empty() ? -1 : music.back().event.value,
+                                       fx.empty() ? -1 : fx.back().event.value);
     };
     g.clearSounds();
     fromHostThread(native_entry::volumeOff);
@@ -188,7 +189,8 @@ TEST(BridgeNative, ManyHostThreadsAtOnceLoseNoCall) {
 TEST(BridgeNative, SdkKeysHaveTheShapesTheNetworksExpect) {
     std::string key = native_entry::initScaleVal(), app = native_entry::initStartApp();
     EXPECT_EQ(key.size(), 86u);
-    EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+    EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
     EXPECT_EQ(app.size(), 9u);
     EXPECT_EQ(app.find_first_not_of("0123456789"), std::string::npos);
 }

@@ -9,8 +9,8 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "engine/scene/engine.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/scene.h"
 #include "screens/rate_popup.h"
 #include "tests/support/game_driver.h"
 
@@ -20,9 +20,11 @@ using pw_test::GameDriver;
 namespace {
 
 const std::string kStore = PW_STORE_LINK;
-const std::string kReviewMail = std::string("mailto:") + PW_SUPPORT_MAIL + "?cc=&subject=" + PW_DISPLAY_TITLE +
+const std::string kReviewMail = std::string("mailto:") + PW_SUPPORT_MAIL +
+                                "?cc=&subject=" + PW_DISPLAY_TITLE +
                                 " Review &body=Write us your valuable review";
-const std::string kSupportMail = std::string("mailto:") + PW_SUPPORT_MAIL + "?cc=&subject=" + PW_DISPLAY_TITLE +
+const std::string kSupportMail = std::string("mailto:") + PW_SUPPORT_MAIL +
+                                 "?cc=&subject=" + PW_DISPLAY_TITLE +
                                  " Support &body=Please write below your feedback / issue:";
 
 // A plain scene in place of the splash, holding a stand-in popup the way showReviewPopUp adds it.
@@ -88,7 +90,8 @@ TEST_P(BridgeMail, MailThenStorePageThenNothing) {
     const MailCase& c = GetParam();
     Stage s;
     s.openStandInPopup();
-    s.g.host().setAcceptURL([&](const std::string& url) { return url.rfind("mailto:", 0) == 0 ? c.mailOpens : c.storeOpens; });
+    s.g.host().setAcceptURL(
+        [&](const std::string& url) { return url.rfind("mailto:", 0) == 0 ? c.mailOpens : c.storeOpens; });
     (CommanBridge::getInstance()->*c.op)();
 
     std::vector<std::string> expectTried{*c.mail};
@@ -109,17 +112,19 @@ TEST_P(BridgeMail, MailThenStorePageThenNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeMail,
-    ::testing::Values(MailCase{"ContactMailOpens", &CommanBridge::contactUs, &kReviewMail, true, true},
-                      MailCase{"ContactNoMailApp", &CommanBridge::contactUs, &kReviewMail, false, true},
-                      MailCase{"ContactNothingOpens", &CommanBridge::contactUs, &kReviewMail, false, false},
-                      MailCase{"SupportMailOpens", &CommanBridge::openSupportMail, &kSupportMail, true, false},
-                      MailCase{"SupportNoMailApp", &CommanBridge::openSupportMail, &kSupportMail, false, true},
-                      MailCase{"SupportNothingOpens", &CommanBridge::openSupportMail, &kSupportMail, false, false}),
+    ::testing::Values(
+        MailCase{"ContactMailOpens", &CommanBridge::contactUs, &kReviewMail, true, true},
+        MailCase{"ContactNoMailApp", &CommanBridge::contactUs, &kReviewMail, false, true},
+        MailCase{"ContactNothingOpens", &CommanBridge::contactUs, &kReviewMail, false, false},
+        MailCase{"SupportMailOpens", &CommanBridge::openSupportMail, &kSupportMail, true, false},
+        MailCase{"SupportNoMailApp", &CommanBridge::openSupportMail, &kSupportMail, false, true},
+        MailCase{"SupportNothingOpens", &CommanBridge::openSupportMail, &kSupportMail, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BridgeRate, MailLinksKeepTheirSpacesAndTheTitle) {
     // Passed to the opener as they are: no percent-encoding.
-    EXPECT_NE(kReviewMail.find(std::string("subject=") + PW_DISPLAY_TITLE + " Review &body="), std::string::npos);
+    EXPECT_NE(kReviewMail.find(std::string("subject=") + PW_DISPLAY_TITLE + " Review &body="),
+              std::string::npos);
     Stage s;
     s.openStandInPopup();
     CommanBridge::getInstance()->contactUs();
@@ -219,7 +224,8 @@ TEST_P(BridgeRealPopup, AChildChoosesStarsAndTapsTheButton) {
     ASSERT_NE(popup, nullptr) << "the real popup, not a stand-in";
     ASSERT_TRUE(isReviewRunning);
     s.g.tapWorld(GameDriver::worldCenter(popup->Star_Off[c.stars - 1]));
-    Node* button = c.stars >= 4 ? static_cast<Node*>(popup->Rate_Btn) : static_cast<Node*>(popup->Contact_Btn);
+    Node* button =
+        c.stars >= 4 ? static_cast<Node*>(popup->Rate_Btn) : static_cast<Node*>(popup->Contact_Btn);
     s.g.tapWorld(GameDriver::worldCenter(button));
     EXPECT_EQ(s.triedURLs(), c.tried);
     EXPECT_EQ(s.popupShown(), !c.linksOpen);
@@ -230,7 +236,8 @@ TEST_P(BridgeRealPopup, AChildChoosesStarsAndTapsTheButton) {
 INSTANTIATE_TEST_SUITE_P(Cases, BridgeRealPopup,
                          ::testing::Values(ChildCase{"FiveStarsRate", 5, true, {kStore}},
                                            ChildCase{"TwoStarsMail", 2, true, {kReviewMail}},
-                                           ChildCase{"TwoStarsNothingOpens", 2, false, {kReviewMail, kStore}}),
+                                           ChildCase{
+                                               "TwoStarsNothingOpens", 2, false, {kReviewMail, kStore}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

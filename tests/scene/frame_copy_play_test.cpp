@@ -24,7 +24,7 @@ namespace {
 
 struct Played {
     std::vector<size_t> frames;  // a hash of each frame's pixels
-    int fromCopy = 0;  // frames that started from the copy
+    int fromCopy = 0;            // frames that started from the copy
 };
 
 // Runs n frames drawn and looked at (the frames between them are not drawn, as in most tests).
@@ -37,7 +37,8 @@ void levelOneByHand(GameDriver& g, const Look& frames) {
     int slot = 0;
     while (pictureInSlot(g, level, slot) < 0) ++slot;
     const int item = pictureInSlot(g, level, slot);
-    const Vec2 from = slotWorld(g, slot), to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
+    const Vec2 from = slotWorld(g, slot),
+               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
     g.touchDownWorld(from);
     for (int i = 1; i <= 12; ++i) {
         g.touchMoveWorld(from + (to - from) * (float(i) / 12));

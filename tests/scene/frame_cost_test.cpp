@@ -49,12 +49,14 @@ Shot drawNow(bool saving) {
 void writeShot(const Shot& s, const std::string& name) {
     fs::path dir = fs::path(PW_TEST_BINARY_DIR) / "screenshots" / "frame_cost";
     fs::create_directories(dir);
-    writePNG((dir / (name + ".png")).string(), reinterpret_cast<const unsigned char*>(s.rgba.data()), s.w, s.h);
+    writePNG((dir / (name + ".png")).string(), reinterpret_cast<const unsigned char*>(s.rgba.data()), s.w,
+             s.h);
 }
 
 // Channels that differ by more than 2 (blending and filtering round differently).
 ::testing::AssertionResult samePicture(const Shot& a, const Shot& b) {
-    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return ::testing::AssertionFailure() << "sizes differ";
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
+        return ::testing::AssertionFailure() << "sizes differ";
     int off = 0, worst = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i) {
         int d = std::abs(int((unsigned char)a.rgba[i]) - int((unsigned char)b.rgba[i]));
@@ -295,8 +297,10 @@ TEST(FrameCostMemory, LevelOneKeepsNothingOfTheMenu) {
     auto& cache = PictureCache::getInstance();
     auto levelBytes = [&](bool viaMenu) {
         GameDriver g(1136, 640);
-        if (viaMenu) toMenu(g);
-        else g.advance(0.2);  // the splash showing
+        if (viaMenu)
+            toMenu(g);
+        else
+            g.advance(0.2);  // the splash showing
         startLevelOne(g);
         g.advance(1.0);
         EXPECT_TRUE(g.findLayer<Level_One>()->getChildByTag(Level_Base::kHintTag)) << "the hint shows";

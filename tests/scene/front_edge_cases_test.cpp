@@ -10,8 +10,8 @@
 #include "app/game_application.h"
 #include "app/globals.h"
 #include "effects/spine_helper.h"
-#include "engine/scene/sprite.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/scene/sprite.h"
 #include "screens/rate_popup.h"
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
@@ -108,8 +108,9 @@ TEST_P(FrontLevelSelectBackAfterPress, OneChangeToTheMainMenuWithItsFullFade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, FrontLevelSelectBackAfterPress,
-    ::testing::Values(WaitingPressCase{"HomeButton", [](Level_Screen* s) -> const Node* { return s->Home_Btn; }},
-                      WaitingPressCase{"OpenCard", [](Level_Screen* s) -> const Node* { return s->Card[0]; }}),
+    ::testing::Values(
+        WaitingPressCase{"HomeButton", [](Level_Screen* s) -> const Node* { return s->Home_Btn; }},
+        WaitingPressCase{"OpenCard", [](Level_Screen* s) -> const Node* { return s->Card[0]; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- A second launch in the same process --------------------------------------------------------

@@ -28,7 +28,8 @@ void playLevelOne(GameDriver& g, Level_One* level) {
         for (size_t slot = 0; slot < level->Slot_Pos.size(); ++slot) {
             for (size_t i = 0; i < level->Panel_Item.size(); ++i) {
                 Sprite* item = level->Panel_Item[i];
-                if (!item->isVisible() || item->getPosition().distance(level->Slot_Pos[slot]) > 0.5f) continue;
+                if (!item->isVisible() || item->getPosition().distance(level->Slot_Pos[slot]) > 0.5f)
+                    continue;
                 for (auto& bin : level->Bins) {
                     if (bin.tag != item->getTag()) continue;
                     Vec2 from = GameDriver::worldCenter(item), to = GameDriver::worldCenter(bin.area);

@@ -6,8 +6,8 @@
 #include "app/globals.h"
 #include "app/layout.h"
 #include "effects/helper_class.h"
-#include "engine/scene/sprite.h"
 #include "engine/particles/particle_system.h"
+#include "engine/scene/sprite.h"
 #include "levels/level_one.h"
 #include "tests/scene/front_support.h"
 #include "tests/support/content_override.h"
@@ -26,7 +26,9 @@ bool onPage(Level_Screen* s, int page) {
     return true;
 }
 
-void openLevel(int n) { CommanBridge::getInstance()->SetIntUserDefault("Is_Level_Open_" + std::to_string(n), 1); }
+void openLevel(int n) {
+    CommanBridge::getInstance()->SetIntUserDefault("Is_Level_Open_" + std::to_string(n), 1);
+}
 
 TEST(FrontLevelSelect, FreshInstallOpensOnlyCardOneAndLockedCardsStaySilent) {
     GameDriver g(kSmallW, kSmallH);
@@ -221,7 +223,8 @@ TEST(FrontLevelSelect, CardOneSparklesOnTheNextFrameAndStartsLevelOneSevenTenths
     g.step();
     auto sparkle = g.soundsOf(AudioEvent::PlayEffect, "particle_sparkle.mp3");
     ASSERT_EQ(sparkle.size(), 1u);
-    EXPECT_NEAR(sparkle[0].time - g.soundsOf(AudioEvent::PlayEffect, "tap button.mp3")[0].time, 1.0 / 60, 1e-6);
+    EXPECT_NEAR(sparkle[0].time - g.soundsOf(AudioEvent::PlayEffect, "tap button.mp3")[0].time, 1.0 / 60,
+                1e-6);
     // The sparkle bursts where the card is.
     ASSERT_NE(g.findLayer<helper_class>()->parti, nullptr);
     EXPECT_EQ(g.findLayer<helper_class>()->parti->getPosition(), s->Card[0]->getPosition());
@@ -254,8 +257,8 @@ TEST_P(FrontLevelSelectAfterLevel, LevelTwoIsOpenOnThePageOfTheLastLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastLevel, FrontLevelSelectAfterLevel,
-                         ::testing::Values(PageCase{1, 1}, PageCase{2, 1}, PageCase{7, 2},
-                                           PageCase{10, 2}, PageCase{12, 2}),
+                         ::testing::Values(PageCase{1, 1}, PageCase{2, 1}, PageCase{7, 2}, PageCase{10, 2},
+                                           PageCase{12, 2}),
                          [](const auto& info) { return "Phase" + std::to_string(info.param.whichPhase); });
 
 // Card 1 is open but its level's content file is damaged: the press is taken, the level does not
@@ -305,7 +308,8 @@ TEST_P(FrontLevelSelectHome, LeadsToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FrontLevelSelectHome,
-                         ::testing::Values(HomeCase{"HomeButton", false, 0.5, 0.25}, HomeCase{"BackKey", true, 0.0, 0.5}),
+                         ::testing::Values(HomeCase{"HomeButton", false, 0.5, 0.25},
+                                           HomeCase{"BackKey", true, 0.0, 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontLevelSelect, OtherKeysAreLoggedAndIgnored) {

@@ -9,12 +9,11 @@
 #include "app/comman_bridge.h"
 #include "app/globals.h"
 #include "app/layout.h"
+#include "effects/spine_helper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite.h"
-#include "tests/scene/front_support.h"
-
-#include "effects/spine_helper.h"
 #include "engine/skeleton/skeleton.h"
+#include "tests/scene/front_support.h"
 
 using namespace twig;
 using namespace pw_front_test;
@@ -47,9 +46,12 @@ class FrontMenuLock : public ::testing::TestWithParam<LockCase> {};
 
 Node* nodeOf(Main_Scrren* m, Button b) {
     switch (b) {
-        case Button::Play: return m->Play_Btn;
-        case Button::Title: return m->Title;
-        default: return m->Music_Btn;
+        case Button::Play:
+            return m->Play_Btn;
+        case Button::Title:
+            return m->Title;
+        default:
+            return m->Music_Btn;
     }
 }
 
@@ -126,7 +128,8 @@ TEST(FrontMenu, IdleMotionsStartWithTheirOwnDelayAfterTheVoice) {
         g.step();
         for (Node* b : buttons)
             if (!firstMove.count(b) && b->getScale() < 0.9999f) firstMove[b] = menuTime(g);
-        if (!firstMove.count(menu->Title) && menu->Title->getRotation() != 0) firstMove[menu->Title] = menuTime(g);
+        if (!firstMove.count(menu->Title) && menu->Title->getRotation() != 0)
+            firstMove[menu->Title] = menuTime(g);
         EXPECT_FLOAT_EQ(menu->Title->getScale(), 1.0f);
     }
     for (Node* b : buttons) {
@@ -180,7 +183,8 @@ TEST(FrontMenu, MusicButtonTogglesBothSwitchesOncePerFourTenths) {
         EXPECT_EQ(isSoundOn, s.on);
         EXPECT_EQ(g.storeBool("isMusicOn"), s.on);
         EXPECT_EQ(g.storeBool("isSoundOn"), s.on);
-        EXPECT_EQ(menu->Music_Btn->getFileName(), s.on ? "mainscreen_Sound_On.png" : "mainscreen_Sound_Off.png");
+        EXPECT_EQ(menu->Music_Btn->getFileName(),
+                  s.on ? "mainscreen_Sound_On.png" : "mainscreen_Sound_Off.png");
         EXPECT_FLOAT_EQ(musicVolume(), s.on ? 0.01f : 0.0f);
         EXPECT_FLOAT_EQ(effectsVolume(), s.on ? 0.5f : 0.001f);
     }
@@ -229,7 +233,8 @@ TEST(FrontMenu, IconChangesEverySixSecondsAfterFiveAndReshufflesAfterAllNine) {
     while (menuTime(g) < 65.5) {
         int before = iconNumber(menu);
         g.step();
-        if (iconNumber(menu) != before || (menu->Icon_Position == 0 && changes.size() == 8 && menuTime(g) > 58.9)) {
+        if (iconNumber(menu) != before ||
+            (menu->Icon_Position == 0 && changes.size() == 8 && menuTime(g) > 58.9)) {
             if (changes.empty() || menuTime(g) - changes.back() > 1) {
                 changes.push_back(menuTime(g));
                 shown.push_back(iconNumber(menu));
@@ -244,7 +249,8 @@ TEST(FrontMenu, IconChangesEverySixSecondsAfterFiveAndReshufflesAfterAllNine) {
     EXPECT_EQ(std::set<int>(firstNine.begin(), firstNine.end()).size(), 9u);
     // Then a fresh order, drawn under the new second, starts from its first picture.
     EXPECT_NE(menu->Icon_Order, firstOrder);
-    EXPECT_EQ(std::set<int>(menu->Icon_Order.begin(), menu->Icon_Order.end()), std::set<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(std::set<int>(menu->Icon_Order.begin(), menu->Icon_Order.end()),
+              std::set<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(shown[9], menu->Icon_Order[0]);
     EXPECT_EQ(shown[10], menu->Icon_Order[1]);
 }
@@ -338,7 +344,8 @@ TEST(FrontMenu, IconAnswersFromTheMomentItsFrameGrowsDespiteTheStartLock) {
     tapNode(g, menu->More_App_Frame);
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     g.advance(0.4);
-    EXPECT_EQ(g.host().openedURLs(), std::vector<std::string>({kMoreAppLinks[size_t(menu->Icon_Order[0] - 1)]}));
+    EXPECT_EQ(g.host().openedURLs(),
+              std::vector<std::string>({kMoreAppLinks[size_t(menu->Icon_Order[0] - 1)]}));
 }
 
 // --- Characters -------------------------------------------------------------------------------------
@@ -395,7 +402,8 @@ TEST(FrontMenu, CowAndTigerAlternateTheirTwoIdlesBackToBack) {
         for (Node* who : {menu->Cow, menu->Tiger}) {
             auto* e = dynamic_cast<SkeletonAnimation*>(who)->getCurrent(1);
             // A new entry starts with track time 0 plus the frame it ran.
-            if (e && e->trackTime <= 1.0f / 60 + 1e-4f) switches[who].push_back({g.now() - t0, trackOne(who)});
+            if (e && e->trackTime <= 1.0f / 60 + 1e-4f)
+                switches[who].push_back({g.now() - t0, trackOne(who)});
         }
     }
     for (Node* who : {menu->Cow, menu->Tiger}) {

@@ -31,7 +31,8 @@ TEST(FrontRatePopup, IsBuiltOnTopWithNoStarChosenAndBlocksTheScreenBehind) {
     Size ps = s.popup->Panel->getContentSize();
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(s.popup->Star_Off[k - 1]->getTag(), 100 + k);
-        EXPECT_EQ(s.popup->Star_Off[k - 1]->getPosition(), Vec2(93.5f + 99.0f * float(k - 1), 0.55f * ps.height));
+        EXPECT_EQ(s.popup->Star_Off[k - 1]->getPosition(),
+                  Vec2(93.5f + 99.0f * float(k - 1), 0.55f * ps.height));
         EXPECT_FALSE(s.popup->Star_On[k - 1]->isVisible());
     }
     EXPECT_EQ(s.popup->Close_Btn->getPosition(), Vec2(537, 368));
@@ -80,34 +81,36 @@ TEST_P(FrontRateStars, StarsFillUpToTheChosenOneAndPickTheButton) {
     EXPECT_TRUE(s.g.host().calls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, FrontRateStars,
-    ::testing::Values(StarCase{"Three", {3}, {1, 2, 3}, false}, StarCase{"ThreeThenFive", {3, 5}, {1, 2, 3, 4, 5}, true},
-                      StarCase{"FiveTwice", {3, 5, 5}, {1, 2, 3, 4, 5}, true},
-                      StarCase{"OneAfterFive", {5, 1}, {1}, false}, StarCase{"Four", {4}, {1, 2, 3, 4}, true},
-                      StarCase{"FourThenThree", {4, 3}, {1, 2, 3}, false}, StarCase{"One", {1}, {1}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, FrontRateStars,
+                         ::testing::Values(StarCase{"Three", {3}, {1, 2, 3}, false},
+                                           StarCase{"ThreeThenFive", {3, 5}, {1, 2, 3, 4, 5}, true},
+                                           StarCase{"FiveTwice", {3, 5, 5}, {1, 2, 3, 4, 5}, true},
+                                           StarCase{"OneAfterFive", {5, 1}, {1}, false},
+                                           StarCase{"Four", {4}, {1, 2, 3, 4}, true},
+                                           StarCase{"FourThenThree", {4, 3}, {1, 2, 3}, false},
+                                           StarCase{"One", {1}, {1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WayOutCase {
     const char* name;
-    int stars;         // 0: the close button
+    int stars;  // 0: the close button
     bool mailOpens, storeOpens;
     std::vector<std::string> tried;
     bool closes;
-    int answered;      // "isReviewCancle" afterwards
+    int answered;  // "isReviewCancle" afterwards
 };
 class FrontRateWayOut : public ::testing::TestWithParam<WayOutCase> {};
 
 TEST_P(FrontRateWayOut, EachButtonTakesItsWayOut) {
     const WayOutCase& c = GetParam();
     RateStage s;
-    s.g.host().setAcceptURL([&](const std::string& url) {
-        return url.rfind("mailto:", 0) == 0 ? c.mailOpens : c.storeOpens;
-    });
+    s.g.host().setAcceptURL(
+        [&](const std::string& url) { return url.rfind("mailto:", 0) == 0 ? c.mailOpens : c.storeOpens; });
     Node* button = s.popup->Close_Btn;
     if (c.stars) {
         s.tapStar(c.stars);
-        button = c.stars >= 4 ? static_cast<Node*>(s.popup->Rate_Btn) : static_cast<Node*>(s.popup->Contact_Btn);
+        button =
+            c.stars >= 4 ? static_cast<Node*>(s.popup->Rate_Btn) : static_cast<Node*>(s.popup->Contact_Btn);
     }
     s.tap(button);
     EXPECT_EQ(s.g.playCount("tap button.mp3"), 1);

@@ -10,11 +10,10 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "screens/rate_popup.h"
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
-
-#include "engine/skeleton/skeleton_animation.h"
 
 using namespace twig;
 using namespace pw_front_test;
@@ -59,7 +58,8 @@ struct PxBox {
 PxBox toPixels(GameDriver& g, Rect world, const Pixels& p) {
     Vec2 a = g.worldToPixels(world.origin);
     Vec2 b = g.worldToPixels(Vec2(world.getMaxX(), world.getMaxY()));
-    PxBox box{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::max(a.x, b.x)), int(std::max(a.y, b.y))};
+    PxBox box{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::max(a.x, b.x)),
+              int(std::max(a.y, b.y))};
     box.x0 = std::clamp(box.x0, 0, p.w - 1), box.x1 = std::clamp(box.x1, 0, p.w - 1);
     box.y0 = std::clamp(box.y0, 0, p.h - 1), box.y1 = std::clamp(box.y1, 0, p.h - 1);
     return box;
@@ -117,7 +117,8 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
     ASSERT_NE(splash, nullptr);
     shoot(g, d + "/1_splash.png");
     expectCovers("splash background", g.spriteWithFile("Loading_BG.png"));
-    expectOnScreen({{"title", g.spriteWithFile("Loading_Title.png")}, {"bar", g.spriteWithFile("Loading_Progress_back.png")}});
+    expectOnScreen({{"title", g.spriteWithFile("Loading_Title.png")},
+                    {"bar", g.spriteWithFile("Loading_Progress_back.png")}});
 
     // Main menu, once everything has popped in, and again a second later.
     Main_Scrren* menu = waitForMenu(g);
@@ -127,9 +128,12 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
     g.advance(1.0);
     Pixels m2 = shoot(g, d + "/2_menu_a_second_later.png");
     expectCovers("menu background", menu->Bg);
-    expectOnScreen({{"title", menu->Title}, {"play", menu->Play_Btn}, {"music", menu->Music_Btn},
+    expectOnScreen({{"title", menu->Title},
+                    {"play", menu->Play_Btn},
+                    {"music", menu->Music_Btn},
                     {"more apps", menu->More_App_Frame}});
-    for (auto [name, who] : {std::pair<const char*, Node*>{"girl", menu->Girl}, {"cow", menu->Cow}, {"tiger", menu->Tiger}}) {
+    for (auto [name, who] :
+         {std::pair<const char*, Node*>{"girl", menu->Girl}, {"cow", menu->Cow}, {"tiger", menu->Tiger}}) {
         auto* a = dynamic_cast<SkeletonAnimation*>(who);
         ASSERT_TRUE(a && !a->isEmpty()) << name;
         Rect local = a->getSkeletonBounds();
@@ -148,15 +152,19 @@ TEST_P(FrontScreensLook, EveryScreenFitsAndTheMenuMoves) {
     ASSERT_NE(popup, nullptr);
     tapNode(g, popup->Star_Off[2]);
     shoot(g, d + "/3_rate_popup.png");
-    expectOnScreen({{"panel", popup->Panel}, {"close", popup->Close_Btn}, {"star 1", popup->Star_Off[0]},
-                    {"star 5", popup->Star_Off[4]}, {"contact", popup->Contact_Btn}});
+    expectOnScreen({{"panel", popup->Panel},
+                    {"close", popup->Close_Btn},
+                    {"star 1", popup->Star_Off[0]},
+                    {"star 5", popup->Star_Off[4]},
+                    {"contact", popup->Contact_Btn}});
     expectCovers("backdrop", popup->Backdrop);
     tapNode(g, popup->Close_Btn);
     g.advance(0.4);
 
     // Loading screen, then the level select on both pages.
     tapNode(g, menu->Play_Btn);
-    ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Loading_Screen>() && !Engine::getInstance().isInTransition(); }, 1));
+    ASSERT_TRUE(g.advanceUntil(
+        [&] { return g.findLayer<Loading_Screen>() && !Engine::getInstance().isInTransition(); }, 1));
     g.advance(1.0);
     shoot(g, d + "/4_loading.png");
     ASSERT_TRUE(g.advanceUntil([&] { return g.findLayer<Level_Screen>() != nullptr; }, 3));

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "effects/spine_helper.h"
 #include "engine/scene/progress_bar.h"
 #include "screens/splash_screen.h"
 #include "tests/scene/front_support.h"
-
-#include "effects/spine_helper.h"
 
 using namespace twig;
 using namespace pw_front_test;

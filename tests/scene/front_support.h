@@ -29,9 +29,9 @@ constexpr int kSmallW = 568, kSmallH = 320;
 inline int frames(double seconds) { return int(std::lround(seconds * kFramesPerSecond)); }
 
 // The links of the nine more-apps icons, as the build sets them.
-inline const std::vector<std::string> kMoreAppLinks = {PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3,
-                                                       PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5, PW_MORE_APP_LINK_6,
-                                                       PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
+inline const std::vector<std::string> kMoreAppLinks = {
+    PW_MORE_APP_LINK_1, PW_MORE_APP_LINK_2, PW_MORE_APP_LINK_3, PW_MORE_APP_LINK_4, PW_MORE_APP_LINK_5,
+    PW_MORE_APP_LINK_6, PW_MORE_APP_LINK_7, PW_MORE_APP_LINK_8, PW_MORE_APP_LINK_9};
 
 // Fixes the wall clock (the seed of the menu's shuffle) for the life of the object.
 struct FixedClock {

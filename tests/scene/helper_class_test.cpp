@@ -175,7 +175,8 @@ TEST(HelperClass, LoopingPulsesSwingBetweenTheirTwoScales) {
         bool loops;
     } cases[] = {
         {"Scale_in_out", [](helper_class* fx, Node* n) { fx->Scale_in_out(n); }, 0.9f, 1.0f, true},
-        {"Scale_in_out_2 1.3", [](helper_class* fx, Node* n) { fx->Scale_in_out_2(n, 1.3f); }, 1.2f, 1.3f, true},
+        {"Scale_in_out_2 1.3", [](helper_class* fx, Node* n) { fx->Scale_in_out_2(n, 1.3f); }, 1.2f, 1.3f,
+         true},
         {"Scale_in_out_2_once 0.8", [](helper_class* fx, Node* n) { fx->Scale_in_out_2_once(n, 0.8f); }, 0.7f,
          0.8f, false},
     };
@@ -501,7 +502,8 @@ TEST(HelperClass, OneWayHintsSlideToTheTargetAndComeBack) {
         EXPECT_NEAR(hand->getPosition().distance(c.slidesBack ? b : a), 0, 0.01);
         g.advance(0.3);
         Vec2 mid = a + (b - a) * 0.5f;
-        EXPECT_NEAR(hand->getPosition().distance(mid), 0, 0.5) << (c.slidesBack ? "half way back" : "half way out again");
+        EXPECT_NEAR(hand->getPosition().distance(mid), 0, 0.5)
+            << (c.slidesBack ? "half way back" : "half way out again");
         g.advance(0.3);
         EXPECT_NEAR(hand->getPosition().distance(a), 0, 0.01);
         s.fx->hide_hint();
@@ -529,7 +531,9 @@ double changedShare(const Picture& a, const Picture& b, int x0, int y0, int x1, 
             if (x < 0 || y < 0 || x >= a.w || y >= a.h || a.w != b.w || a.h != b.h) continue;
             size_t i = (size_t(y) * a.w + x) * 4;
             int d = 0;
-            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int((unsigned char)a.rgba[i + k]) - int((unsigned char)b.rgba[i + k])));
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d,
+                             std::abs(int((unsigned char)a.rgba[i + k]) - int((unsigned char)b.rgba[i + k])));
             changed += d > 48;
             ++n;
         }
@@ -558,7 +562,8 @@ TEST(HelperClass, BurstsShowOnScreen) {
     Picture before = shot("effects_before.png");
     s.fx->parti_main(at, 0.5f);
     g.advance(0.5 - 2.0 / 60);  // the shot draws one more frame
-    EXPECT_EQ(changedShare(before, shot("effects_sparkle_prepared.png"), px, 80), 0) << "nothing before the reset";
+    EXPECT_EQ(changedShare(before, shot("effects_sparkle_prepared.png"), px, 80), 0)
+        << "nothing before the reset";
     g.advance(0.2);
     Picture sparkle = shot("effects_sparkle.png");
     EXPECT_GT(changedShare(before, sparkle, px, 60), 0.15) << "the sparkle covers the drop point";

@@ -15,8 +15,8 @@ using namespace pw_test;
 namespace {
 
 TEST(LaunchAgain, TheSecondLaunchInOneProcessLaysOutForItsOwnScreen) {
-    for (auto [first, second] : {std::pair{kLongPhone, kTablet}, std::pair{kTablet, kLongPhone},
-                                 std::pair{kLongPhone, kPortrait}}) {
+    for (auto [first, second] :
+         {std::pair{kLongPhone, kTablet}, std::pair{kTablet, kLongPhone}, std::pair{kLongPhone, kPortrait}}) {
         SCOPED_TRACE(sizeName(first) + " then " + sizeName(second));
         GameDriver g(first.w, first.h);
         ASSERT_NEAR(GameLayerPositionX, first.offsetX, 0.01);

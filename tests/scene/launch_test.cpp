@@ -35,14 +35,16 @@ Vec2 centreOfColour(int r, int g, int b) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const auto* p = reinterpret_cast<const unsigned char*>(&rgba[size_t(y * w + x) * 4]);
-            if (std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8) sx += x, sy += y, ++n;
+            if (std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8)
+                sx += x, sy += y, ++n;
         }
     return n ? Vec2(float(sx / n), float(sy / n)) : Vec2(-1, -1);
 }
 
 Sprite* solidSquare(Rgb8 c, int size) {
     std::string px(size_t(size * size * 4), '\xff');
-    for (int i = 0; i < size * size; ++i) px[size_t(i) * 4] = char(c.r), px[size_t(i) * 4 + 1] = char(c.g), px[size_t(i) * 4 + 2] = char(c.b);
+    for (int i = 0; i < size * size; ++i)
+        px[size_t(i) * 4] = char(c.r), px[size_t(i) * 4 + 1] = char(c.g), px[size_t(i) * 4 + 2] = char(c.b);
     auto* tex = Texture::createWithRGBA(reinterpret_cast<const unsigned char*>(px.data()), size, size);
     return Sprite::createWithTexture(tex);
 }
@@ -88,9 +90,8 @@ TEST_P(LayoutTest, GlobalsAndPlacementOnTheRealScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, LayoutTest,
     ::testing::Values(ScreenLayout{1920, 1080, 1137.78f, 640, 0.889f, 0, 0},  // just wider than the frame
-                      kLongPhone, kTablet,
-                      ScreenLayout{2560, 1600, 1136, 710, 0, 35, 0},  // 16:10 tablet
-                      ScreenLayout{1136, 640, 1136, 640, 0, 0, 0},    // exactly the frame
+                      kLongPhone, kTablet, ScreenLayout{2560, 1600, 1136, 710, 0, 35, 0},  // 16:10 tablet
+                      ScreenLayout{1136, 640, 1136, 640, 0, 0, 0},  // exactly the frame
                       kPortrait),
     [](const auto& info) { return sizeName(info.param); });
 
@@ -155,7 +156,8 @@ TEST(LaunchStore, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {
     GameDriver g;
     CommanBridge::getInstance()->SetIntUserDefault("Is_Level_Open_4", 1);
     g.relaunchWith([](const std::string& dir) {
-        std::ofstream(dir + "/settings.sqlite", std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+        std::ofstream(dir + "/settings.sqlite", std::ios::binary | std::ios::trunc)
+            << std::string(4096, '\x5a');
         fs::remove(dir + "/settings.sqlite-wal");
         fs::remove(dir + "/settings.sqlite-shm");
     });
@@ -164,7 +166,8 @@ TEST(LaunchStore, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {
     EXPECT_EQ(g.storeInt("Is_Level_Open_1"), 1);
     bool kept = false;
     for (auto& e : fs::directory_iterator(g.dataDir()))
-        if (e.path().filename().string().rfind("settings.sqlite.corrupt", 0) == 0) kept = fs::file_size(e.path()) == 4096;
+        if (e.path().filename().string().rfind("settings.sqlite.corrupt", 0) == 0)
+            kept = fs::file_size(e.path()) == 4096;
     EXPECT_TRUE(kept) << "the damaged file is moved aside, not deleted";
     g.step(30);  // and the game runs on
 }

@@ -65,7 +65,8 @@ TEST(BoardDrops, APictureOnBothBoardsGoesToTheBoardOfItsCategory) {
     Level_Base* level = readyLevel(g, 8);
     ASSERT_NE(level, nullptr);
     level->piece("line")->setPosition(Level_Base::parkPosition());
-    float seam = (level->content().piece("board_left")->pos.x + level->content().piece("board_right")->pos.x) / 2;
+    float seam =
+        (level->content().piece("board_left")->pos.x + level->content().piece("board_right")->pos.x) / 2;
     for (int item : {kDay, kNight}) {
         auto across = findFinger(level, item, Rect(seam - 4, 300, 8, 1), 1, [&](const Alpha& a, Vec2) {
             return shared(level, "board_left", a) > 500 && shared(level, "board_right", a) > 500;

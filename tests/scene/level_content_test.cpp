@@ -1,11 +1,12 @@
 // A level's content file: what the reader refuses (each fault named, nothing half-read), and a
 // level whose file is bad never opens, whichever way it is asked for.
+#include "levels/level_content.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/scene/engine.h"
-#include "levels/level_content.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"
 #include "tests/scene/level_support.h"
@@ -65,15 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"empty", [](const std::string&) { return std::string(); }, "not JSON"},
         BadContent{"cut_short", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "not JSON"},
         BadContent{"a_list", [](const std::string&) { return std::string("[1, 2]"); }, "not a JSON object"},
-        BadContent{"another_levels_file", [](const std::string& t) { return replaced(t, "\"level\": 1", "\"level\": 2"); },
+        BadContent{"another_levels_file",
+                   [](const std::string& t) { return replaced(t, "\"level\": 1", "\"level\": 2"); },
                    "file of level 2"},
-        BadContent{"unknown_drop_style",
-                   [](const std::string& t) { return replaced(t, "\"drop\": \"fly\"", "\"drop\": \"bounce\""); },
-                   "\"drop\""},
+        BadContent{
+            "unknown_drop_style",
+            [](const std::string& t) { return replaced(t, "\"drop\": \"fly\"", "\"drop\": \"bounce\""); },
+            "\"drop\""},
         BadContent{"gap_between_categories",
                    [](const std::string& t) { return replaced(t, "\"first\": 9", "\"first\": 10"); }, "gap"},
         BadContent{"item_twice",
-                   [](const std::string& t) { return replaced(t, "{\"item\": 2,", "{\"item\": 1,"); }, "listed twice"},
+                   [](const std::string& t) { return replaced(t, "{\"item\": 2,", "{\"item\": 1,"); },
+                   "listed twice"},
         BadContent{"item_in_another_category",
                    [](const std::string& t) {
                        return replaced(t, "{\"item\": 9, \"category\": 2", "{\"item\": 9, \"category\": 1");
@@ -87,14 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "only one %d"},
         BadContent{"pattern_without_number",
                    [](const std::string& t) {
-                       return replaced(t, "\"Level_1_Main_Item_%d.png\", \"pickup", "\"Level_1_Main_Item.png\", \"pickup");
+                       return replaced(t, "\"Level_1_Main_Item_%d.png\", \"pickup",
+                                       "\"Level_1_Main_Item.png\", \"pickup");
                    },
                    "must hold one %d"},
         BadContent{"bin_that_is_no_piece",
-                   [](const std::string& t) { return replaced(t, "\"bins\": [\"basket_1\"", "\"bins\": [\"basket_9\""); },
+                   [](const std::string& t) {
+                       return replaced(t, "\"bins\": [\"basket_1\"", "\"bins\": [\"basket_9\"");
+                   },
                    "not a piece"},
-        BadContent{"target_missing",
-                   [](const std::string& t) { return replaced(t, ", [225, 128]]", "]"); }, "one point per item"},
+        BadContent{"target_missing", [](const std::string& t) { return replaced(t, ", [225, 128]]", "]"); },
+                   "one point per item"},
         BadContent{"slot_not_a_point",
                    [](const std::string& t) { return replaced(t, "[1040, 95]", "[1040]"); }, "not a point"},
         BadContent{"completion_node_unknown",
@@ -115,7 +122,8 @@ TEST(LevelContent, ALevelWhoseFileIsMissingOrBrokenDoesNotOpen) {
         files.write("level_1.json", replaced(levelOneText(), "\"unlocks\"", "\"unlocked\""));
         EXPECT_EQ(createLevelScene(1), nullptr);
         EXPECT_EQ(Level_One::create(), nullptr);
-        EXPECT_TRUE(g.logContains("Level content level_1.json: \"unlocks\" is missing; the level does not open"));
+        EXPECT_TRUE(
+            g.logContains("Level content level_1.json: \"unlocks\" is missing; the level does not open"));
     }
     EXPECT_EQ(LevelContent::load(99), nullptr);
     EXPECT_TRUE(g.logContains("Level content level_99.json: cannot be read; the level does not open"));

@@ -1,12 +1,13 @@
 // Level 11: one picture at a time with its name under it; two-of parts into the right box, one-of
 // parts into the left box, each landing at one point of its box at 0.7 of its size.
+#include "levels/level_eleven.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
-#include "levels/level_eleven.h"
 #include "tests/scene/level_field_support.h"
 
 using namespace twig;
@@ -73,8 +74,9 @@ TEST(LevelEleven, EachPartIsRefusedByTheWrongBoxAndLandsInItsOwnWithTheNextNameA
     g.advance(1.2);
     EXPECT_EQ(level->Name_Label->getString(), last);
     int shown = 0;
-    for (int k = 1; k <= 15; ++k) shown += level->Show_Item[size_t(k)]->getScale() > 0 && level->Show_Item[size_t(k)]->isVisible() &&
-                                            level->Show_Item[size_t(k)]->getPositionX() < 9000;
+    for (int k = 1; k <= 15; ++k)
+        shown += level->Show_Item[size_t(k)]->getScale() > 0 && level->Show_Item[size_t(k)]->isVisible() &&
+                 level->Show_Item[size_t(k)]->getPositionX() < 9000;
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(g.storeInt("Is_Level_Open_12"), 1);
 }

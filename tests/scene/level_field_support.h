@@ -35,7 +35,6 @@ inline Level_Base* readyLevel(GameDriver& g, int n) {
 
 inline Vec2 slotDesign(const Level_Base* level, int slot) { return level->content().slots[size_t(slot)]; }
 
-
 // Index in the order of the picture sitting in slot `slot` (0 to 4) now, or -1 for an empty slot.
 inline int pictureAt(const Level_Base* level, int slot) {
     for (size_t i = 0; i < level->Panel_Item.size(); ++i)

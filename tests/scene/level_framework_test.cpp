@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <set>
 
-#include "app/globals.h"
-#include "engine/scene/engine.h"
-#include "engine/platform/platform_view.h"
-#include "levels/level_one.h"
 #include "app/game_random.h"
-#include "tests/scene/level_support.h"
-
+#include "app/globals.h"
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
+#include "levels/level_one.h"
 #include "screens/loading_screen.h"
+#include "tests/scene/level_support.h"
 
 using namespace twig;
 using namespace pw_level_test;
@@ -40,7 +39,8 @@ TEST_P(StartUpGate, HintCloseButtonIsDeafUntilTheFirstSecondIsOver) {
     g.tapWorld(GameDriver::worldCenter(level->Hint_Close));
     g.advance(0.5);
     EXPECT_EQ(g.playCount(kTap) - taps, c.heard ? 1 : 0);
-    EXPECT_EQ(level->getChildByTag(Level_Base::kHintTag) == nullptr, c.heard) << "the hint closes only when heard";
+    EXPECT_EQ(level->getChildByTag(Level_Base::kHintTag) == nullptr, c.heard)
+        << "the hint closes only when heard";
 }
 
 TEST_P(StartUpGate, BackKeyIsDeafUntilTheFirstSecondIsOver) {
@@ -54,7 +54,8 @@ TEST_P(StartUpGate, BackKeyIsDeafUntilTheFirstSecondIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, StartUpGate,
-                         ::testing::Values(GateCase{"at_the_start", 1, false}, GateCase{"half_a_second", 30, false},
+                         ::testing::Values(GateCase{"at_the_start", 1, false},
+                                           GateCase{"half_a_second", 30, false},
                                            GateCase{"one_frame_early", 59, false},
                                            GateCase{"at_one_second", 60, true}, GateCase{"later", 90, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -213,14 +214,13 @@ TEST_P(BadDrop, PictureFliesBackShrinkingAndTheSlotPictureReturns) {
     for (int n = 1; n <= level->Item_Count; ++n) EXPECT_FALSE(level->Target_Item[size_t(n)]->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level, BadDrop,
-    ::testing::Values(BadDropCase{"red_in_yellow_basket", 2, {717, 327}},
-                      BadDropCase{"red_in_green_basket", 5, {499, 120}},
-                      BadDropCase{"green_in_red_basket", 20, {341, 327}},
-                      BadDropCase{"on_empty_field", 12, {760, 560}},
-                      BadDropCase{"over_the_panel", 12, {1040, 460}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level, BadDrop,
+                         ::testing::Values(BadDropCase{"red_in_yellow_basket", 2, {717, 327}},
+                                           BadDropCase{"red_in_green_basket", 5, {499, 120}},
+                                           BadDropCase{"green_in_red_basket", 20, {341, 327}},
+                                           BadDropCase{"on_empty_field", 12, {760, 560}},
+                                           BadDropCase{"over_the_panel", 12, {1040, 460}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelDrop, ReleasingWithNothingInHandDoesNothing) {
     GameDriver g;
@@ -375,24 +375,26 @@ TEST_P(BackKey, FadesToTheLoadingSceneInHalfASecond) {
     EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level, BackKey,
-    ::testing::Values(LeaveCase{"hint_open", [](GameDriver&, Level_One*) {}},
-                      LeaveCase{"playing", [](GameDriver& g, Level_One* l) {
-                                    g.tapWorld(GameDriver::worldCenter(l->Hint_Close));
-                                    g.advance(0.4);
-                                }},
-                      LeaveCase{"picture_in_hand", [](GameDriver& g, Level_One* l) {
-                                    g.tapWorld(GameDriver::worldCenter(l->Hint_Close));
-                                    g.advance(0.4);
-                                    g.touchDownWorld(slotWorld(g, 0));
-                                    g.step();
-                                }},
-                      LeaveCase{"level_complete_popup", [](GameDriver& g, Level_One* l) {
-                                    l->Create_Level_Complated();
-                                    g.step();
-                                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level, BackKey,
+                         ::testing::Values(LeaveCase{"hint_open", [](GameDriver&, Level_One*) {}},
+                                           LeaveCase{"playing",
+                                                     [](GameDriver& g, Level_One* l) {
+                                                         g.tapWorld(GameDriver::worldCenter(l->Hint_Close));
+                                                         g.advance(0.4);
+                                                     }},
+                                           LeaveCase{"picture_in_hand",
+                                                     [](GameDriver& g, Level_One* l) {
+                                                         g.tapWorld(GameDriver::worldCenter(l->Hint_Close));
+                                                         g.advance(0.4);
+                                                         g.touchDownWorld(slotWorld(g, 0));
+                                                         g.step();
+                                                     }},
+                                           LeaveCase{"level_complete_popup",
+                                                     [](GameDriver& g, Level_One* l) {
+                                                         l->Create_Level_Complated();
+                                                         g.step();
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelSettingsButton, LeadsToTheLoadingSceneAfterHalfASecond) {
     GameDriver g;

@@ -9,9 +9,8 @@
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
 #include "levels/level_one.h"
-#include "tests/scene/level_support.h"
-
 #include "screens/loading_screen.h"
+#include "tests/scene/level_support.h"
 
 using namespace twig;
 using namespace pw_level_test;

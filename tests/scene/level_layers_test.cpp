@@ -48,9 +48,13 @@ TEST_P(LevelLayers, BottomToTopWithTheirZOrdersTagsAndPlaces) {
     ASSERT_NE(adSpace, nullptr);
     ASSERT_EQ(adSpace->getParent(), level);
 
-    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level, {{level->Bg, 0}, {level->Game_Layer, 0},
-                                                       {level->Setting_Btn, 10}, {level->Helper_Layer, 1001},
-                                                       {level->Hint_Layer, 1020}, {adSpace, 10000}}));
+    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level,
+                                            {{level->Bg, 0},
+                                             {level->Game_Layer, 0},
+                                             {level->Setting_Btn, 10},
+                                             {level->Helper_Layer, 1001},
+                                             {level->Hint_Layer, 1020},
+                                             {adSpace, 10000}}));
     EXPECT_EQ(level->Hint_Layer->getTag(), 6470);
     EXPECT_EQ(level->getChildByTag(6470), level->Hint_Layer);
 
@@ -66,15 +70,20 @@ TEST_P(LevelLayers, BottomToTopWithTheirZOrdersTagsAndPlaces) {
     // Play on, finish: the level-complete popup goes in under the effects layer.
     closeHint(g, level);
     level->Create_Level_Complated();
-    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level, {{level->Bg, 0}, {level->Game_Layer, 0},
-                                                       {level->Setting_Btn, 10}, {level->Complete_Layer, 999},
-                                                       {level->Helper_Layer, 1001}, {adSpace, 10000}}));
+    ASSERT_NO_FATAL_FAILURE(expectDrawOrder(g, level,
+                                            {{level->Bg, 0},
+                                             {level->Game_Layer, 0},
+                                             {level->Setting_Btn, 10},
+                                             {level->Complete_Layer, 999},
+                                             {level->Helper_Layer, 1001},
+                                             {adSpace, 10000}}));
     EXPECT_EQ(level->Complete_Layer->getTag(), 6471);
     EXPECT_EQ(level->Complete_Layer->getPosition(), layout::gameLayerOffset());
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelLayers,
-                         ::testing::Values(ShapeCase{"design_size", 1136, 640}, ShapeCase{"long_phone", 2340, 1080},
+                         ::testing::Values(ShapeCase{"design_size", 1136, 640},
+                                           ShapeCase{"long_phone", 2340, 1080},
                                            ShapeCase{"tablet", 2048, 1536}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -39,7 +39,8 @@ void expectOnScreen(const Node* n, const char* what) {
 void shoot(GameDriver& g, const ScreenCase& c, const char* state) {
     fs::path dir = fs::path(PW_TEST_BINARY_DIR) / "screenshots";
     fs::create_directories(dir);
-    std::string file = (dir / ("level1_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + state + ".png")).string();
+    std::string file =
+        (dir / ("level1_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + state + ".png")).string();
     ASSERT_TRUE(g.screenshot(file));
     std::string rgba;
     int w = 0, h = 0;
@@ -59,8 +60,10 @@ TEST_P(Level1Screens, HintMidGameAndCompleteFitTheScreen) {
         if (n != level->Hint_Layer->getChildren().front()) expectOnScreen(n, "hint popup");
     // The dim backdrop covers the whole screen.
     Size vis = Engine::getInstance().getVisibleSize();
-    EXPECT_TRUE(inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Hint_Layer->getChildren().front())));
-    EXPECT_TRUE(inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Bg))) << "the background covers the screen";
+    EXPECT_TRUE(
+        inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Hint_Layer->getChildren().front())));
+    EXPECT_TRUE(inside(Rect(0, 0, vis.width, vis.height), worldBox(level->Bg)))
+        << "the background covers the screen";
 
     closeHint(g, level);
     for (int k = 0; k < 9; ++k) dropNext(g, level);
@@ -87,7 +90,8 @@ TEST_P(Level1Screens, HintMidGameAndCompleteFitTheScreen) {
     expectOnScreen(level->Complete_Layer->getChildren()[1], "level-complete popup");
     for (int n = 1; n <= 24; ++n) EXPECT_TRUE(GameDriver::isShown(level->Target_Item[size_t(n)]));
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(inside(worldBox(level->Complete_Btn[k]), worldBox(level->Complete_Layer->getChildren()[1])))
+        EXPECT_TRUE(
+            inside(worldBox(level->Complete_Btn[k]), worldBox(level->Complete_Layer->getChildren()[1])))
             << "button " << k + 1 << " sits on the popup";
 
     // The picture for sharing: the finished field.
@@ -98,7 +102,8 @@ TEST_P(Level1Screens, HintMidGameAndCompleteFitTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, Level1Screens,
-                         ::testing::Values(ScreenCase{1136, 640}, ScreenCase{2340, 1080}, ScreenCase{2048, 1536}),
+                         ::testing::Values(ScreenCase{1136, 640}, ScreenCase{2340, 1080},
+                                           ScreenCase{2048, 1536}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });

@@ -1,11 +1,12 @@
 // Level 1's own rules: which basket takes which picture, where a placed picture sits, the panel
 // refill to the last picture, and the completion.
+#include "levels/level_one.h"
+
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
 #include "effects/helper_class.h"
 #include "engine/particles/particle_system.h"
-#include "levels/level_one.h"
 #include "tests/scene/level_support.h"
 
 using namespace twig;
@@ -16,10 +17,9 @@ namespace {
 // Where each placed picture sits in its basket (the basket back's own points), from the level's
 // table: the expected values the content file must give.
 constexpr Vec2 kTargets[25] = {
-    {},
-    {78, 165}, {147, 171}, {195, 177}, {246, 173}, {69, 127}, {138, 130}, {194, 128}, {247, 135},
-    {78, 169}, {68, 142}, {133, 180}, {133, 136}, {199, 173}, {187, 137}, {239, 179}, {237, 135},
-    {100, 177}, {92, 112}, {243, 166}, {185, 161}, {84, 125}, {145, 148}, {206, 145}, {225, 128},
+    {},        {78, 165},  {147, 171}, {195, 177}, {246, 173}, {69, 127},  {138, 130}, {194, 128}, {247, 135},
+    {78, 169}, {68, 142},  {133, 180}, {133, 136}, {199, 173}, {187, 137}, {239, 179}, {237, 135}, {100, 177},
+    {92, 112}, {243, 166}, {185, 161}, {84, 125},  {145, 148}, {206, 145}, {225, 128},
 };
 
 struct BasketCase {
@@ -69,26 +69,25 @@ TEST_P(BasketRule, FirstBasketInOrderOfThePicturesColourTakesIt) {
     EXPECT_EQ(target->getPosition(), kTargets[c.item]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level1, BasketRule,
-    ::testing::Values(BasketCase{"item_8_red_basket", 8, {341, 327}, 0},
-                      BasketCase{"item_9_refused_by_red_basket", 9, {341, 327}, -1},
-                      BasketCase{"item_9_yellow_basket", 9, {717, 327}, 1},
-                      BasketCase{"item_16_refused_by_green_basket", 16, {499, 120}, -1},
-                      BasketCase{"item_17_green_basket", 17, {499, 120}, 2},
-                      BasketCase{"item_24_refused_by_red_basket", 24, {341, 327}, -1},
-                      // Over baskets 1 and 2
-                      BasketCase{"red_over_red_and_yellow", 4, {529, 327}, 0},
-                      BasketCase{"yellow_over_red_and_yellow", 12, {529, 327}, 1},
-                      BasketCase{"green_over_red_and_yellow", 20, {529, 327}, -1},
-                      // Over baskets 1 and 3, where their boxes overlap
-                      BasketCase{"red_over_red_and_green", 1, {420, 225}, 0},
-                      BasketCase{"green_over_red_and_green", 23, {420, 225}, 2},
-                      BasketCase{"yellow_over_red_and_green", 15, {420, 225}, -1},
-                      // Just touching the edge of a box counts
-                      BasketCase{"touching_yellow_edge", 10, {559 - 38, 327}, 1},
-                      BasketCase{"one_point_off_yellow_edge", 10, {559 - 39, 327}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level1, BasketRule,
+                         ::testing::Values(BasketCase{"item_8_red_basket", 8, {341, 327}, 0},
+                                           BasketCase{"item_9_refused_by_red_basket", 9, {341, 327}, -1},
+                                           BasketCase{"item_9_yellow_basket", 9, {717, 327}, 1},
+                                           BasketCase{"item_16_refused_by_green_basket", 16, {499, 120}, -1},
+                                           BasketCase{"item_17_green_basket", 17, {499, 120}, 2},
+                                           BasketCase{"item_24_refused_by_red_basket", 24, {341, 327}, -1},
+                                           // Over baskets 1 and 2
+                                           BasketCase{"red_over_red_and_yellow", 4, {529, 327}, 0},
+                                           BasketCase{"yellow_over_red_and_yellow", 12, {529, 327}, 1},
+                                           BasketCase{"green_over_red_and_yellow", 20, {529, 327}, -1},
+                                           // Over baskets 1 and 3, where their boxes overlap
+                                           BasketCase{"red_over_red_and_green", 1, {420, 225}, 0},
+                                           BasketCase{"green_over_red_and_green", 23, {420, 225}, 2},
+                                           BasketCase{"yellow_over_red_and_green", 15, {420, 225}, -1},
+                                           // Just touching the edge of a box counts
+                                           BasketCase{"touching_yellow_edge", 10, {559 - 38, 327}, 1},
+                                           BasketCase{"one_point_off_yellow_edge", 10, {559 - 39, 327}, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Level1Content, BasketsAndTargetsAreLaidOutAsTheTableSays) {
     GameDriver g;

@@ -1,12 +1,12 @@
 // The hint popup and its prompt, praise with its cooldown, the completion step, the
 // level-complete popup and its buttons, and the picture for sharing.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "app/comman_bridge.h"
+#include "app/game_random.h"
 #include "app/globals.h"
 #include "effects/helper_class.h"
 #include "engine/audio/audio_engine.h"
@@ -14,12 +14,10 @@
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
 #include "levels/level_one.h"
-#include "app/game_random.h"
-#include "tests/scene/level_support.h"
-#include "tests/support/files.h"
-
 #include "screens/loading_screen.h"
 #include "screens/main_scrren.h"
+#include "tests/scene/level_support.h"
+#include "tests/support/files.h"
 
 using namespace twig;
 using namespace pw_level_test;
@@ -70,7 +68,7 @@ TEST(LevelHint, OpensWithThePromptHalfASecondInAndIsTopmost) {
     std::vector<std::string> files;
     for (Node* c : hint->getChildren()) files.push_back(static_cast<Sprite*>(c)->getFileName());
     EXPECT_EQ(files, (std::vector<std::string>{"Black_Bg.png", "Common_Hint_Popup.png", "Common_Hint_1.png",
-                                                "Setting_Close.png"}));
+                                               "Setting_Close.png"}));
     EXPECT_EQ(level->Hint_Close->getPosition(), Vec2(739, 441));
 
     int f = framesUntil(g, [&] { return g.playCount("Start_Vocal_1.mp3") > 0; });
@@ -118,7 +116,8 @@ TEST_P(HintClose, StopsThePromptAndGoesAwayAfterAnotherGateOf035s) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, HintClose,
-                         ::testing::Values(CloseCase{"while_speaking", 1.0}, CloseCase{"after_the_prompt", 6.0}),
+                         ::testing::Values(CloseCase{"while_speaking", 1.0},
+                                           CloseCase{"after_the_prompt", 6.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelHint, WhileOpenOnlyTheCloseButtonResponds) {
@@ -240,9 +239,9 @@ TEST(LevelCompletion, UnlocksAtOnceAndShowsThePopupOneSecondLater) {
     EXPECT_TRUE(isParked(level->Setting_Btn)) << "the settings button goes";
     std::vector<std::string> files;
     for (Node* c : popup->getChildren()) files.push_back(static_cast<Sprite*>(c)->getFileName());
-    EXPECT_EQ(files, (std::vector<std::string>{"Black_Bg.png", "Level_Complated_Popup.png", "Level_Complated_Btn_1.png",
-                                                "Level_Complated_Btn_2.png", "Level_Complated_Btn_3.png",
-                                                "Level_Complated_Btn_4.png"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"Black_Bg.png", "Level_Complated_Popup.png",
+                                               "Level_Complated_Btn_1.png", "Level_Complated_Btn_2.png",
+                                               "Level_Complated_Btn_3.png", "Level_Complated_Btn_4.png"}));
     const float xs[4] = {378, 508, 639, 760};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(level->Complete_Btn[k]->getPosition(), Vec2(xs[k], 243));
 
@@ -295,8 +294,12 @@ TEST_P(CompleteButton, LeadsAwayHalfASecondLaterWithAQuarterSecondFade) {
     EXPECT_FALSE(Engine::getInstance().isInTransition());
     EXPECT_NE(g.scene(), levelScene);
     switch (c.button) {
-        case 1: EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr); break;
-        case 2: EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr); break;
+        case 1:
+            EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
+            break;
+        case 2:
+            EXPECT_NE(g.findLayer<Loading_Screen>(), nullptr);
+            break;
         case 3: {
             Level_One* replay = g.findLayer<Level_One>();
             ASSERT_NE(replay, nullptr);
@@ -307,7 +310,8 @@ TEST_P(CompleteButton, LeadsAwayHalfASecondLaterWithAQuarterSecondFade) {
             EXPECT_EQ(g.storeInt("Is_Level_Open_2"), 0) << "the replay writes nothing";
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -321,9 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Level, CompleteButton,
 struct Image {
     std::string rgba;
     int w = 0, h = 0;
-    bool load(const std::string& path) {
-        return decodePNG(pw_test::readFile(path), rgba, w, h);
-    }
+    bool load(const std::string& path) { return decodePNG(pw_test::readFile(path), rgba, w, h); }
     // Mean of |a - b| over the RGB of a rectangle (pixels, origin top-left).
     double diff(const Image& o, int x0, int y0, int x1, int y1) const {
         double sum = 0;

@@ -1,12 +1,13 @@
 // Level 7: each panel picture belongs on the board of its own size, judged by a half-size drop
 // area in the middle of the board; every good drop praises, under the praise cooldown.
+#include "levels/level_seven.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/globals.h"
 #include "engine/scene/sprite.h"
-#include "levels/level_seven.h"
 #include "tests/scene/level_field_support.h"
 
 using namespace twig;
@@ -65,7 +66,8 @@ TEST(LevelSeven, OnlyTheBoardOfItsOwnSizeTakesAPictureAndOnlyInItsMiddle) {
         if (c.offset.x > 100) {
             Rect drag = level->Main_Item[size_t(m)]->getBoundingBox();
             drag.origin = board->getPosition() + c.offset - Vec2(drag.size.width / 2, drag.size.height / 2);
-            ASSERT_TRUE(drag.intersectsRect(board->getBoundingBox())) << "the release touches the board's picture";
+            ASSERT_TRUE(drag.intersectsRect(board->getBoundingBox()))
+                << "the release touches the board's picture";
             ASSERT_FALSE(drag.intersectsRect(level->Drop_Area[b]->getBoundingBox()));
         }
         EXPECT_EQ(dropOn(g, level, m, b, c.offset), c.taken);

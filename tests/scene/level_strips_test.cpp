@@ -37,8 +37,8 @@ TEST_P(StripDrops, AreJudgedAsTheLevelSays) {
     if (!c.taken) return;
     ASSERT_NE(level->Placed_Item, nullptr);
     EXPECT_EQ(level->Placed_Item->getPosition(), Vec2(c.finger.x, c.finger.y + 60)) << "stays where let go";
-    EXPECT_EQ(level->Placed_Item->getFileName(), "Level_" + std::to_string(c.level) + "_Main_Item_" +
-                                                     std::to_string(c.item) + ".png");
+    EXPECT_EQ(level->Placed_Item->getFileName(),
+              "Level_" + std::to_string(c.level) + "_Main_Item_" + std::to_string(c.item) + ".png");
     EXPECT_TRUE(GameDriver::isShown(level->Placed_Item));
 }
 
@@ -135,7 +135,8 @@ TEST(StripLevel, QuickDropsFillTheFieldAndTheLastUnlocksAtOnce) {
         EXPECT_EQ(refilled, k <= 7) << "drop " << k;
         if (k == 12) {
             EXPECT_EQ(g.storeInt("Is_Level_Open_4"), 1) << "unlocked at the last drop";
-            int frames = pw_level_test::framesUntil(g, [&] { return level->Complete_Layer != nullptr; }, 120);
+            int frames = pw_level_test::framesUntil(
+                g, [&] { return level->Complete_Layer != nullptr; }, 120);
             EXPECT_EQ(frames, 59) << "the popup shows one second after the release frame";
         }
     }
@@ -173,7 +174,8 @@ TEST(StripLevel, RulesNamingAMissingPieceKeepTheLevelShut) {
     text.replace(at, refuse.size(), "\"refuse\": [\"fence\"]");
     files.write("level_4.json", text);
     EXPECT_EQ(createLevelScene(4), nullptr);
-    EXPECT_TRUE(g.logContains("level_4.json: rules.refuse names no piece \"fence\"; the level does not open"));
+    EXPECT_TRUE(
+        g.logContains("level_4.json: rules.refuse names no piece \"fence\"; the level does not open"));
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "app/game_random.h"
 #include "app/layout.h"
 #include "engine/base/clock.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
-#include "app/game_random.h"
 #include "tests/support/game_driver.h"
 
 namespace pw_level_test {

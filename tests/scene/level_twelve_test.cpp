@@ -27,7 +27,8 @@ TEST(LevelTwelve, SevenSlotsAtTheStartAndEachPictureLandsOnItsTargetAtItsScale) 
     for (int s = 0; s < 7; ++s) EXPECT_GE(pw_field_test::pictureAt(level, s), 0) << "slot " << s;
     EXPECT_EQ(level->Panel, nullptr) << "no panel strip";
 
-    for (Landing l : {Landing{21, 0.75f}, Landing{30, 0.75f}, Landing{20, 1.0f}, Landing{31, 1.0f}, Landing{1, 1.0f}}) {
+    for (Landing l :
+         {Landing{21, 0.75f}, Landing{30, 0.75f}, Landing{20, 1.0f}, Landing{31, 1.0f}, Landing{1, 1.0f}}) {
         SCOPED_TRACE("item " + std::to_string(l.item));
         level->swapIntoSlot(pw_field_test::pictureAt(level, 0), l.item);
         Sprite* drag = level->Main_Item[size_t(pw_field_test::pictureAt(level, 0))];

@@ -58,7 +58,8 @@ private:
 
 bool anyEndsWith(const std::set<std::string>& names, const std::string& suffix) {
     for (auto& n : names)
-        if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) return true;
+        if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
     return false;
 }
 
@@ -79,7 +80,8 @@ TEST(PackedAssets, SplashMenuAndLevelLoadEveryKindOfFileFromThePackAlone) {
     g.advance(1.5);
 
     EXPECT_FALSE(g.logContains("not found")) << "every name the game asked for is in the pack";
-    for (const char* kind : {".png", ".mp3", ".atlas", ".json"}) EXPECT_TRUE(anyEndsWith(pack->asked, kind)) << kind;
+    for (const char* kind : {".png", ".mp3", ".atlas", ".json"})
+        EXPECT_TRUE(anyEndsWith(pack->asked, kind)) << kind;
     EXPECT_TRUE(pack->asked.count("Level_1_Panel.png")) << "the level read its pictures from the pack";
     bool decoded = false;
     for (auto& s : g.soundsOf(AudioEvent::PreloadEffect)) decoded = decoded || s.event.ok;

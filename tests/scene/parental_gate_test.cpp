@@ -1,13 +1,14 @@
 // The grown-ups' gate in front of every way out of the game: the more-apps icon, the rate popup's
 // rate and contact buttons and the level-complete popup's picture button. Driven by taps as a
 // child (or a parent) would.
+#include "effects/parental_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/comman_bridge.h"
 #include "app/globals.h"
-#include "effects/parental_gate.h"
 #include "engine/base/clock.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
@@ -281,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ParentalGateLook,
                          ::testing::Values(std::make_pair(1136, 640), std::make_pair(2340, 1080),
                                            std::make_pair(2048, 1536)),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
                          });
 
 }  // namespace

@@ -1,16 +1,17 @@
 // Pictures decoded ahead on the loader thread: each scene on a child's way is built with none of
 // its pictures decoded on the game thread, the pictures are the same either way, a scene change
 // while pictures are being decoded lets them go, and a missing file still says so when used.
+#include "engine/render/picture_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/scene_flow.h"
-#include "engine/render/picture_loader.h"
 #include "engine/render/texture.h"
 #include "levels/levels.h"
 #include "screens/level_screen.h"
@@ -191,7 +192,8 @@ TEST(PictureLoaderRace, APictureTakenWhileItIsDecodedIsDecodedOnce) {
     toMenu(g);
     loader().waitUntilIdle();
     // Big pictures, taken straight after they are asked for: queued, being decoded or ready.
-    const std::vector<std::string> files = {"Level_3_Bg.png", "Level_4_Bg.png", "Level_5_Bg.png", "Level_6_Bg.png"};
+    const std::vector<std::string> files = {"Level_3_Bg.png", "Level_4_Bg.png", "Level_5_Bg.png",
+                                            "Level_6_Bg.png"};
     const uint64_t total = loader().getDecodedAhead() + decodedHere();
     loadAhead(files);
     for (const std::string& f : files) ASSERT_NE(PictureCache::getInstance().getPicture(f), nullptr) << f;

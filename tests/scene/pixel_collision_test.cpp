@@ -131,11 +131,14 @@ bool referenceVerdict(const Picture& p1, const Pose& s1, const Picture& p2, cons
                       float margin) {
     const float visible = std::max(0.0f, 0.5f + margin);  // an alpha that leaves a colour byte
     // Only the pixels the first picture can reach: its turned and scaled extent, and a pixel more.
-    const float turn = s1.rotation * float(M_PI) / 180, c = std::abs(std::cos(turn)), s = std::abs(std::sin(turn));
+    const float turn = s1.rotation * float(M_PI) / 180, c = std::abs(std::cos(turn)),
+                s = std::abs(std::sin(turn));
     const float halfW = p1.width * std::abs(s1.scaleX) / 2, halfH = p1.height * std::abs(s1.scaleY) / 2;
     const float reachX = c * halfW + s * halfH + 1, reachY = s * halfW + c * halfH + 1;
-    const int x0 = std::max(0, int(std::floor(s1.world.x - reachX))), x1 = std::min(w, int(std::ceil(s1.world.x + reachX)));
-    const int y0 = std::max(0, int(std::floor(s1.world.y - reachY))), y1 = std::min(h, int(std::ceil(s1.world.y + reachY)));
+    const int x0 = std::max(0, int(std::floor(s1.world.x - reachX))),
+              x1 = std::min(w, int(std::ceil(s1.world.x + reachX)));
+    const int y0 = std::max(0, int(std::floor(s1.world.y - reachY))),
+              y1 = std::min(h, int(std::ceil(s1.world.y + reachY)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const Vec2 centre(float(x) + 0.5f, float(y) + 0.5f);
@@ -260,26 +263,96 @@ TEST(PixelCollision, ShapesAndBoxesTable) {
     };
     const auto clearSquare = [] { return square(60, kClear); };
     const Case cases[] = {
-        {"opaque squares overlapping", [] { return square(60); }, [] { return square(60); },
-         {300, 300}, {330, 330}, 0, 1, true, true},
-        {"transparent pictures: boxes meet, nothing visible", clearSquare, clearSquare,
-         {300, 300}, {330, 330}, 0, 1, true, false},
-        {"opaque over transparent", [] { return square(60); }, clearSquare,
-         {300, 300}, {320, 300}, 0, 1, true, false},
-        {"touching along an edge", [] { return square(60); }, [] { return square(60); },
-         {300, 300}, {360, 300}, 0, 1, true, false},
-        {"touching at a corner", [] { return square(60); }, [] { return square(60); },
-         {300, 300}, {360, 360}, 0, 1, true, false},
-        {"discs: box corners overlap, shapes apart", [] { return disc(100); },
-         [] { return disc(100); }, {300, 300}, {380, 380}, 0, 1, true, false},
-        {"discs near enough to meet", [] { return disc(100); }, [] { return disc(100); },
-         {300, 300}, {360, 360}, 0, 1, true, true},
-        {"bar turned 45 degrees misses a square in its box corner", [] { return bar(200, 10); },
-         [] { return square(20); }, {400, 300}, {460, 360}, 45, 1, true, false},
-        {"bar turned 45 degrees crosses a square on its diagonal", [] { return bar(200, 10); },
-         [] { return square(20); }, {400, 300}, {440, 260}, 45, 1, true, true},
-        {"scaled-up picture reaches its neighbour", [] { return square(20); },
-         [] { return square(20); }, {300, 300}, {330, 300}, 0, 2.5f, true, true},
+        {"opaque squares overlapping",
+         [] { return square(60); },
+         [] { return square(60); },
+         {300, 300},
+         {330, 330},
+         0,
+         1,
+         true,
+         true},
+        {"transparent pictures: boxes meet, nothing visible",
+         clearSquare,
+         clearSquare,
+         {300, 300},
+         {330, 330},
+         0,
+         1,
+         true,
+         false},
+        {"opaque over transparent",
+         [] { return square(60); },
+         clearSquare,
+         {300, 300},
+         {320, 300},
+         0,
+         1,
+         true,
+         false},
+        {"touching along an edge",
+         [] { return square(60); },
+         [] { return square(60); },
+         {300, 300},
+         {360, 300},
+         0,
+         1,
+         true,
+         false},
+        {"touching at a corner",
+         [] { return square(60); },
+         [] { return square(60); },
+         {300, 300},
+         {360, 360},
+         0,
+         1,
+         true,
+         false},
+        {"discs: box corners overlap, shapes apart",
+         [] { return disc(100); },
+         [] { return disc(100); },
+         {300, 300},
+         {380, 380},
+         0,
+         1,
+         true,
+         false},
+        {"discs near enough to meet",
+         [] { return disc(100); },
+         [] { return disc(100); },
+         {300, 300},
+         {360, 360},
+         0,
+         1,
+         true,
+         true},
+        {"bar turned 45 degrees misses a square in its box corner",
+         [] { return bar(200, 10); },
+         [] { return square(20); },
+         {400, 300},
+         {460, 360},
+         45,
+         1,
+         true,
+         false},
+        {"bar turned 45 degrees crosses a square on its diagonal",
+         [] { return bar(200, 10); },
+         [] { return square(20); },
+         {400, 300},
+         {440, 260},
+         45,
+         1,
+         true,
+         true},
+        {"scaled-up picture reaches its neighbour",
+         [] { return square(20); },
+         [] { return square(20); },
+         {300, 300},
+         {330, 300},
+         0,
+         2.5f,
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,9 +379,12 @@ TEST(PixelCollision, EdgeCasesAgreeWithTheVerdictFromThePicturesPixels) {
     const int w = pc()->getRenderTarget()->getWidth(), h = pc()->getRenderTarget()->getHeight();
     const float W = float(w), H = float(h);
     TargetFiller filler;
-    const Picture square40 = solidPicture(40, 40), square20 = solidPicture(20, 20), bar60 = solidPicture(60, 10);
-    const Picture framed = framedPicture(40, 6), leftHalf = leftHalfPicture(40), bottomRows = bottomRowsPicture(40, 10);
-    const Picture longBar = {200, 10, [](int x, int y) { return x >= 2 && y >= 2 && x < 198 && y < 8 ? kWhite : kClear; }};
+    const Picture square40 = solidPicture(40, 40), square20 = solidPicture(20, 20),
+                  bar60 = solidPicture(60, 10);
+    const Picture framed = framedPicture(40, 6), leftHalf = leftHalfPicture(40),
+                  bottomRows = bottomRowsPicture(40, 10);
+    const Picture longBar = {
+        200, 10, [](int x, int y) { return x >= 2 && y >= 2 && x < 198 && y < 8 ? kWhite : kClear; }};
     struct Case {
         const char* name;
         const Picture& first;
@@ -320,27 +396,102 @@ TEST(PixelCollision, EdgeCasesAgreeWithTheVerdictFromThePicturesPixels) {
     const Case cases[] = {
         // Squares covering x 180..220 and, for the second, from its left edge on.
         {"opaque squares overlapping by one column", square40, {{200, 200}}, square40, {{239, 200}}, true},
-        {"opaque squares meeting in one pixel at their corners", square40, {{200, 200}}, square40, {{239, 239}}, true},
+        {"opaque squares meeting in one pixel at their corners",
+         square40,
+         {{200, 200}},
+         square40,
+         {{239, 239}},
+         true},
         {"opaque squares touching along an edge", square40, {{200, 200}}, square40, {{240, 200}}, false},
         {"opaque squares one pixel apart", square40, {{200, 200}}, square40, {{241, 200}}, false},
         {"transparent margins overlapping only", framed, {{200, 200}}, framed, {{232, 200}}, false},
-        {"margins overlapping and one visible column meeting", framed, {{200, 200}}, framed, {{227, 200}}, true},
+        {"margins overlapping and one visible column meeting",
+         framed,
+         {{200, 200}},
+         framed,
+         {{227, 200}},
+         true},
         {"left half upright stays clear", leftHalf, {{200, 200}}, square40, {{235, 200}}, false},
-        {"left half flipped left-right meets", leftHalf, {{200, 200}, 0, 1, 1, true}, square40, {{235, 200}}, true},
+        {"left half flipped left-right meets",
+         leftHalf,
+         {{200, 200}, 0, 1, 1, true},
+         square40,
+         {{235, 200}},
+         true},
         {"bottom rows upright stay clear", bottomRows, {{200, 200}}, square40, {{200, 235}}, false},
-        {"bottom rows flipped upside down meet", bottomRows, {{200, 200}, 0, 1, 1, false, true}, square40, {{200, 235}}, true},
-        {"left half turned 90 degrees is on top and meets", leftHalf, {{200, 200}, 90}, square40, {{200, 235}}, true},
-        {"left half turned 270 degrees is below and clear", leftHalf, {{200, 200}, 270}, square40, {{200, 235}}, false},
-        {"bar turned 90 degrees reaches one row into a square", bar60, {{200, 200}, 90}, square40, {{200, 249}}, true},
-        {"bar turned 30 degrees crosses a square on its axis", longBar, {{400, 300}, 30}, square20, {{469, 260}}, true},
-        {"bar turned 30 degrees passes a square in its box", longBar, {{400, 300}, 30}, square20, {{482, 282}}, false},
-        {"picture scaled up twice reaches one column", square20, {{200, 200}, 0, 2, 2}, square40, {{239, 200}}, true},
-        {"framed picture scaled to half meets by one column", framed, {{200, 200}, 0, 0.5f, 0.5f}, square40, {{226, 200}}, true},
-        {"framed picture scaled to half, one column short", framed, {{200, 200}, 0, 0.5f, 0.5f}, square40, {{227, 200}}, false},
+        {"bottom rows flipped upside down meet",
+         bottomRows,
+         {{200, 200}, 0, 1, 1, false, true},
+         square40,
+         {{200, 235}},
+         true},
+        {"left half turned 90 degrees is on top and meets",
+         leftHalf,
+         {{200, 200}, 90},
+         square40,
+         {{200, 235}},
+         true},
+        {"left half turned 270 degrees is below and clear",
+         leftHalf,
+         {{200, 200}, 270},
+         square40,
+         {{200, 235}},
+         false},
+        {"bar turned 90 degrees reaches one row into a square",
+         bar60,
+         {{200, 200}, 90},
+         square40,
+         {{200, 249}},
+         true},
+        {"bar turned 30 degrees crosses a square on its axis",
+         longBar,
+         {{400, 300}, 30},
+         square20,
+         {{469, 260}},
+         true},
+        {"bar turned 30 degrees passes a square in its box",
+         longBar,
+         {{400, 300}, 30},
+         square20,
+         {{482, 282}},
+         false},
+        {"picture scaled up twice reaches one column",
+         square20,
+         {{200, 200}, 0, 2, 2},
+         square40,
+         {{239, 200}},
+         true},
+        {"framed picture scaled to half meets by one column",
+         framed,
+         {{200, 200}, 0, 0.5f, 0.5f},
+         square40,
+         {{226, 200}},
+         true},
+        {"framed picture scaled to half, one column short",
+         framed,
+         {{200, 200}, 0, 0.5f, 0.5f},
+         square40,
+         {{227, 200}},
+         false},
         {"across the left edge, meeting on the screen", square40, {{10, 300}}, square40, {{-5, 310}}, true},
-        {"across the left edge, meeting only off the screen", square40, {{-10, 300}}, leftHalf, {{0, 300}}, false},
-        {"across the top right corner, meeting on the screen", square40, {{W + 10, H + 10}}, square40, {{W - 5, H - 5}}, true},
-        {"across the bottom edge, one row on the screen", square40, {{300, -19}}, square40, {{310, 20}}, true},
+        {"across the left edge, meeting only off the screen",
+         square40,
+         {{-10, 300}},
+         leftHalf,
+         {{0, 300}},
+         false},
+        {"across the top right corner, meeting on the screen",
+         square40,
+         {{W + 10, H + 10}},
+         square40,
+         {{W - 5, H - 5}},
+         true},
+        {"across the bottom edge, one row on the screen",
+         square40,
+         {{300, -19}},
+         square40,
+         {{310, 20}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,13 +543,16 @@ TEST(PixelCollision, FieldLevelsJudgeEveryPlaceAsTheWholeTargetPassDoes) {
             // off the whole points.
             for (int i = 0; i < 7; ++i)
                 for (int j = 0; j < 5; ++j) {
-                    const float x = box.getMinX() - size.width / 2 + (box.size.width + size.width) * float(i) / 6 + 0.37f;
-                    const float y = box.getMinY() - size.height / 2 + (box.size.height + size.height) * float(j) / 4 + 0.61f;
+                    const float x =
+                        box.getMinX() - size.width / 2 + (box.size.width + size.width) * float(i) / 6 + 0.37f;
+                    const float y = box.getMinY() - size.height / 2 +
+                                    (box.size.height + size.height) * float(j) / 4 + 0.61f;
                     picture->setPosition(x, y);
                     pc()->setSavingWork(false);
                     const bool plain = pc()->collidesWithSprite(piece, picture);
                     pc()->setSavingWork(true);
-                    EXPECT_EQ(pc()->collidesWithSprite(piece, picture), plain) << "picture at " << x << ", " << y;
+                    EXPECT_EQ(pc()->collidesWithSprite(piece, picture), plain)
+                        << "picture at " << x << ", " << y;
                     (plain ? hits : misses) += picture->getBoundingBox().intersectsRect(box);
                 }
         }
@@ -417,9 +571,9 @@ TEST(PixelCollision, OpaquePartsMeetWhateverTheirColours) {
         Rgba8 c1, c2;
     };
     const Pair pairs[] = {
-        {"black on black", kBlack, kBlack},  {"black on white", kBlack, kWhite},
-        {"blue on red", kBlue, kRed},        {"red on red", kRed, kRed},
-        {"green on blue", kGreen, kBlue},    {"white on white", kWhite, kWhite},
+        {"black on black", kBlack, kBlack}, {"black on white", kBlack, kWhite},
+        {"blue on red", kBlue, kRed},       {"red on red", kRed, kRed},
+        {"green on blue", kGreen, kBlue},   {"white on white", kWhite, kWhite},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.name);
@@ -497,14 +651,25 @@ TEST(PixelCollision, ParentOffsetFromTheOriginGivesTheSameAnswers) {
         bool expected;
     };
     const Case cases[] = {
-        {"squares overlapping", [] { return square(60); }, [] { return square(60); },
-         {300, 300}, {340, 320}, true},
-        {"discs with overlapping box corners", [] { return disc(100); }, [] { return disc(100); },
-         {500, 300}, {580, 380}, false},
-        {"discs meeting", [] { return disc(100); }, [] { return disc(100); },
-         {500, 300}, {560, 360}, true},
-        {"near the right edge of the frame", [] { return square(40); }, [] { return square(40); },
-         {1100, 100}, {1120, 110}, true},
+        {"squares overlapping",
+         [] { return square(60); },
+         [] { return square(60); },
+         {300, 300},
+         {340, 320},
+         true},
+        {"discs with overlapping box corners",
+         [] { return disc(100); },
+         [] { return disc(100); },
+         {500, 300},
+         {580, 380},
+         false},
+        {"discs meeting", [] { return disc(100); }, [] { return disc(100); }, {500, 300}, {560, 360}, true},
+        {"near the right edge of the frame",
+         [] { return square(40); },
+         [] { return square(40); },
+         {1100, 100},
+         {1120, 110},
+         true},
         {"apart", [] { return square(40); }, [] { return square(40); }, {100, 100}, {200, 100}, false},
     };
     for (const Case& c : cases) {
@@ -614,7 +779,6 @@ TEST(PixelCollision, SmallOverlapAfterALargeOneReusesTheBuffer) {
     EXPECT_NE(past[2], 0);
     EXPECT_GT(past[3], 50);
 
-
     // A larger overlap again grows the buffer.
     b->setPosition(320, 320);
     EXPECT_TRUE(pc()->collidesWithSprite(a, b));
@@ -708,7 +872,8 @@ TEST(PixelCollision, JudgesADropWhenTheTouchEnds) {
     GameDriver g(2340, 1080);
     Layer* layer = runLayer(g, layout::gameLayerOffset());
     // A strip like the land between sky and water: opaque only in a band across its middle.
-    Texture* stripTexture = makeTexture(400, 300, [](int, int y) { return y >= 130 && y < 170 ? kGreen : kClear; });
+    Texture* stripTexture =
+        makeTexture(400, 300, [](int, int y) { return y >= 130 && y < 170 ? kGreen : kClear; });
     Sprite* strip = put(layer, stripTexture, Vec2(568, 320));  // band from y 300 to 340
     Sprite* picture = put(layer, disc(60, kRed), Vec2(150, 100));
 
@@ -777,8 +942,9 @@ TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlphaOnlyWhereTheBo
     const Rgba8 halfWhite{255, 255, 255, 128};
     Sprite* a = put(layer, makeTexture(20, 20, [](int, int y) { return y >= 10 ? kGreen : kClear; }),
                     Vec2(100, 100));  // covers 90..110, opaque below y 100
-    Sprite* b = put(layer, makeTexture(20, 20, [&](int, int y) { return y >= 5 && y < 15 ? halfWhite : kClear; }),
-                    Vec2(115, 100));  // covers 105..125, half-transparent in y 95..105
+    Sprite* b =
+        put(layer, makeTexture(20, 20, [&](int, int y) { return y >= 5 && y < 15 ? halfWhite : kClear; }),
+            Vec2(115, 100));  // covers 105..125, half-transparent in y 95..105
     EXPECT_TRUE(pc()->collidesWithSprite(a, b));
 
     RenderTarget* target = pc()->getRenderTarget();
@@ -793,13 +959,14 @@ TEST(PixelCollision, TargetHoldsPureRedAndBlueWithTheTexturesAlphaOnlyWhereTheBo
     // Source-alpha additive blending: colour adds alpha, alpha adds alpha * alpha / 255.
     const int a2 = 128, alpha2 = int(std::lround(a2 * a2 / 255.0));
     const std::vector<int> filled{255, 0, 255, 255};
-    EXPECT_EQ(pixelAt(107, 92), (std::vector<int>{255, 0, 0, 255}));    // first only
-    EXPECT_EQ(pixelAt(107, 97), (std::vector<int>{255, 0, a2, 255}));   // both
+    EXPECT_EQ(pixelAt(107, 92), (std::vector<int>{255, 0, 0, 255}));     // first only
+    EXPECT_EQ(pixelAt(107, 97), (std::vector<int>{255, 0, a2, 255}));    // both
     EXPECT_EQ(pixelAt(107, 102), (std::vector<int>{0, 0, a2, alpha2}));  // second only
     EXPECT_EQ(pixelAt(107, 107), (std::vector<int>{0, 0, 0, 0}));        // neither: cleared
     // One pixel past each edge of the rectangle, and where only one picture lies.
-    for (const auto& [x, y] : {std::pair{104, 97}, std::pair{110, 97}, std::pair{107, 89}, std::pair{107, 110},
-                               std::pair{95, 95}, std::pair{120, 100}, std::pair{500, 300}}) {
+    for (const auto& [x, y] :
+         {std::pair{104, 97}, std::pair{110, 97}, std::pair{107, 89}, std::pair{107, 110}, std::pair{95, 95},
+          std::pair{120, 100}, std::pair{500, 300}}) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
         EXPECT_EQ(pixelAt(x, y), filled);
     }

@@ -1,5 +1,7 @@
 // The skeleton cache and the generated characters inside the running game: loading once, nodes
 // that share cached data, animations that meet in one pose, and a look at the menu's characters.
+#include "effects/spine_helper.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <map>
 
-#include "effects/spine_helper.h"
 #include "engine/base/files.h"
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
@@ -38,8 +39,7 @@ struct Picture {
     int diff(const Picture& o, int x, int y) const {
         size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
         int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d += std::abs(int(uint8_t(rgba[i + c])) - int(uint8_t(o.rgba[i + c])));
+        for (int c = 0; c < 3; ++c) d += std::abs(int(uint8_t(rgba[i + c])) - int(uint8_t(o.rgba[i + c])));
         return d;
     }
 };
@@ -70,7 +70,8 @@ SkeletonAnimation* characterIn(Node* root, const char* atlas) {
 // Local pose of every bone, scales in hundredths so that one unit means about as much everywhere.
 std::vector<float> pose(Skeleton& sk) {
     std::vector<float> p;
-    for (const Bone& b : sk.getBones()) p.insert(p.end(), {b.rotation, b.x, b.y, b.scaleX * 100, b.scaleY * 100});
+    for (const Bone& b : sk.getBones())
+        p.insert(p.end(), {b.rotation, b.x, b.y, b.scaleX * 100, b.scaleY * 100});
     return p;
 }
 
@@ -295,8 +296,8 @@ TEST(SpineHelper, TheCharactersShowAndMoveOnTheMenu) {
                 if (first.diff(second, x, y) > 40) ++moved;
             }
         SCOPED_TRACE(s->getPositionX());
-        EXPECT_GT(drawn, total / 3);   // the character covers much of its box
-        EXPECT_GT(moved, total / 100); // and half a second later parts of it are elsewhere
+        EXPECT_GT(drawn, total / 3);    // the character covers much of its box
+        EXPECT_GT(moved, total / 100);  // and half a second later parts of it are elsewhere
     }
 }
 

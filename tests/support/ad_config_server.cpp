@@ -49,9 +49,18 @@ std::string readFirstLine(int fd) {
 AdConfigServer::AdConfigServer(const Reply& reply) : dir_(makeDir()) {
     std::string replyFile = dir_ + "/reply.json";
     std::ofstream(replyFile, std::ios::binary) << reply.body;
-    std::vector<std::string> args = {"/usr/bin/python3", PW_TEST_SOURCE_DIR "/tools/ad_config_server/serve.py",
-                                     "--port", "0", "--cert-dir", dir_ + "/cert", "--log", dir_ + "/requests.log",
-                                     "--reply", replyFile, "--status", std::to_string(reply.status)};
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     PW_TEST_SOURCE_DIR "/tools/ad_config_server/serve.py",
+                                     "--port",
+                                     "0",
+                                     "--cert-dir",
+                                     dir_ + "/cert",
+                                     "--log",
+                                     dir_ + "/requests.log",
+                                     "--reply",
+                                     replyFile,
+                                     "--status",
+                                     std::to_string(reply.status)};
     if (reply.hang) args.push_back("--hang");
 
     int out[2];
@@ -98,7 +107,8 @@ std::vector<AdConfigServer::Request> AdConfigServer::requests() const {
         if (!d.IsObject()) continue;
         auto text = [&](const char* k) {
             auto it = d.FindMember(k);
-            return it != d.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString()) : std::string();
+            return it != d.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
+                                                               : std::string();
         };
         out.push_back({text("method"), text("path"), text("body"), text("content_type")});
     }

@@ -2,8 +2,9 @@
 // 127.0.0.1 with a certificate made when it starts, answering every request with one reply and
 // logging each request it reads. Stopped (and its files removed) by the destructor.
 #pragma once
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace pw_test {

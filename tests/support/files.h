@@ -20,8 +20,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 // A fresh, empty folder for one test: /tmp/pebblewick-KIND-PID/NAME, so that runs in parallel
 // and runs of other kinds of test never share one.
 inline std::filesystem::path scratchDir(const std::string& kind, const std::string& name) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pebblewick-" + kind + "-" + std::to_string(getpid())) / name;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("pebblewick-" + kind + "-" + std::to_string(getpid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

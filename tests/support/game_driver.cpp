@@ -68,7 +68,9 @@ void GameDriver::boot(int w, int h) {
     width_ = w;
     height_ = h;
     setLogToStderr(false);
-    logSink_ = addLogSink([this](const std::string& tag, const std::string& line) { logs_.push_back({tag, line}); });
+    logSink_ = addLogSink([this](const std::string& tag, const std::string& line) {
+        logs_.push_back({tag, line});
+    });
     audioListener_ = AudioEngine::getInstance().addListener([this](const AudioEvent& e) {
         sounds_.push_back({now(), e});
     });
@@ -143,7 +145,9 @@ bool GameDriver::advanceUntil(const std::function<bool()>& pred, double maxSecon
     return pred();
 }
 
-Vec2 GameDriver::designToWorld(float x, float y) const { return layout::gameLayerOffset() + layout::designPoint(x, y); }
+Vec2 GameDriver::designToWorld(float x, float y) const {
+    return layout::gameLayerOffset() + layout::designPoint(x, y);
+}
 Vec2 GameDriver::viewPointToWorld(float x, float y) const { return layout::viewPoint(x, y); }
 Vec2 GameDriver::worldToPixels(Vec2 p) const { return view_->glToView(p); }
 
@@ -156,9 +160,15 @@ static void sendTouch(PlatformView* v, int phase, Vec2 px) {
     intptr_t id = 0;
     float x = px.x, y = px.y;
     switch (phase) {
-        case 0: v->handleTouchesBegin(1, &id, &x, &y); break;
-        case 1: v->handleTouchesMove(1, &id, &x, &y); break;
-        default: v->handleTouchesEnd(1, &id, &x, &y); break;
+        case 0:
+            v->handleTouchesBegin(1, &id, &x, &y);
+            break;
+        case 1:
+            v->handleTouchesMove(1, &id, &x, &y);
+            break;
+        default:
+            v->handleTouchesEnd(1, &id, &x, &y);
+            break;
     }
 }
 
@@ -224,9 +234,15 @@ bool GameDriver::isShown(const Node* n) {
     return p.x >= 0 && p.y >= 0 && p.x <= vis.width && p.y <= vis.height;
 }
 
-int GameDriver::storeInt(const std::string& key) const { return UserDefault::getInstance().getIntegerForKey(key); }
-bool GameDriver::storeBool(const std::string& key) const { return UserDefault::getInstance().getBoolForKey(key); }
-float GameDriver::storeFloat(const std::string& key) const { return UserDefault::getInstance().getFloatForKey(key); }
+int GameDriver::storeInt(const std::string& key) const {
+    return UserDefault::getInstance().getIntegerForKey(key);
+}
+bool GameDriver::storeBool(const std::string& key) const {
+    return UserDefault::getInstance().getBoolForKey(key);
+}
+float GameDriver::storeFloat(const std::string& key) const {
+    return UserDefault::getInstance().getFloatForKey(key);
+}
 std::string GameDriver::storeString(const std::string& key) const {
     return UserDefault::getInstance().getStringForKey(key);
 }
@@ -242,7 +258,9 @@ std::vector<SoundEvent> GameDriver::soundsOf(AudioEvent::Kind kind, const std::s
 int GameDriver::playCount(const std::string& file) const {
     int n = 0;
     for (auto& s : sounds_)
-        if ((s.event.kind == AudioEvent::PlayEffect || s.event.kind == AudioEvent::PlayMusic) && s.event.file == file) ++n;
+        if ((s.event.kind == AudioEvent::PlayEffect || s.event.kind == AudioEvent::PlayMusic) &&
+            s.event.file == file)
+            ++n;
     return n;
 }
 

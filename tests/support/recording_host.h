@@ -16,9 +16,9 @@ struct HostCall {
     std::string method;     // "sharePhoto", "isConnected", ... or "openURL" for the URL opener
     std::string signature;  // JNI signature; empty for openURL
     std::optional<std::string> arg;
-    bool found = true;      // false: the method was missing and the call skipped
-    bool result = false;    // the answer of a boolean method or of openURL
-    double time = 0;        // virtual seconds of the game's clock when it was called
+    bool found = true;    // false: the method was missing and the call skipped
+    bool result = false;  // the answer of a boolean method or of openURL
+    double time = 0;      // virtual seconds of the game's clock when it was called
 };
 
 class RecordingHost : public HostBridge {

@@ -28,7 +28,11 @@ void ScriptedAdmob::dismiss(const std::string& name) {
     listener->adViewDidDismissScreen(name);
 }
 
-int ScriptedAdmob::count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-int ScriptedUnityAds::count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+int ScriptedAdmob::count(const std::string& call) const {
+    return int(std::count(calls.begin(), calls.end(), call));
+}
+int ScriptedUnityAds::count(const std::string& call) const {
+    return int(std::count(calls.begin(), calls.end(), call));
+}
 
 }  // namespace pw_test

@@ -1,5 +1,7 @@
 // The audio engine on SDL2_mixer with real decoding (the dummy driver stands in for a sound card).
 // The sounds are made here: WAV files written byte by byte, an MP3 encoded with lame or sox.
+#include "engine/audio/audio_engine.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 
@@ -185,8 +186,10 @@ TEST_F(AudioTest, MissingOrUndecodableFilesPlayNothingAndSaySoOnce) {
         EXPECT_EQ(lines_.size(), 1u);
         EXPECT_EQ(linesMentioning(c.file).size(), 1u);
 
-        if (c.music) engine().preloadBackgroundMusic(c.file);
-        else engine().preloadEffect(c.file);
+        if (c.music)
+            engine().preloadBackgroundMusic(c.file);
+        else
+            engine().preloadEffect(c.file);
         ASSERT_EQ(events_.size(), 2u);
         EXPECT_FALSE(events_[1].ok);
         EXPECT_EQ(linesMentioning(c.file).size(), 2u);
@@ -201,8 +204,8 @@ TEST_F(AudioTest, VolumesReachTheMixer) {
         float set, reads;
         int mixer;
     };
-    for (Case c : {Case{0.01f, 0.01f, 1}, Case{0.5f, 0.5f, 64}, Case{1.0f, 1.0f, 128},
-                   Case{0.0f, 0.0f, 0}, Case{1.5f, 1.0f, 128}, Case{-1.0f, 0.0f, 0}}) {
+    for (Case c : {Case{0.01f, 0.01f, 1}, Case{0.5f, 0.5f, 64}, Case{1.0f, 1.0f, 128}, Case{0.0f, 0.0f, 0},
+                   Case{1.5f, 1.0f, 128}, Case{-1.0f, 0.0f, 0}}) {
         SCOPED_TRACE(c.set);
         events_.clear();
         engine().setBackgroundMusicVolume(c.set);
@@ -216,7 +219,8 @@ TEST_F(AudioTest, VolumesReachTheMixer) {
     // Effects volume scales each play's gain, for plays already running and for later ones.
     unsigned half = engine().playEffect("tone.wav", true, 1.0f, 0.0f, 0.5f);
     EXPECT_EQ(engine().effectMixerVolume(half), 64);
-    for (Case c : {Case{0.5f, 0.5f, 32}, Case{0.001f, 0.001f, 0}, Case{0.0f, 0.0f, 0}, Case{1.0f, 1.0f, 64}}) {
+    for (Case c :
+         {Case{0.5f, 0.5f, 32}, Case{0.001f, 0.001f, 0}, Case{0.0f, 0.0f, 0}, Case{1.0f, 1.0f, 64}}) {
         SCOPED_TRACE(c.set);
         engine().setEffectsVolume(c.set);
         EXPECT_EQ(engine().getEffectsVolume(), c.reads);
@@ -302,9 +306,12 @@ TEST_F(AudioTest, ListenersHearEveryCallInOrder) {
 TEST_F(AudioTest, Mp3Decodes) {
     const std::string wav = dir_ + "/tone.wav", mp3 = dir_ + "/tune.mp3";
     std::string cmd;
-    if (haveTool("lame")) cmd = "lame --quiet -b 64 '" + wav + "' '" + mp3 + "'";
-    else if (haveTool("sox")) cmd = "sox '" + wav + "' '" + mp3 + "' 2>/dev/null";
-    else GTEST_SKIP() << "neither lame nor sox is installed to make an MP3";
+    if (haveTool("lame"))
+        cmd = "lame --quiet -b 64 '" + wav + "' '" + mp3 + "'";
+    else if (haveTool("sox"))
+        cmd = "sox '" + wav + "' '" + mp3 + "' 2>/dev/null";
+    else
+        GTEST_SKIP() << "neither lame nor sox is installed to make an MP3";
     if (std::system(cmd.c_str()) != 0 || !fs::exists(mp3)) GTEST_SKIP() << "could not encode an MP3: " << cmd;
 
     engine().preloadEffect("tune.mp3");
@@ -362,8 +369,10 @@ TEST_F(AudioTest, WithoutADeviceItStaysSilentButStillReports) {
     engine().setEffectsVolume(0.5f);
     engine().stopEffect(id);
 
-    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_FALSE(engine().isDeviceOpen());
     EXPECT_NE(id, 0u);

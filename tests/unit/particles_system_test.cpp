@@ -82,9 +82,14 @@ protected:
 
 std::map<std::string, std::string> burst(std::map<std::string, std::string> extra = {}) {
     std::map<std::string, std::string> m = {
-        {"maxParticles", "100"},   {"particleLifespan", "2.0"}, {"duration", "-1"},
-        {"speed", "50.0"},         {"angle", "90.0"},           {"textureFileName", "dot.png"},
-        {"startParticleSize", "10.0"}, {"finishParticleSize", "4.0"},
+        {"maxParticles", "100"},
+        {"particleLifespan", "2.0"},
+        {"duration", "-1"},
+        {"speed", "50.0"},
+        {"angle", "90.0"},
+        {"textureFileName", "dot.png"},
+        {"startParticleSize", "10.0"},
+        {"finishParticleSize", "4.0"},
     };
     for (auto& [k, v] : extra) m[k] = v;
     return m;
@@ -333,7 +338,8 @@ TEST_F(ParticlesTest, EmitsAtMaxParticlesOverLife) {
 }
 
 TEST_F(ParticlesTest, NeverHoldsMoreThanMaxParticles) {
-    auto* ps = load("full.plist", plist(burst({{"maxParticles", "40"}, {"particleLifespan", "1.0"},
+    auto* ps = load("full.plist", plist(burst({{"maxParticles", "40"},
+                                               {"particleLifespan", "1.0"},
                                                {"particleLifespanVariance", "0.5"}})));
     int most = 0;
     for (int i = 0; i < 300; ++i) {
@@ -345,8 +351,9 @@ TEST_F(ParticlesTest, NeverHoldsMoreThanMaxParticles) {
 }
 
 TEST_F(ParticlesTest, DurationEndsEmissionAndParticlesFinishTheirLives) {
-    auto* ps = load("short.plist", plist(burst({{"duration", "0.5"}, {"maxParticles", "100"},
-                                                {"particleLifespan", "1.0"}})));
+    auto* ps =
+        load("short.plist",
+             plist(burst({{"duration", "0.5"}, {"maxParticles", "100"}, {"particleLifespan", "1.0"}})));
     run(ps, 0.5);
     EXPECT_FALSE(ps->isActive());
     int born = ps->getParticleCount();
@@ -456,8 +463,10 @@ TEST_F(ParticlesTest, ColourSizeAndSpinMoveFromStartToFinish) {
 // All particles go out in one addQuads call, in the node's space: position and scale of the
 // emitter move and scale the whole burst.
 TEST_F(ParticlesTest, DrawsAllParticlesAsOneBatchInTheNodesSpace) {
-    auto* ps = load("draw.plist", plist(burst({{"maxParticles", "60"}, {"particleLifespan", "1.0"},
-                                               {"speed", "0.0"}, {"startParticleSize", "4.0"},
+    auto* ps = load("draw.plist", plist(burst({{"maxParticles", "60"},
+                                               {"particleLifespan", "1.0"},
+                                               {"speed", "0.0"},
+                                               {"startParticleSize", "4.0"},
                                                {"finishParticleSize", "4.0"},
                                                {"sourcePositionVariancex", "5.0"},
                                                {"sourcePositionVariancey", "5.0"}})));
@@ -484,7 +493,8 @@ TEST_F(ParticlesTest, DrawsAllParticlesAsOneBatchInTheNodesSpace) {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 if (img.atGL(x, y).r < 40) continue;
-                bool near = std::fabs(x + 0.5f - c.position.x) <= reach && std::fabs(y + 0.5f - c.position.y) <= reach;
+                bool near = std::fabs(x + 0.5f - c.position.x) <= reach &&
+                            std::fabs(y + 0.5f - c.position.y) <= reach;
                 (near ? lit : stray)++;
             }
         EXPECT_GT(lit, 10) << c.position.x << "," << c.position.y;
@@ -499,8 +509,10 @@ TEST_F(ParticlesTest, DrawsAllParticlesAsOneBatchInTheNodesSpace) {
 
 TEST_F(ParticlesTest, QuadsKeepTheTexturesShape) {
     writeTexture(dir_, "strip.png", 16, 8);
-    auto* ps = load("strip.plist", plist(burst({{"textureFileName", "strip.png"}, {"speed", "0.0"},
-                                                {"startParticleSize", "20.0"}, {"finishParticleSize", "20.0"}})));
+    auto* ps = load("strip.plist", plist(burst({{"textureFileName", "strip.png"},
+                                                {"speed", "0.0"},
+                                                {"startParticleSize", "20.0"},
+                                                {"finishParticleSize", "20.0"}})));
     run(ps, 0.2);
     ASSERT_GT(ps->getParticleCount(), 0);
     EXPECT_EQ(ps->getTextureRect().size, Size(16, 8));
@@ -534,7 +546,8 @@ TEST_F(ParticlesTest, BlendFactorsAreReadForPremultipliedColours) {
         {"776", "32772", BlendFunc{BlendFactor::SrcAlphaSaturate, BlendFactor::OneMinusConstantAlpha}},
     };
     for (auto& c : cases) {
-        auto* ps = load("blend.plist", plist(burst({{"blendFuncSource", c.src}, {"blendFuncDestination", c.dst}})));
+        auto* ps =
+            load("blend.plist", plist(burst({{"blendFuncSource", c.src}, {"blendFuncDestination", c.dst}})));
         EXPECT_EQ(ps->getBlendFunc(), c.want) << c.src << "/" << c.dst;
     }
 }
@@ -569,7 +582,8 @@ TEST_F(ParticlesTest, OwnRandomSourceLeavesTheCLibraryGeneratorAlone) {
     for (int& e : expected) e = std::rand();
 
     std::srand(4242);
-    auto* ps = load("rng.plist", plist(burst({{"angleVariance", "180.0"}, {"speedVariance", "20.0"},
+    auto* ps = load("rng.plist", plist(burst({{"angleVariance", "180.0"},
+                                              {"speedVariance", "20.0"},
                                               {"particleLifespanVariance", "0.5"},
                                               {"sourcePositionVariancex", "50.0"}})));
     run(ps, 1.0);
@@ -600,7 +614,8 @@ TEST_F(ParticlesTest, ASeedRepeatsABurstAndSystemsDiffer) {
 // The game's own two particle files are read, not rejected.
 TEST_F(ParticlesTest, TheGamesParticleFilesAreUsable) {
     for (const char* f : {"Tool_Complated_1.plist", "Complete_Particle.plist"}) {
-        auto data = Files::getInstance().readFile(std::string(PW_TEST_SOURCE_DIR) + "/resources/particles/" + f);
+        auto data =
+            Files::getInstance().readFile(std::string(PW_TEST_SOURCE_DIR) + "/resources/particles/" + f);
         ASSERT_TRUE(data) << f;
         ParticleConfig c;
         std::string error;
@@ -608,6 +623,7 @@ TEST_F(ParticlesTest, TheGamesParticleFilesAreUsable) {
         EXPECT_GT(c.duration, 0) << f << " is a burst, not a fountain";
         EXPECT_FALSE(c.textureFile.empty()) << f;
         // The picture generator makes the textures under the same names.
-        EXPECT_TRUE(std::filesystem::exists(std::string(PW_TEST_RESOURCES) + "/" + c.textureFile)) << c.textureFile;
+        EXPECT_TRUE(std::filesystem::exists(std::string(PW_TEST_RESOURCES) + "/" + c.textureFile))
+            << c.textureFile;
     }
 }

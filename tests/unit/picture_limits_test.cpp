@@ -24,7 +24,7 @@ TEST(PictureLimits, ASmallFileThatDecodesHugeIsRefused) {
         int w, h;
         bool decodes;
     } cases[] = {
-        {1900, 1100, true},  // the largest picture we ship
+        {1900, 1100, true},   // the largest picture we ship
         {4097, 4096, false},  // above the pixel count
         {8192, 2, true},
         {8193, 1, false},  // above the side

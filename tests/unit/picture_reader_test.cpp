@@ -60,7 +60,7 @@ std::string zlib(const std::string& raw) {
 struct Spec {
     int w = 23, h = 17, depth = 8, colour = 6, interlace = 0;
     int idatChunks = 1;
-    std::vector<std::string> before;  // chunks between IHDR and IDAT
+    std::vector<std::string> before;                 // chunks between IHDR and IDAT
     std::function<void(std::string& raw)> spoilRaw;  // the filtered rows before compression
     std::function<void(std::string& file)> spoilFile;
 };
@@ -147,23 +147,40 @@ TEST_P(PictureReader, DecodesAsLibpngDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PictureReader,
     ::testing::Values(
-        Case{"Rgba8EveryFilter", Spec{}, true},
-        Case{"Rgb8", with([](Spec& s) { s.colour = 2; }), true},
-        Case{"OneTexelWide", with([](Spec& s) { s.w = 1; s.h = 9; }), true},
+        Case{"Rgba8EveryFilter", Spec{}, true}, Case{"Rgb8", with([](Spec& s) { s.colour = 2; }), true},
+        Case{"OneTexelWide", with([](Spec& s) {
+                 s.w = 1;
+                 s.h = 9;
+             }),
+             true},
         Case{"DataInSeveralChunks", with([](Spec& s) { s.idatChunks = 5; }), true},
-        Case{"AncillaryChunkBeforeData", with([](Spec& s) { s.before = {chunk("tEXt", std::string("Title\0x", 7))}; }), true},
+        Case{"AncillaryChunkBeforeData",
+             with([](Spec& s) { s.before = {chunk("tEXt", std::string("Title\0x", 7))}; }), true},
         Case{"Grey8", with([](Spec& s) { s.colour = 0; }), true},
         Case{"GreyAlpha8", with([](Spec& s) { s.colour = 4; }), true},
-        Case{"Grey1", with([](Spec& s) { s.colour = 0; s.depth = 1; }), true},
-        Case{"Palette", with([](Spec& s) { s.colour = 3; s.before = {chunk("PLTE", palette())}; }), true},
+        Case{"Grey1", with([](Spec& s) {
+                 s.colour = 0;
+                 s.depth = 1;
+             }),
+             true},
+        Case{"Palette", with([](Spec& s) {
+                 s.colour = 3;
+                 s.before = {chunk("PLTE", palette())};
+             }),
+             true},
         Case{"Rgba16", with([](Spec& s) { s.depth = 16; }), true},
         Case{"Interlaced", with([](Spec& s) { s.interlace = 1; }), true},
-        Case{"RgbWithTransparentColour", with([](Spec& s) { s.colour = 2; s.before = {chunk("tRNS", std::string(6, '\x10'))}; }), true},
-        Case{"LinearGamma", with([](Spec& s) { s.before = {chunk("gAMA", std::string("\x00\x01\x86\xa0", 4))}; }), true},
+        Case{"RgbWithTransparentColour", with([](Spec& s) {
+                 s.colour = 2;
+                 s.before = {chunk("tRNS", std::string(6, '\x10'))};
+             }),
+             true},
+        Case{"LinearGamma",
+             with([](Spec& s) { s.before = {chunk("gAMA", std::string("\x00\x01\x86\xa0", 4))}; }), true},
         Case{"UnknownFilter", with([](Spec& s) { s.spoilRaw = [](std::string& r) { r[0] = 5; }; }), false},
-        Case{"TooLittleData", with([](Spec& s) { s.spoilRaw = [](std::string& r) { r.resize(r.size() - 3); }; }), false},
-        Case{"DataChecksumWrong",
-             with([](Spec& s) {
+        Case{"TooLittleData",
+             with([](Spec& s) { s.spoilRaw = [](std::string& r) { r.resize(r.size() - 3); }; }), false},
+        Case{"DataChecksumWrong", with([](Spec& s) {
                  s.spoilFile = [](std::string& f) {
                      size_t idat = f.find("IDAT");
                      f[idat + 8] = char(f[idat + 8] ^ 1);
@@ -171,8 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
              }),
              false},
         Case{"UnknownCriticalChunk", with([](Spec& s) { s.before = {chunk("QUUX", "x")}; }), false},
-        Case{"NoEnd", with([](Spec& s) { s.spoilFile = [](std::string& f) { f.resize(f.size() - 12); }; }), true},
-        Case{"CutShort", with([](Spec& s) { s.spoilFile = [](std::string& f) { f.resize(f.size() - 30); }; }), false}),
+        Case{"NoEnd", with([](Spec& s) { s.spoilFile = [](std::string& f) { f.resize(f.size() - 12); }; }),
+             true},
+        Case{"CutShort", with([](Spec& s) { s.spoilFile = [](std::string& f) { f.resize(f.size() - 30); }; }),
+             false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureReaderShipped, EveryPictureWeShipDecodesAsLibpngDoes) {
@@ -196,7 +215,11 @@ TEST(PicturePrepare, PremultipliedWithEdgeTexelsCopiedOutwards) {
     const int most = std::numeric_limits<int>::max();
     struct Shape {
         int border, borderedSide, borderedOpaqueSide, expectBorder, expectOpaqueBorder;
-    } shapes[] = {{2, 512, most, 2, 2}, {2, 16, most, 0, 0}, {0, 512, most, 0, 0}, {2, 512, 16, 2, 0}, {2, 512, 23, 2, 2}};
+    } shapes[] = {{2, 512, most, 2, 2},
+                  {2, 16, most, 0, 0},
+                  {0, 512, most, 0, 0},
+                  {2, 512, 16, 2, 0},
+                  {2, 512, 23, 2, 2}};
     for (int colour : {6, 2}) {
         SCOPED_TRACE(colour == 2 ? "opaque" : "see-through");
         Spec spec;
@@ -209,7 +232,8 @@ TEST(PicturePrepare, PremultipliedWithEdgeTexelsCopiedOutwards) {
         twig::premultiply(reinterpret_cast<const unsigned char*>(straight.data()),
                           reinterpret_cast<unsigned char*>(pre.data()), straight.size());
         for (const Shape& s : shapes) {
-            twig::PreparedPicture p = twig::preparePicture(file, s.border, s.borderedSide, s.borderedOpaqueSide);
+            twig::PreparedPicture p =
+                twig::preparePicture(file, s.border, s.borderedSide, s.borderedOpaqueSide);
             ASSERT_TRUE(p.ok());
             ASSERT_EQ(p.scan.opaque, colour == 2);
             ASSERT_EQ(p.border, colour == 2 ? s.expectOpaqueBorder : s.expectBorder);
@@ -234,7 +258,8 @@ TEST(PicturePrepare, PremultiplyRoundsEveryColourAndAlphaToTheNearest) {
         for (int c = 0; c < 256; ++c)
             for (int a = 0; a < 256; ++a) {
                 unsigned char* t = &in[size_t(offset + c * 256 + a) * 4];
-                t[0] = (unsigned char)c, t[1] = (unsigned char)(255 - c), t[2] = (unsigned char)(c * 7), t[3] = (unsigned char)a;
+                t[0] = (unsigned char)c, t[1] = (unsigned char)(255 - c), t[2] = (unsigned char)(c * 7),
+                t[3] = (unsigned char)a;
             }
         twig::PictureScan scan = twig::premultiply(in.data(), out.data(), in.size());
         EXPECT_FALSE(scan.opaque);
@@ -253,7 +278,8 @@ TEST(PicturePrepare, ScanFindsOpaqueAndUniformPicturesWhereverTheOddTexelIs) {
     for (int odd : {-1, 0, 5, 35, 36}) {
         for (int alpha : {255, 128}) {
             std::vector<unsigned char> in(37 * 4), out(in.size());
-            for (size_t i = 0; i < in.size(); i += 4) in[i] = 9, in[i + 1] = 80, in[i + 2] = 200, in[i + 3] = (unsigned char)alpha;
+            for (size_t i = 0; i < in.size(); i += 4)
+                in[i] = 9, in[i + 1] = 80, in[i + 2] = 200, in[i + 3] = (unsigned char)alpha;
             if (odd >= 0) in[size_t(odd) * 4 + 3] = 254;
             SCOPED_TRACE("odd " + std::to_string(odd) + ", alpha " + std::to_string(alpha));
             twig::PictureScan scan = twig::premultiply(in.data(), out.data(), in.size());

@@ -51,20 +51,19 @@ TEST_P(RenderBatch, DrawCallsFollowRunsAndEveryQuadLands) {
             continue;
         }
         Texture* tex = s.texture == 'A' ? a : s.texture == 'B' ? b : nullptr;
-        Px colour = s.texture == 'A' ? Px{255, 0, 0, 255}
+        Px colour = s.texture == 'A'   ? Px{255, 0, 0, 255}
                     : s.texture == 'B' ? Px{0, 255, 0, 255}
                                        : Px{0, 0, 255, 255};
         std::vector<Quad> quads;
         for (int i = 0; i < s.quads; ++i) {
             int cell = int(want.size());
-            quads.push_back(makeQuad(float(cell % kCols * kCell), float(cell / kCols * kCell),
-                                     kCell, kCell,
+            quads.push_back(makeQuad(float(cell % kCols * kCell), float(cell / kCols * kCell), kCell, kCell,
                                      tex ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 255, 255}));
             want.push_back(colour);
         }
         renderer_.addQuads(tex, s.ownProgram ? own : nullptr,
-                           s.additive ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED,
-                           quads.data(), quads.size());
+                           s.additive ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED, quads.data(),
+                           quads.size());
         totalQuads += s.quads;
     }
     ASSERT_LE(int(want.size()), kCols * (kH / kCell));
@@ -81,25 +80,23 @@ TEST_P(RenderBatch, DrawCallsFollowRunsAndEveryQuadLands) {
         Px expected = cell < int(want.size()) ? want[cell] : Px{0, 0, 0, 255};
         for (int dy = 0; dy < kCell; ++dy)
             for (int dx = 0; dx < kCell; ++dx)
-                if (!near(shot.atGL(cell % kCols * kCell + dx, cell / kCols * kCell + dy), expected))
-                    ++wrong;
+                if (!near(shot.atGL(cell % kCols * kCell + dx, cell / kCols * kCell + dy), expected)) ++wrong;
     }
     EXPECT_EQ(wrong, 0) << "pixels not showing their quad's texture";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RenderBatch,
-    ::testing::Values(
-        // Three runs over two textures: the two leading A calls join.
-        BatchCase{"AABA", {{'A', 2}, {'A', 3}, {'B', 1}, {'A', 4}}, 3},
-        BatchCase{"ThreeHundredOfOneTexture", {{'A', 300}}, 1},
-        BatchCase{"ThreeHundredQueuedOneByOne", std::vector<Step>(300, Step{'A', 1}), 1},
-        BatchCase{"CustomCommandSplits", {{'A', 2}, {'C'}, {'A', 2}}, 2},
-        BatchCase{"BlendChangeSplits", {{'A', 2}, {'A', 2, true}}, 2},
-        BatchCase{"ProgramChangeSplits", {{'A', 2}, {'A', 2, false, true}, {'A', 1}}, 3},
-        BatchCase{"SolidQuadsBatchToo", {{'-', 5}, {'-', 5}, {'B', 1}}, 2},
-        BatchCase{"AlternatingTextures", {{'A'}, {'B'}, {'A'}, {'B'}}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, RenderBatch,
+                         ::testing::Values(
+                             // Three runs over two textures: the two leading A calls join.
+                             BatchCase{"AABA", {{'A', 2}, {'A', 3}, {'B', 1}, {'A', 4}}, 3},
+                             BatchCase{"ThreeHundredOfOneTexture", {{'A', 300}}, 1},
+                             BatchCase{"ThreeHundredQueuedOneByOne", std::vector<Step>(300, Step{'A', 1}), 1},
+                             BatchCase{"CustomCommandSplits", {{'A', 2}, {'C'}, {'A', 2}}, 2},
+                             BatchCase{"BlendChangeSplits", {{'A', 2}, {'A', 2, true}}, 2},
+                             BatchCase{"ProgramChangeSplits", {{'A', 2}, {'A', 2, false, true}, {'A', 1}}, 3},
+                             BatchCase{"SolidQuadsBatchToo", {{'-', 5}, {'-', 5}, {'B', 1}}, 2},
+                             BatchCase{"AlternatingTextures", {{'A'}, {'B'}, {'A'}, {'B'}}, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenderBatchLarge, BatchBeyondTheIndexRangeIsSplitAndComplete) {
     // More quads than 16-bit indices can address in one call: one pixel each, all must land.

@@ -52,12 +52,12 @@ TEST_F(RenderDraw, TopRowOfATextureIsAtVZero) {
 
 struct BlendCase {
     const char* name;
-    Rgba8 texel;      // straight alpha, as in a PNG; {0,0,0,0} alpha means "no texture"
+    Rgba8 texel;  // straight alpha, as in a PNG; {0,0,0,0} alpha means "no texture"
     bool textured;
-    Rgba8 vertex;     // premultiplied, as sprites queue it
+    Rgba8 vertex;  // premultiplied, as sprites queue it
     BlendFunc blend;
     RgbaF clear;
-    Px want;            // straight alpha, as readScreenPixels gives it
+    Px want;  // straight alpha, as readScreenPixels gives it
 };
 
 // Test names and failures show the case by name.
@@ -86,26 +86,61 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RenderDrawBlend,
     ::testing::Values(
         // 255 * 128/255 = 128 red over blue kept at 255 * (1 - 128/255) = 127.
-        BlendCase{"HalfRedTexelOverBlue", {255, 0, 0, 128}, true, {255, 255, 255, 255}, kPre,
-                  {0, 0, 1, 1}, {128, 0, 127, 255}},
+        BlendCase{"HalfRedTexelOverBlue",
+                  {255, 0, 0, 128},
+                  true,
+                  {255, 255, 255, 255},
+                  kPre,
+                  {0, 0, 1, 1},
+                  {128, 0, 127, 255}},
         // A sprite at half opacity queues its colour premultiplied: 128 of white over black.
-        BlendCase{"HalfOpacitySprite", {255, 255, 255, 255}, true, {128, 128, 128, 128}, kPre,
-                  {0, 0, 0, 1}, {128, 128, 128, 255}},
+        BlendCase{"HalfOpacitySprite",
+                  {255, 255, 255, 255},
+                  true,
+                  {128, 128, 128, 128},
+                  kPre,
+                  {0, 0, 0, 1},
+                  {128, 128, 128, 255}},
         // Premultiplied on upload: a transparent texel adds no colour, whatever its RGB says.
-        BlendCase{"TransparentTexelAddsNothing", {0, 255, 0, 0}, true, {255, 255, 255, 255}, kPre,
-                  {0, 0, 1, 1}, {0, 0, 255, 255}},
-        BlendCase{"AdditiveAddsRedToBlue", {255, 0, 0, 255}, true, {255, 255, 255, 255},
-                  BlendFunc::ADDITIVE, {0, 0, 1, 1}, {255, 0, 255, 255}},
+        BlendCase{"TransparentTexelAddsNothing",
+                  {0, 255, 0, 0},
+                  true,
+                  {255, 255, 255, 255},
+                  kPre,
+                  {0, 0, 1, 1},
+                  {0, 0, 255, 255}},
+        BlendCase{"AdditiveAddsRedToBlue",
+                  {255, 0, 0, 255},
+                  true,
+                  {255, 255, 255, 255},
+                  BlendFunc::ADDITIVE,
+                  {0, 0, 1, 1},
+                  {255, 0, 255, 255}},
         // Straight alpha "over" an opaque screen leaves it opaque (else a capture would be
         // see-through there).
-        BlendCase{"StraightAlphaQuadKeepsScreenOpaque", {}, false, {255, 0, 0, 128},
-                  BlendFunc::ALPHA_NON_PREMULTIPLIED, {0, 0, 1, 1}, {128, 0, 127, 255}},
+        BlendCase{"StraightAlphaQuadKeepsScreenOpaque",
+                  {},
+                  false,
+                  {255, 0, 0, 128},
+                  BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                  {0, 0, 1, 1},
+                  {128, 0, 127, 255}},
         // Multiplying by the screen: (1, 0.5, 0) times (0.5, 1, 1).
-        BlendCase{"MultiplyByTheScreen", {255, 128, 0, 255}, true, {255, 255, 255, 255},
-                  BlendFunc{BlendFactor::DstColor, BlendFactor::Zero}, {0.5f, 1, 1, 1}, {128, 128, 0, 255}},
+        BlendCase{"MultiplyByTheScreen",
+                  {255, 128, 0, 255},
+                  true,
+                  {255, 255, 255, 255},
+                  BlendFunc{BlendFactor::DstColor, BlendFactor::Zero},
+                  {0.5f, 1, 1, 1},
+                  {128, 128, 0, 255}},
         // On a transparent screen the stored (128,0,0,128) reads back as straight red.
-        BlendCase{"ReadBackIsStraightAlpha", {255, 0, 0, 128}, true, {255, 255, 255, 255}, kPre,
-                  {0, 0, 0, 0}, {255, 0, 0, 128}}),
+        BlendCase{"ReadBackIsStraightAlpha",
+                  {255, 0, 0, 128},
+                  true,
+                  {255, 255, 255, 255},
+                  kPre,
+                  {0, 0, 0, 0},
+                  {255, 0, 0, 128}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderDraw, ProjectionMapsPointsOntoTheWholeFramebuffer) {
@@ -113,13 +148,14 @@ TEST_F(RenderDraw, ProjectionMapsPointsOntoTheWholeFramebuffer) {
     struct Case {
         Size points;
         Rect quad;
-    } cases[] = {{{kW / 2.f, kH / 2.f}, {4, 2, 8, 6}}, {{kW * 2.f, kH * 2.f}, {16, 24, 32, 16}},
+    } cases[] = {{{kW / 2.f, kH / 2.f}, {4, 2, 8, 6}},
+                 {{kW * 2.f, kH * 2.f}, {16, 24, 32, 16}},
                  {{kW, kH}, {10, 5, 20, 10}}};
     for (const Case& c : cases) {
         renderer_.setProjectionSize(c.points);
         renderer_.beginFrame();
-        addQuad(nullptr, makeQuad(c.quad.origin.x, c.quad.origin.y, c.quad.size.width,
-                                  c.quad.size.height, {0, 255, 0, 255}));
+        addQuad(nullptr, makeQuad(c.quad.origin.x, c.quad.origin.y, c.quad.size.width, c.quad.size.height,
+                                  {0, 255, 0, 255}));
         renderer_.render();
         Image shot = screen();
         const float sx = kW / c.points.width, sy = kH / c.points.height;

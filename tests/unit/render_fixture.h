@@ -62,9 +62,7 @@ inline Image readBound(int x, int y, int w, int h) {
     return img;
 }
 
-
-inline twig::Quad makeQuad(float x, float y, float w, float h, twig::Rgba8 c = {},
-                           bool flipV = false) {
+inline twig::Quad makeQuad(float x, float y, float w, float h, twig::Rgba8 c = {}, bool flipV = false) {
     // v = 0 at the top of a picture; render-target textures store their bottom row first.
     float vTop = flipV ? 1.f : 0.f, vBottom = flipV ? 0.f : 1.f;
     twig::Quad q;
@@ -87,9 +85,8 @@ struct LogCapture {
     std::vector<std::pair<std::string, std::string>> lines;
     int id;
     LogCapture() {
-        id = twig::addLogSink([this](const std::string& tag, const std::string& line) {
-            lines.emplace_back(tag, line);
-        });
+        id = twig::addLogSink(
+            [this](const std::string& tag, const std::string& line) { lines.emplace_back(tag, line); });
     }
     ~LogCapture() { twig::removeLogSink(id); }
     int count(const std::string& tag, const std::string& part = "") const {
@@ -105,8 +102,8 @@ struct TempDir {
     std::filesystem::path path;
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("twig-render-") + std::to_string(::getpid()) + "-" +
-                           (info ? info->name() : "x");
+        std::string name =
+            std::string("twig-render-") + std::to_string(::getpid()) + "-" + (info ? info->name() : "x");
         for (char& ch : name)
             if (ch == '/') ch = '_';
         path = std::filesystem::temp_directory_path() / name;

@@ -70,7 +70,8 @@ TEST_F(FrameCopyTest, WhatChangesUnderTheCopyShowsInTheNextFrame) {
              r.render();
          },
          {0, 0, 255, 255}},
-        {"the texture's sampling", [](FrameCopyTest&, RenderTarget* under, Renderer&) { under->sampleNearest(); },
+        {"the texture's sampling",
+         [](FrameCopyTest&, RenderTarget* under, Renderer&) { under->sampleNearest(); },
          {255, 0, 0, 255}},
         {"frame copies turned off and on",
          [](FrameCopyTest&, RenderTarget*, Renderer& r) {
@@ -122,7 +123,8 @@ TEST_F(FrameCopyTest, AnOpaqueQuadOnTopDoesNotLeaveAHoleInTheCopy) {
     EXPECT_GT(draw(2).screenCopies, 0) << "the red quad alone is copied";
     EXPECT_GT(draw(30).quadsFromCopy, 0);
     Image img = screen();
-    EXPECT_TRUE(near(img.atGL(16, 20), {255, 0, 0, 255})) << "where the top quad stood while the copy was made";
+    EXPECT_TRUE(near(img.atGL(16, 20), {255, 0, 0, 255}))
+        << "where the top quad stood while the copy was made";
     EXPECT_TRUE(near(img.atGL(40, 20), {0, 255, 0, 255}));
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 // 3 x 2, odd width, with every kind of alpha, including colour under alpha 0.
 const unsigned char kPixels[] = {
-    255, 0,   0,   255, /**/ 0,  255, 0,  128, /**/ 0,   0,  255, 0,
-    12,  34,  56,  1,   /**/ 200, 100, 50, 254, /**/ 255, 255, 255, 255,
+    255, 0,  0,  255, /**/ 0,   255, 0,  128, /**/ 0,   0,   255, 0,
+    12,  34, 56, 1,   /**/ 200, 100, 50, 254, /**/ 255, 255, 255, 255,
 };
 constexpr int kPicW = 3, kPicH = 2;
 
@@ -75,8 +75,8 @@ TEST_F(RenderPng, CacheLoadsFromTheSearchPathOnce) {
     std::string held;
     ASSERT_TRUE(t->readPixels(held));
     const unsigned char kPremultiplied[] = {
-        255, 0,  0,  255, /**/ 0,   128, 0,  128, /**/ 0,   0,   0,   0,
-        0,   0,  0,  1,   /**/ 199, 100, 50, 254, /**/ 255, 255, 255, 255,
+        255, 0, 0, 255, /**/ 0,   128, 0,  128, /**/ 0,   0,   0,   0,
+        0,   0, 0, 1,   /**/ 199, 100, 50, 254, /**/ 255, 255, 255, 255,
     };
     EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(kPremultiplied), sizeof kPremultiplied));
     EXPECT_FALSE(t->isOpaque());
@@ -129,30 +129,33 @@ TEST_P(RenderPngBroken, GivesNullAndOneLogLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderPngBroken,
-    ::testing::Values(
-        BrokenFile{"Missing", [](const std::string&) { return std::optional<std::string>(); }},
-        BrokenFile{"Empty", [](const std::string&) { return std::optional<std::string>(""); }},
-        BrokenFile{"NotAPicture",
-                   [](const std::string&) { return std::optional<std::string>("GIF89a, or so it says"); }},
-        BrokenFile{"CutInHalf",
-                   [](const std::string& png) { return std::optional<std::string>(png.substr(0, png.size() / 2)); }},
-        BrokenFile{"DamagedImageData",
-                   [](const std::string& png) {
-                       std::string s = png;
-                       size_t idat = s.find("IDAT");
-                       s[idat + 6] = char(s[idat + 6] ^ 0x5A);
-                       return std::optional<std::string>(s);
-                   }},
-        // A well-formed header (good CRC) that asks for 20000 x 20000 pixels.
-        BrokenFile{"HugeHeader",
-                   [](const std::string& png) {
-                       std::string s = png;
-                       size_t ihdr = s.find("IHDR");
-                       putBE32(s, ihdr + 4, 20000);
-                       putBE32(s, ihdr + 8, 20000);
-                       putBE32(s, ihdr + 4 + 13, crc32(s.substr(ihdr, 4 + 13)));
-                       return std::optional<std::string>(s);
-                   }}),
+    ::testing::Values(BrokenFile{"Missing", [](const std::string&) { return std::optional<std::string>(); }},
+                      BrokenFile{"Empty", [](const std::string&) { return std::optional<std::string>(""); }},
+                      BrokenFile{"NotAPicture",
+                                 [](const std::string&) {
+                                     return std::optional<std::string>("GIF89a, or so it says");
+                                 }},
+                      BrokenFile{"CutInHalf",
+                                 [](const std::string& png) {
+                                     return std::optional<std::string>(png.substr(0, png.size() / 2));
+                                 }},
+                      BrokenFile{"DamagedImageData",
+                                 [](const std::string& png) {
+                                     std::string s = png;
+                                     size_t idat = s.find("IDAT");
+                                     s[idat + 6] = char(s[idat + 6] ^ 0x5A);
+                                     return std::optional<std::string>(s);
+                                 }},
+                      // A well-formed header (good CRC) that asks for 20000 x 20000 pixels.
+                      BrokenFile{"HugeHeader",
+                                 [](const std::string& png) {
+                                     std::string s = png;
+                                     size_t ihdr = s.find("IHDR");
+                                     putBE32(s, ihdr + 4, 20000);
+                                     putBE32(s, ihdr + 8, 20000);
+                                     putBE32(s, ihdr + 4 + 13, crc32(s.substr(ihdr, 4 + 13)));
+                                     return std::optional<std::string>(s);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadProgram{"MissingVertexFile", "none.vsh", nullptr, "Solid.fsh", kSolidFsh, "none.vsh"},
         BadProgram{"MissingFragmentFile", "Solid.vsh", kSpriteVsh, "none.fsh", nullptr, "none.fsh"},
-        BadProgram{"VertexDoesNotCompile", "Bad.vsh", "void main() { gl_Position = nope; }",
-                   "Solid.fsh", kSolidFsh, "vertex"},
+        BadProgram{"VertexDoesNotCompile", "Bad.vsh", "void main() { gl_Position = nope; }", "Solid.fsh",
+                   kSolidFsh, "vertex"},
         BadProgram{"FragmentDoesNotCompile", "Solid.vsh", kSpriteVsh, "Bad.fsh",
                    "void main() { gl_FragColor = 1; }", "fragment"},
         // The fragment reads a varying the vertex stage never declares.

@@ -110,12 +110,14 @@ TEST_P(RenderSavingHidden, QuadWhollyUnderAnOpaqueQuadIsLeftOut) {
         "void main() { if (gl_FragCoord.x < 20.0) discard; gl_FragColor = texture2D(u_texture, v_uv); }\n");
     ASSERT_NE(partial, nullptr);
     auto queue = [&] {
-        addQuad(red, makeQuad(c.below.origin.x, c.below.origin.y, c.below.size.width, c.below.size.height, {255, 255, 255, 255}));
+        addQuad(red, makeQuad(c.below.origin.x, c.below.origin.y, c.below.size.width, c.below.size.height,
+                              {255, 255, 255, 255}));
         Quad cover = makeQuad(4, 4, 48, 36, {255, 255, 255, 255});
         if (c.cover == HiddenCase::Turned)
             for (Vertex* v : {&cover.bl, &cover.br, &cover.tl, &cover.tr}) v->x += (v->y - 4) * 0.05f;
         if (c.cover == HiddenCase::AfterACustomCommand) renderer_.addCustom([] {});
-        const BlendFunc blend = c.cover == HiddenCase::Blended ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::REPLACE;
+        const BlendFunc blend =
+            c.cover == HiddenCase::Blended ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::REPLACE;
         addQuad(green, cover, blend, c.cover == HiddenCase::GameProgram ? partial : nullptr);
     };
     RenderStats plain, saving;
@@ -136,13 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                       HiddenCase{"UnderATurnedCover", Rect(20, 20, 4, 4), HiddenCase::Turned, 0},
                       HiddenCase{"UnderABlendedCover", Rect(10, 10, 8, 8), HiddenCase::Blended, 0},
                       HiddenCase{"UnderAGameProgram", Rect(6, 10, 30, 8), HiddenCase::GameProgram, 0},
-                      HiddenCase{"BeforeACustomCommand", Rect(10, 10, 8, 8), HiddenCase::AfterACustomCommand, 0}),
+                      HiddenCase{"BeforeACustomCommand", Rect(10, 10, 8, 8), HiddenCase::AfterACustomCommand,
+                                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderSaving, QuadPartlyOnTheTargetIsDrawn) {
     Texture* green = solidTexture({0, 255, 0, 255});
     RenderStats saving;
-    Image shot = drawWith(true, [&] { addQuad(green, makeQuad(-5, -5, 10, 10)); }, &saving);
+    Image shot = drawWith(
+        true, [&] { addQuad(green, makeQuad(-5, -5, 10, 10)); }, &saving);
     EXPECT_EQ(saving.culled, 0);
     EXPECT_DOUBLE_EQ(saving.area, 25) << "only the part on the target counts";
     EXPECT_TRUE(near(shot.atGL(2, 2), {0, 255, 0, 255}));
@@ -169,7 +173,8 @@ TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
     EXPECT_EQ(t->isUniform(), c.uniform);
     if (c.uniform) {
         Rgba8 u = t->getUniformColor();
-        EXPECT_EQ(std::vector<int>({u.r, u.g, u.b, u.a}), std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}));
+        EXPECT_EQ(std::vector<int>({u.r, u.g, u.b, u.a}),
+                  std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}));
     }
     // A one-colour picture keeps one texel on the GPU and still reads back whole.
     EXPECT_EQ(t->getBytes(), c.uniform ? 4u : 16u);
@@ -179,7 +184,8 @@ TEST_P(RenderSavingScan, UploadFindsOpaqueAndOneColourPictures) {
     for (size_t i = 0; i < 4; ++i) {
         const Rgba8& in = c.texels[i];
         const auto* got = reinterpret_cast<const unsigned char*>(&back[i * 4]);
-        EXPECT_TRUE(near(Px{got[0], got[1], got[2], got[3]}, Px{in.r * in.a / 255, in.g * in.a / 255, in.b * in.a / 255, in.a}, 1))
+        EXPECT_TRUE(near(Px{got[0], got[1], got[2], got[3]},
+                         Px{in.r * in.a / 255, in.g * in.a / 255, in.b * in.a / 255, in.a}, 1))
             << "texel " << i;
     }
 }
@@ -188,13 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, RenderSavingScan,
     ::testing::Values(
         ScanCase{"OpaqueOneColour", std::vector<Rgba8>(4, {10, 20, 30, 255}), true, true, {10, 20, 30, 255}},
-        ScanCase{"OpaqueVaried", {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 31, 255}, {10, 20, 30, 255}}, true, false, {}},
+        ScanCase{"OpaqueVaried",
+                 {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 31, 255}, {10, 20, 30, 255}},
+                 true,
+                 false,
+                 {}},
         // The popup dimmer: black at alpha 153.
         ScanCase{"DimmerBlack", std::vector<Rgba8>(4, {0, 0, 0, 153}), false, true, {0, 0, 0, 153}},
-        ScanCase{"TranslucentColour", std::vector<Rgba8>(4, {255, 100, 0, 128}), false, true, {128, 50, 0, 128}},
+        ScanCase{
+            "TranslucentColour", std::vector<Rgba8>(4, {255, 100, 0, 128}), false, true, {128, 50, 0, 128}},
         // Colour under alpha 0 differs but premultiplies to the same nothing.
-        ScanCase{"ClearWithStrayColours", {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 9, 0, 0}, {0, 0, 0, 0}}, false, true, {0, 0, 0, 0}},
-        ScanCase{"OneTexelSeeThrough", {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 254}, {10, 20, 30, 255}}, false, false, {}}),
+        ScanCase{"ClearWithStrayColours",
+                 {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 9, 0, 0}, {0, 0, 0, 0}},
+                 false,
+                 true,
+                 {0, 0, 0, 0}},
+        ScanCase{"OneTexelSeeThrough",
+                 {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 254}, {10, 20, 30, 255}},
+                 false,
+                 false,
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Tinted, faded and turned sprites of an opaque picture and a one-colour picture.
@@ -213,10 +232,10 @@ TEST_F(RenderSaving, OpaqueAndOneColourSpritesDrawTheSameForLess) {
         Rgb8 tint;
     };
     const Look looks[] = {
-        {varied, {12, 12}, 4, 0, 255, {255, 255, 255}},    // opaque: no blending
-        {varied, {40, 12}, 3, 30, 128, {255, 255, 255}},   // faded: blended again
-        {dimmer, {32, 24}, 8, 0, 255, {255, 255, 255}},    // flat black over everything
-        {orange, {48, 36}, 2, 45, 200, {100, 255, 50}},    // flat, tinted, faded, turned
+        {varied, {12, 12}, 4, 0, 255, {255, 255, 255}},   // opaque: no blending
+        {varied, {40, 12}, 3, 30, 128, {255, 255, 255}},  // faded: blended again
+        {dimmer, {32, 24}, 8, 0, 255, {255, 255, 255}},   // flat black over everything
+        {orange, {48, 36}, 2, 45, 200, {100, 255, 50}},   // flat, tinted, faded, turned
     };
     std::vector<Sprite*> sprites;
     for (const Look& l : looks) {
@@ -244,9 +263,9 @@ struct ExtentCase {
     const char* name;
     int w, h;
     std::function<uint8_t(int, int)> alpha;
-    Rect visible;  // what the upload must find
+    Rect visible;       // what the upload must find
     bool opaqueInside;  // whether it finds an opaque middle worth drawing apart
-    float share = 0;  // of the opaque texels it covers at least
+    float share = 0;    // of the opaque texels it covers at least
 };
 void PrintTo(const ExtentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -278,8 +297,8 @@ TEST_P(RenderSavingExtent, UploadFindsWhereThePictureShowsAndWhereItIsOpaque) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             opaque += c.alpha(x, y) == 255;
-            if (x + 1 < e.opaqueInside.getMinX() || x > e.opaqueInside.getMaxX() || y + 1 < e.opaqueInside.getMinY() ||
-                y > e.opaqueInside.getMaxY())
+            if (x + 1 < e.opaqueInside.getMinX() || x > e.opaqueInside.getMaxX() ||
+                y + 1 < e.opaqueInside.getMinY() || y > e.opaqueInside.getMaxY())
                 continue;
             ASSERT_EQ(c.alpha(x, y), 255) << "at " << x << "," << y;
         }
@@ -291,11 +310,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtentCase{"NothingShows", 8, 8, [](int, int) { return uint8_t(0); }, Rect(), false},
         // One texel, and the texel of margin filtering needs around it.
-        ExtentCase{"OneTexel", 10, 8, [](int x, int y) { return uint8_t(x == 5 && y == 3 ? 200 : 0); }, Rect(4, 2, 3, 3), false},
-        ExtentCase{"CornersClampTheMargin", 10, 8, [](int x, int y) { return uint8_t((x == 0 && y == 0) || (x == 9 && y == 7) ? 1 : 0); },
+        ExtentCase{"OneTexel", 10, 8, [](int x, int y) { return uint8_t(x == 5 && y == 3 ? 200 : 0); },
+                   Rect(4, 2, 3, 3), false},
+        ExtentCase{"CornersClampTheMargin", 10, 8,
+                   [](int x, int y) { return uint8_t((x == 0 && y == 0) || (x == 9 && y == 7) ? 1 : 0); },
                    Rect(0, 0, 10, 8), false},
-        ExtentCase{"Opaque", 300, 260, [](int, int) { return uint8_t(255); }, Rect(0, 0, 300, 260), true, 0.99f},
-        ExtentCase{"FramedWithASoftEdge", 300, 260, framed(300, 260, 30, 6), Rect(23, 23, 254, 214), true, 0.8f},
+        ExtentCase{"Opaque", 300, 260, [](int, int) { return uint8_t(255); }, Rect(0, 0, 300, 260), true,
+                   0.99f},
+        ExtentCase{"FramedWithASoftEdge", 300, 260, framed(300, 260, 30, 6), Rect(23, 23, 254, 214), true,
+                   0.8f},
         ExtentCase{"SmallFramed", 100, 90, framed(100, 90, 10), Rect(9, 9, 82, 72), false},
         // An opaque ring round a see-through hole: the middle found is in the ring, not the hole.
         ExtentCase{"Ring", 320, 320,
@@ -317,7 +340,9 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
         return Rgba8{uint8_t(x * 255 / 480), uint8_t(y * 255 / 380), uint8_t(x % 7 * 30), framedAlpha(x, y)};
     });
     const auto dotAlpha = framed(40, 30, 9, 3);
-    writePicture(dir, "dot.png", 40, 30, [&](int x, int y) { return Rgba8{255, uint8_t(x * 6), 40, dotAlpha(x, y)}; });
+    writePicture(dir, "dot.png", 40, 30, [&](int x, int y) {
+        return Rgba8{255, uint8_t(x * 6), 40, dotAlpha(x, y)};
+    });
     struct Look {
         const char* file;
         Vec2 at;
@@ -344,7 +369,8 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
             Sprite* s = retained(Sprite::create(l.file));
             if (l.part.size.width > 0) {
                 const Rect& whole = s->getTextureRect();
-                s->setTextureRect(Rect(whole.getMinX() + l.part.getMinX(), whole.getMinY() + l.part.getMinY(), l.part.size.width, l.part.size.height));
+                s->setTextureRect(Rect(whole.getMinX() + l.part.getMinX(), whole.getMinY() + l.part.getMinY(),
+                                       l.part.size.width, l.part.size.height));
             }
             s->setPosition(l.at);
             s->setScale(l.scale);
@@ -359,11 +385,14 @@ TEST_F(RenderSaving, MarginsLeftOutAndOpaqueMiddlesUnblendedDrawTheSame) {
         // Two layers below them, as a popup has the level and its dimmer below it.
         Texture* grey = solidTexture({90, 90, 90, 255});
         Texture* blue = solidTexture({0, 0, 255, 100});
-        Image shot = drawWith(saving, [&] {
-            addQuad(grey, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}), BlendFunc::REPLACE);
-            addQuad(blue, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}));
-            for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
-        }, &stats);
+        Image shot = drawWith(
+            saving,
+            [&] {
+                addQuad(grey, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}), BlendFunc::REPLACE);
+                addQuad(blue, makeQuad(0, 0, kW, kH, {255, 255, 255, 255}));
+                for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
+            },
+            &stats);
         stats.area -= 2 * kW * kH;
         stats.blendedArea -= kW * kH;
         for (Sprite* s : sprites) s->release();
@@ -414,7 +443,10 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
         {[] {}, 0, 1},                                           // the copy alone
         {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1, 0},  // moved: as it is again
         {[] {}, 1, 1},
-        {[&] { s->setColor({200, 255, 180}); }, 1, 0},           // tinted: as it is
+        {[&] {
+             s->setColor({200, 255, 180});
+         },
+         1, 0},  // tinted: as it is
         {[] {}, 1, 1},
         {[] {}, 0, 1},
     };
@@ -453,7 +485,9 @@ TEST_F(RenderSaving, PicturesOnAPageDrawLikePicturesOfTheirOwn) {
             if ((x + y) % 3 == 0) c = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2), c.a};
             return c;
         }));
-    files.push_back(writePicture(dir, "big.png", 600, 4, [](int x, int) { return Rgba8{uint8_t(x), 9, 9, 255}; }));
+    files.push_back(writePicture(dir, "big.png", 600, 4, [](int x, int) {
+        return Rgba8{uint8_t(x), 9, 9, 255};
+    }));
 
     auto draw = [&](bool pages) {
         auto& cache = PictureCache::getInstance();
@@ -494,7 +528,8 @@ TEST_F(RenderSaving, APageGrowsToHoldItsScenesPicturesAndTheyDrawTheSame) {
     std::vector<std::string> files;
     for (int k = 0; k < 6; ++k)
         files.push_back(writePicture(dir, "tile" + std::to_string(k) + ".png", 500, 500, [k](int x, int y) {
-            return Rgba8{uint8_t(x * 7 + k * 40), uint8_t(y * 5), uint8_t(k * 50), uint8_t(x < 3 || y < 3 ? 0 : 200 + k * 9)};
+            return Rgba8{uint8_t(x * 7 + k * 40), uint8_t(y * 5), uint8_t(k * 50),
+                         uint8_t(x < 3 || y < 3 ? 0 : 200 + k * 9)};
         }));
     auto draw = [&](bool pages) {
         auto& cache = PictureCache::getInstance();
@@ -508,13 +543,17 @@ TEST_F(RenderSaving, APageGrowsToHoldItsScenesPicturesAndTheyDrawTheSame) {
             sprites.push_back(s);
         }
         RenderStats stats;
-        Image shot = drawWith(true, [&] {
-            for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
-        }, &stats);
+        Image shot = drawWith(
+            true,
+            [&] {
+                for (Sprite* s : sprites) s->visit(renderer_, AffineTransform(), 255);
+            },
+            &stats);
         if (pages) {
             EXPECT_EQ(cache.getPageCount(), 1u);
             EXPECT_EQ(sprites[0]->getTexture(), sprites[5]->getTexture()) << "made before the page grew";
-            EXPECT_EQ(cache.getBytes(), size_t(2048) * 1024 * 4) << "four tiles a 1024 page, eight when wider";
+            EXPECT_EQ(cache.getBytes(), size_t(2048) * 1024 * 4)
+                << "four tiles a 1024 page, eight when wider";
             EXPECT_EQ(stats.drawCalls, 1);
         }
         for (Sprite* s : sprites) s->release();
@@ -542,7 +581,9 @@ TEST_P(RenderSavingPlace, PicturesShareAPageUnlessTheyAreBackgroundsOrOneColour)
     const PlaceCase& c = GetParam();
     TempDir dir;
     Files::getInstance().setSearchPaths({dir.path.string()});
-    writePicture(dir, "small.png", 20, 20, [](int x, int y) { return Rgba8{uint8_t(x * 9), uint8_t(y * 9), 60, 255}; });
+    writePicture(dir, "small.png", 20, 20, [](int x, int y) {
+        return Rgba8{uint8_t(x * 9), uint8_t(y * 9), 60, 255};
+    });
     writePicture(dir, "it.png", c.w, c.h, [&](int x, int y) {
         return c.oneColour ? Rgba8{40, 80, 120, c.alpha} : Rgba8{uint8_t(x), uint8_t(y), 90, c.alpha};
     });
@@ -558,22 +599,23 @@ TEST_P(RenderSavingPlace, PicturesShareAPageUnlessTheyAreBackgroundsOrOneColour)
     it->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, RenderSavingPlace,
-    ::testing::Values(PlaceCase{"SeeThroughBand", 1646, 114, 200, false, true},
-                      PlaceCase{"SeeThroughTall", 132, 572, 128, false, true},
-                      PlaceCase{"OpaqueSmall", 512, 300, 255, false, true},
-                      PlaceCase{"OpaqueBackground", 1536, 300, 255, false, false},
-                      PlaceCase{"OneColourSmall", 40, 40, 153, true, false},
-                      PlaceCase{"OneColourWide", 1536, 880, 153, true, false},
-                      PlaceCase{"TooBigForAPage", 2047, 30, 200, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, RenderSavingPlace,
+                         ::testing::Values(PlaceCase{"SeeThroughBand", 1646, 114, 200, false, true},
+                                           PlaceCase{"SeeThroughTall", 132, 572, 128, false, true},
+                                           PlaceCase{"OpaqueSmall", 512, 300, 255, false, true},
+                                           PlaceCase{"OpaqueBackground", 1536, 300, 255, false, false},
+                                           PlaceCase{"OneColourSmall", 40, 40, 153, true, false},
+                                           PlaceCase{"OneColourWide", 1536, 880, 153, true, false},
+                                           PlaceCase{"TooBigForAPage", 2047, 30, 200, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderSaving, APageGoesWhenTheLastOfItsPicturesDoes) {
     TempDir dir;
     Files::getInstance().setSearchPaths({dir.path.string()});
     for (const char* name : {"a.png", "b.png"})
-        writePicture(dir, name, 8, 8, [](int x, int y) { return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 0, 255}; });
+        writePicture(dir, name, 8, 8, [](int x, int y) {
+            return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 0, 255};
+        });
     auto& cache = PictureCache::getInstance();
     Sprite* a = retained(Sprite::create("a.png"));
     Sprite* b = retained(Sprite::create("b.png"));
@@ -628,15 +670,19 @@ TEST_P(RenderSavingCover, OneColourPictureCostsOneTexelAndDrawsWhole) {
     cover->setScale(0.05f);  // 77 x 44 points: the whole view but a band at the top
     for (bool saving : {false, true}) {
         RenderStats stats;
-        Image shot = drawWith(saving, [&] {
-            addQuad(under, makeQuad(0, 0, kW, kH));
-            cover->visit(renderer_, AffineTransform(), 255);
-        }, &stats);
+        Image shot = drawWith(
+            saving,
+            [&] {
+                addQuad(under, makeQuad(0, 0, kW, kH));
+                cover->visit(renderer_, AffineTransform(), 255);
+            },
+            &stats);
         SCOPED_TRACE(saving ? "saving work" : "plain");
         if (!saving) {
             EXPECT_GE(stats.texturedArea, kW * kH + kW * 42 - 1) << "the picture is sampled";
         }
-        for (Vec2 at : {Vec2(1, 1), Vec2(32, 24), Vec2(62, 40)}) EXPECT_TRUE(near(shot.atGL(int(at.x), int(at.y)), c.want));
+        for (Vec2 at : {Vec2(1, 1), Vec2(32, 24), Vec2(62, 40)})
+            EXPECT_TRUE(near(shot.atGL(int(at.x), int(at.y)), c.want));
         const Rgba8 u = c.under;
         EXPECT_TRUE(near(shot.atGL(32, 46), {u.r, u.g, u.b, 255})) << "above the picture";
     }
@@ -656,7 +702,9 @@ TEST_F(RenderSaving, PicturesOfAnEarlierSceneGoOnTheNewScenesPage) {
     TempDir dir;
     Files::getInstance().setSearchPaths({dir.path.string()});
     for (const char* name : {"shared.png", "own.png"})
-        writePicture(dir, name, 8, 8, [](int x, int y) { return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 90, 255}; });
+        writePicture(dir, name, 8, 8, [](int x, int y) {
+            return Rgba8{uint8_t(x * 30), uint8_t(y * 30), 90, 255};
+        });
     auto& cache = PictureCache::getInstance();
     const Vec2 at(20, 20);
     Sprite* before = retained(Sprite::create("shared.png"));

@@ -28,11 +28,11 @@ Texture* twoColourTexture() {
 
 struct TintCase {
     const char* name;
-    Rgba8 second;    // the colour of the second of two quads in one batch
-    bool ownProgram;   // the quads name a program of the game's (the same shader source)
+    Rgba8 second;     // the colour of the second of two quads in one batch
+    bool ownProgram;  // the quads name a program of the game's (the same shader source)
     bool savingWork;
     int untintedDraws;
-    Px leftOfSecond;   // the second quad's red half, on the black screen
+    Px leftOfSecond;  // the second quad's red half, on the black screen
 };
 void PrintTo(const TintCase& c, std::ostream* os) { *os << c.name; }
 
@@ -47,7 +47,8 @@ TEST_P(RenderUntintedCase, TheMultiplyIsLeftOutOnlyWhereEveryColourIsWhite) {
         own = Program::createWithSource(
             "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;"
             "uniform mat4 u_MVPMatrix; varying lowp vec4 v_color; varying mediump vec2 v_texCoord;"
-            "void main() { gl_Position = u_MVPMatrix * a_position; v_color = a_color; v_texCoord = a_texCoord; }",
+            "void main() { gl_Position = u_MVPMatrix * a_position; v_color = a_color; v_texCoord = "
+            "a_texCoord; }",
             "precision mediump float; uniform sampler2D u_texture; varying lowp vec4 v_color;"
             "varying mediump vec2 v_texCoord;"
             "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }");
@@ -79,13 +80,12 @@ TEST_P(RenderUntintedCase, TheMultiplyIsLeftOutOnlyWhereEveryColourIsWhite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderUntintedCase,
-    ::testing::Values(
-        TintCase{"BothWhite", {255, 255, 255, 255}, false, true, 1, {255, 0, 0, 255}},
-        TintCase{"OneTinted", {255, 128, 128, 255}, false, true, 0, {255, 0, 0, 255}},
-        TintCase{"OneGreyed", {128, 128, 128, 255}, false, true, 0, {128, 0, 0, 255}},
-        TintCase{"OneFaded", {128, 128, 128, 128}, false, true, 0, {128, 0, 0, 255}},
-        TintCase{"GamesOwnProgram", {255, 255, 255, 255}, true, true, 0, {255, 0, 0, 255}},
-        TintCase{"PlainPath", {255, 255, 255, 255}, false, false, 0, {255, 0, 0, 255}}),
+    ::testing::Values(TintCase{"BothWhite", {255, 255, 255, 255}, false, true, 1, {255, 0, 0, 255}},
+                      TintCase{"OneTinted", {255, 128, 128, 255}, false, true, 0, {255, 0, 0, 255}},
+                      TintCase{"OneGreyed", {128, 128, 128, 255}, false, true, 0, {128, 0, 0, 255}},
+                      TintCase{"OneFaded", {128, 128, 128, 128}, false, true, 0, {128, 0, 0, 255}},
+                      TintCase{"GamesOwnProgram", {255, 255, 255, 255}, true, true, 0, {255, 0, 0, 255}},
+                      TintCase{"PlainPath", {255, 255, 255, 255}, false, false, 0, {255, 0, 0, 255}}),
     [](const ::testing::TestParamInfo<TintCase>& i) { return std::string(i.param.name); });
 
 // Opaque pictures drawn without blending take the same program.

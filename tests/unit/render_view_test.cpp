@@ -1,10 +1,9 @@
 // The platform views: headless EGL surfaceless views of any size, sharing one context, and a
 // window view that fails cleanly where SDL has no GL.
-#include "tests/unit/render_fixture.h"
-
 #include <cstdlib>
 
 #include "engine/platform/sdl_view.h"
+#include "tests/unit/render_fixture.h"
 
 using namespace twig;
 using namespace render_test;

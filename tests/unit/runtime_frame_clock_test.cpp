@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The first frame has nothing to measure from: one planned frame.
         ClockCase{"FirstFrameIsOneSixtieth", {100.0}, {1.0f / 60}},
         ClockCase{"SlowWindowKeepsRealTime", {5.0, 5.04, 5.08, 5.1}, {1.0f / 60, 0.04f, 0.04f, 0.02f}},
-        ClockCase{"StallIsClamped", {0.0, 0.016, 2.5, 2.516}, {1.0f / 60, 0.016f, FrameClock::kMaxStep, 0.016f}},
+        ClockCase{
+            "StallIsClamped", {0.0, 0.016, 2.5, 2.516}, {1.0f / 60, 0.016f, FrameClock::kMaxStep, 0.016f}},
         ClockCase{"ClockGoingBackIsNoTime", {3.0, 2.0, 2.01}, {1.0f / 60, 0.0f, 0.01f}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -30,7 +30,7 @@ struct Stage {
 
 MenuButton* button(Vec2 at, int& pressed) {
     auto* item = MenuButton::create(Sprite::createEmpty(), Sprite::createEmpty(),
-                                        [&pressed](MenuButton*) { ++pressed; });
+                                    [&pressed](MenuButton*) { ++pressed; });
     item->setContentSize(Size(120, 80));
     item->setPosition(at);
     return item;

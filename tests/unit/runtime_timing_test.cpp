@@ -38,7 +38,9 @@ TEST(RuntimeTiming, SequenceStepsLandOnTheirFrames) {
     std::vector<std::pair<const char*, uint64_t>> marks;
     auto& d = Engine::getInstance();
     uint64_t start = d.getTotalFrames();
-    auto mark = [&](const char* what) { return Call::create([&, what] { marks.push_back({what, d.getTotalFrames() - start}); }); };
+    auto mark = [&](const char* what) {
+        return Call::create([&, what] { marks.push_back({what, d.getTotalFrames() - start}); });
+    };
     // 0.5 s is 30 frames, 0.35 s is 21, 0.49 s rounds up to 30.
     n->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(100, 0)), mark("moved"), Wait::create(0.35f),
                                   mark("waited"), Wait::create(0.49f), mark("shown"), mark("same frame")));
@@ -133,10 +135,16 @@ TEST(RuntimeTiming, ANodeCanRemoveItselfFromItsOwnActionAndTimer) {
     s.layer->addChild(b);
     bool after = false;
     a->runAction(Sequence::create(Wait::create(0.1f), Call::create([&] {
-        a->removeFromParent();
-        a->setPosition(Vec2(1, 1));  // still valid until the frame ends
-    }), Call::create([&] { after = true; })));
-    b->scheduleOnce([&](float) { b->removeFromParent(); b->stopAllActions(); }, 0.1f, "gone");
+                                      a->removeFromParent();
+                                      a->setPosition(Vec2(1, 1));  // still valid until the frame ends
+                                  }),
+                                  Call::create([&] { after = true; })));
+    b->scheduleOnce(
+        [&](float) {
+            b->removeFromParent();
+            b->stopAllActions();
+        },
+        0.1f, "gone");
     s.g.step(10);
     EXPECT_EQ(s.layer->getChildrenCount(), 0u);
     EXPECT_FALSE(after) << "removal with cleanup stops the rest of its sequence";
@@ -147,11 +155,13 @@ TEST(RuntimeTiming, ReplacingTheSceneFromItsOwnCallbackTakesEffectNextFrame) {
     Stage s;
     Scene* next = nullptr;
     bool oldRan = false;
-    s.layer->scheduleOnce([&](float) {
-        next = Scene::create();
-        Engine::getInstance().replaceScene(next);
-        s.layer->scheduleOnce([&](float) { oldRan = true; }, 0.0f, "late");
-    }, 0.1f, "swap");
+    s.layer->scheduleOnce(
+        [&](float) {
+            next = Scene::create();
+            Engine::getInstance().replaceScene(next);
+            s.layer->scheduleOnce([&](float) { oldRan = true; }, 0.0f, "late");
+        },
+        0.1f, "swap");
     s.g.step(6);
     EXPECT_EQ(Engine::getInstance().getRunningScene(), s.scene) << "the change waits for the next frame";
     s.g.step(1);
@@ -170,7 +180,8 @@ TEST(RuntimeTiming, FadeRunsTheNewSceneAtOnceAndBlocksInputUntilItEnds) {
     next->addChild(nextLayer);
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, nextLayer);
     int newTimer = -1;
-    nextLayer->scheduleOnce([&](float) { newTimer = int(Engine::getInstance().getTotalFrames()); }, 0.25f, "t");
+    nextLayer->scheduleOnce([&](float) { newTimer = int(Engine::getInstance().getTotalFrames()); }, 0.25f,
+                            "t");
     Engine::getInstance().replaceSceneWithFade(next, 0.5f);
     uint64_t start = Engine::getInstance().getTotalFrames();
     s.g.step(1);
@@ -241,9 +252,9 @@ TEST(RuntimeTiming, AnActionStartedDuringTheUpdateStepsFromTheNextFrame) {
     busy->runAction(Forever::create(RotateTo::create(1.0f, 360)));
     auto move = [] { return MoveBy::create(10.0f / 60, Vec2(100, 0)); };
     a->runAction(Sequence::create(Wait::create(0.05f), Call::create([&] {
-        fresh->runAction(move());
-        busy->runAction(move());
-    })));
+                                      fresh->runAction(move());
+                                      busy->runAction(move());
+                                  })));
     int started = s.framesUntil([&] { return fresh->getNumberOfRunningActions() == 1; });
     ASSERT_EQ(started, 3);
     EXPECT_EQ(fresh->getPosition().x, 0);
@@ -269,9 +280,8 @@ TEST(RuntimeTiming, ANodeLeavesTheActionListWithItsLastAction) {
     Node* keeps = Node::create();
     for (Node* n : {ends, stopped, stoppedByCallback, keeps}) s.layer->addChild(n);
     auto forever = [] { return Forever::create(MoveBy::create(1.0f / 60, Vec2(1, 0))); };
-    ends->runAction(Sequence::create(Wait::create(2.0f / 60), Call::create([&] {
-        stoppedByCallback->stopAllActions();
-    })));
+    ends->runAction(Sequence::create(Wait::create(2.0f / 60),
+                                     Call::create([&] { stoppedByCallback->stopAllActions(); })));
     for (Node* n : {stopped, stoppedByCallback, keeps}) n->runAction(forever());
     s.g.step();
     EXPECT_EQ(actions.getNumberOfTargets(), before + 4);

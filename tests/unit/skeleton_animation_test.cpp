@@ -35,12 +35,9 @@ TEST_F(SkeletonAnimationTest, LoopingWrapsAndOneShotHoldsItsLastPose) {
         float rotation;  // of the hip: linear 0 -> 90 in the first second, then held (walk is 2 s)
         bool complete;
     } cases[] = {
-        {true, 0.5f, 90 + 45, false},
-        {true, 2.5f, 90 + 45, false},  // 0.5 s into the second round
-        {true, 4.25f, 90 + 22.5f, false},  // 0.25 s into the third round
-        {false, 0.5f, 90 + 45, false},
-        {false, 2.5f, 180, true},
-        {false, 10.0f, 180, true},
+        {true, 0.5f, 90 + 45, false},     {true, 2.5f, 90 + 45, false},  // 0.5 s into the second round
+        {true, 4.25f, 90 + 22.5f, false},                                // 0.25 s into the third round
+        {false, 0.5f, 90 + 45, false},    {false, 2.5f, 180, true},     {false, 10.0f, 180, true},
     };
     for (const Case& c : cases) {
         SkeletonAnimation* n = fixtureNode();

@@ -61,11 +61,13 @@ TEST_F(SkeletonBrokenTest, EachBrokenFileGivesAnEmptyNodeAndOneLogLine) {
         {"curve of three numbers", fixtureWith("[0.25, 0.1, 0.6, 0.9]", "[0.25, 0.1, 0.6]")},
         {"huge curve number", fixtureWith("[0.25, 0.1, 0.6, 0.9]", "[0.25, 1e39, 0.6, 0.9]")},
         {"huge single curve", fixtureWith(R"("curve": "stepped")", R"("curve": 1e39)")},
-        {"keys not a list", fixtureWith(R"("rotate": [{"time": 0, "angle": 170}, {"time": 1, "angle": -170}])",
-                                        R"("rotate": {"time": 0})")},
+        {"keys not a list",
+         fixtureWith(R"("rotate": [{"time": 0, "angle": 170}, {"time": 1, "angle": -170}])",
+                     R"("rotate": {"time": 0})")},
         {"angle as text", fixtureWith(R"("angle": 90)", R"("angle": "ninety")")},
         {"bad key colour", fixtureWith(R"("color": "00ff00ff")", R"("color": "green")")},
-        {"nested a hundred thousand deep", R"({"bones": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"nested a hundred thousand deep",
+         R"({"bones": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
     for (const Case& c : cases) {
         int lines = 0;

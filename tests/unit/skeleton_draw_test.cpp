@@ -7,8 +7,8 @@
 
 using namespace twig;
 using namespace skeleton_test;
-using render_test::Px;
 using render_test::near;
+using render_test::Px;
 
 namespace {
 
@@ -83,7 +83,13 @@ TEST_F(SkeletonDrawTest, SlotAlphaNodeOpacityAndColourTint) {
     } cases[] = {
         {"half-transparent slot", 0.5f, 255, {255, 255, 255}, {128, 0, 128, 255}, {0, 0, 128, 255}, kRed},
         // Each attachment fades on its own: half blue over half red.
-        {"half-transparent node", 1.0f, 128, {255, 255, 255}, {64, 0, 128, 255}, {0, 0, 128, 255}, {128, 0, 0, 255}},
+        {"half-transparent node",
+         1.0f,
+         128,
+         {255, 255, 255},
+         {64, 0, 128, 255},
+         {0, 0, 128, 255},
+         {128, 0, 0, 255}},
         {"green tint", 1.0f, 255, {0, 255, 255}, kBlue, kBlue, kBlack},
     };
     for (const Case& c : cases) {

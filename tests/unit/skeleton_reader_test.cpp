@@ -279,7 +279,8 @@ TEST_F(SkeletonReader, SlotColourTimeline) {
     const Animation* walk = d->findAnimation("walk");
     struct Case {
         float t, r, g, a;
-    } cases[] = {{0, 1, 0, 0}, {0.25f, 0.75f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 0, 1, 1}, {3, 0, 1, 1}};
+    } cases[] = {
+        {0, 1, 0, 0}, {0.25f, 0.75f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 0, 1, 1}, {3, 0, 1, 1}};
     for (const Case& c : cases) {
         Skeleton sk(d);
         applyAnimation(*walk, sk, c.t);

@@ -23,9 +23,9 @@
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
+using pw_test::readFile;
 using twig::Files;
 using twig::UserDefault;
-using pw_test::readFile;
 
 namespace {
 
@@ -131,8 +131,8 @@ TEST_F(StoreTest, MissingKeysReadTheDefaultGiven) {
 TEST_F(StoreTest, EveryTypeRoundTripsAcrossALaunch) {
     const std::vector<int> ints = {0, 1, -1, 35, INT_MIN, INT_MAX};
     const std::vector<float> floats = {0.0f, 1.0f, 0.01f, -3.5f, 1e-30f, FLT_MAX, 0.1f};
-    const std::vector<std::string> texts = {"", "ADMOB", "h\xC3\xA9llo \xE2\x98\x80",
-                                            std::string("a\0b", 3), std::string(20000, 'x')};
+    const std::vector<std::string> texts = {"", "ADMOB", "h\xC3\xA9llo \xE2\x98\x80", std::string("a\0b", 3),
+                                            std::string(20000, 'x')};
     store().setBoolForKey("b0", false);
     store().setBoolForKey("b1", true);
     for (size_t i = 0; i < ints.size(); ++i) store().setIntegerForKey("i" + std::to_string(i), ints[i]);
@@ -161,11 +161,10 @@ TEST_F(StoreTest, RowsCarryTheirTypeNames) {
     store().flush();
     relaunch();
     EXPECT_EQ(query(path(), "SELECT key, type, typeof(value), value FROM settings ORDER BY key"),
-              (std::vector<std::vector<std::string>>{
-                  {"AdScaleRatio", "float", "real", "1.0"},
-                  {"isMusicOn", "bool", "integer", "1"},
-                  {"isReviewCancle", "int", "integer", "2"},
-                  {"rewardAdSequence_1", "text", "text", "ADMOB"}}));
+              (std::vector<std::vector<std::string>>{{"AdScaleRatio", "float", "real", "1.0"},
+                                                     {"isMusicOn", "bool", "integer", "1"},
+                                                     {"isReviewCancle", "int", "integer", "2"},
+                                                     {"rewardAdSequence_1", "text", "text", "ADMOB"}}));
 }
 
 TEST_F(StoreTest, OverwriteKeepsOneRowWithTheLastValueAndType) {
@@ -193,10 +192,10 @@ TEST_F(StoreTest, ReadingWithAnotherTypeConverts) {
     struct Case {
         const char* what;
         std::function<void(UserDefault&)> write;
-        bool asBool;   // read with default false...
-        bool asBoolT;  // ...and with default true
-        int asInt;     // read with default 99
-        float asFloat; // read with default 99.5
+        bool asBool;    // read with default false...
+        bool asBoolT;   // ...and with default true
+        int asInt;      // read with default 99
+        float asFloat;  // read with default 99.5
         std::string asText;
     };
     const std::vector<Case> cases = {
@@ -206,17 +205,21 @@ TEST_F(StoreTest, ReadingWithAnotherTypeConverts) {
         {"int 0", [](UserDefault& s) { s.setIntegerForKey("k", 0); }, false, false, 0, 0.0f, "0"},
         {"int -12", [](UserDefault& s) { s.setIntegerForKey("k", -12); }, true, true, -12, -12.0f, "-12"},
         {"float 2.75", [](UserDefault& s) { s.setFloatForKey("k", 2.75f); }, true, true, 2, 2.75f, "2.75"},
-        {"float -2.75", [](UserDefault& s) { s.setFloatForKey("k", -2.75f); }, true, true, -2, -2.75f, "-2.75"},
+        {"float -2.75", [](UserDefault& s) { s.setFloatForKey("k", -2.75f); }, true, true, -2, -2.75f,
+         "-2.75"},
         {"float 0.01", [](UserDefault& s) { s.setFloatForKey("k", 0.01f); }, true, true, 0, 0.01f, "0.01"},
-        {"float 1e20", [](UserDefault& s) { s.setFloatForKey("k", 1e20f); }, true, true, INT_MAX, 1e20f, "1e+20"},
+        {"float 1e20", [](UserDefault& s) { s.setFloatForKey("k", 1e20f); }, true, true, INT_MAX, 1e20f,
+         "1e+20"},
         {"text 42", [](UserDefault& s) { s.setStringForKey("k", "42"); }, true, true, 42, 42.0f, "42"},
-        {"text ' 3.5 '", [](UserDefault& s) { s.setStringForKey("k", " 3.5 "); }, true, true, 3, 3.5f, " 3.5 "},
+        {"text ' 3.5 '", [](UserDefault& s) { s.setStringForKey("k", " 3.5 "); }, true, true, 3, 3.5f,
+         " 3.5 "},
         {"text 0", [](UserDefault& s) { s.setStringForKey("k", "0"); }, false, false, 0, 0.0f, "0"},
         {"text yes", [](UserDefault& s) { s.setStringForKey("k", "Yes"); }, true, true, 99, 99.5f, "Yes"},
         {"text off", [](UserDefault& s) { s.setStringForKey("k", "off"); }, false, false, 99, 99.5f, "off"},
         {"text empty", [](UserDefault& s) { s.setStringForKey("k", ""); }, false, false, 99, 99.5f, ""},
         {"text abc", [](UserDefault& s) { s.setStringForKey("k", "abc"); }, false, true, 99, 99.5f, "abc"},
-        {"text 12abc", [](UserDefault& s) { s.setStringForKey("k", "12abc"); }, false, true, 99, 99.5f, "12abc"},
+        {"text 12abc", [](UserDefault& s) { s.setStringForKey("k", "12abc"); }, false, true, 99, 99.5f,
+         "12abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,13 +234,8 @@ TEST_F(StoreTest, ReadingWithAnotherTypeConverts) {
 
 TEST_F(StoreTest, KeysWithQuotesAndSemicolonsAreStoredLiterally) {
     const std::vector<std::string> keys = {
-        "it's",
-        "say \"hi\"",
-        "a; DROP TABLE settings; --",
-        "x'); DELETE FROM settings; --",
-        "?1",
-        "%s%d",
-        "back\\slash",
+        "it's", "say \"hi\"",  "a; DROP TABLE settings; --", "x'); DELETE FROM settings; --", "?1",
+        "%s%d", "back\\slash",
     };
     for (size_t i = 0; i < keys.size(); ++i) store().setIntegerForKey(keys[i], static_cast<int>(i) + 100);
     store().flush();
@@ -268,7 +266,8 @@ TEST_F(StoreTest, FlushedValuesSurviveSigkill) {
     EXPECT_TRUE(store().getBoolForKey("isGameLaunchFirstTime"));
     EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 0.75f);
     EXPECT_EQ(store().getStringForKey("bannerAdSequence_1"), "ADMOB");
-    for (int n = 1; n <= 12; ++n) EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_" + std::to_string(n)), n);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(store().getIntegerForKey("Is_Level_Open_" + std::to_string(n)), n);
     EXPECT_TRUE(filesNamed("settings.sqlite.corrupt").empty());
 }
 
@@ -337,7 +336,9 @@ const BadFile kBadFiles[] = {
      }},
     {"WrongSchema",
      [](const std::string& file) {
-         query(file, "CREATE TABLE settings(name TEXT, val INTEGER); INSERT INTO settings VALUES('Is_Level_Open_1', 1)");
+         query(file,
+               "CREATE TABLE settings(name TEXT, val INTEGER); INSERT INTO settings "
+               "VALUES('Is_Level_Open_1', 1)");
      }},
     {"OtherTables",
      [](const std::string& file) {
@@ -374,8 +375,10 @@ TEST_P(StoreBadFileTest, IsMovedAsideAndTheGameStartsOnDefaults) {
     // The first bad file was not overwritten by the second.
     std::vector<std::string> keptFiles;
     for (auto& n : filesNamed("settings.sqlite.corrupt-"))
-        if (n.find("-wal") == std::string::npos && n.find("-shm") == std::string::npos) keptFiles.push_back(n);
-    EXPECT_EQ(keptFiles, (std::vector<std::string>{"settings.sqlite.corrupt-1", "settings.sqlite.corrupt-2"}));
+        if (n.find("-wal") == std::string::npos && n.find("-shm") == std::string::npos)
+            keptFiles.push_back(n);
+    EXPECT_EQ(keptFiles,
+              (std::vector<std::string>{"settings.sqlite.corrupt-1", "settings.sqlite.corrupt-2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreBadFileTest, ::testing::ValuesIn(kBadFiles),
@@ -412,7 +415,8 @@ void writeProgress(int levelsOpen) {
     UserDefault& s = UserDefault::getInstance();
     s.setBoolForKey("isGameLaunchFirstTime", true);
     s.setBoolForKey("isMusicOn", true);
-    for (int n = 1; n <= 12; ++n) s.setIntegerForKey("Is_Level_Open_" + std::to_string(n), n <= levelsOpen ? 1 : 0);
+    for (int n = 1; n <= 12; ++n)
+        s.setIntegerForKey("Is_Level_Open_" + std::to_string(n), n <= levelsOpen ? 1 : 0);
     s.setFloatForKey("AdScaleRatio", 1.0f);
     s.flush();
     UserDefault::destroyInstance();
@@ -426,8 +430,8 @@ void expectProgress(int levelsOpen) {
 }
 
 int countContaining(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 }  // namespace
@@ -436,7 +440,8 @@ int countContaining(const std::vector<std::string>& lines, const std::string& te
 // cannot see it, the full one can, and the table itself is still whole, so nothing is lost.
 TEST_F(StoreTest, AFlippedBitInTheKeyIndexKeepsEveryValue) {
     writeProgress(2);
-    auto root = query(path(), "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'");
+    auto root =
+        query(path(), "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'");
     auto pageSize = query(path(), "PRAGMA page_size");
     ASSERT_EQ(root.size(), 1u);
     std::string bytes = readFile(path());
@@ -477,7 +482,8 @@ TEST_F(StoreTest, ATableWithOtherRulesIsReplacedKeepingItsRows) {
          "INSERT INTO settings VALUES(7, 'int', 1)",
          0},
         {"check",
-         "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value CHECK(value < 2 AND type = 'int'));"
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value CHECK(value < 2 AND type = "
+         "'int'));"
          "INSERT INTO settings VALUES('Is_Level_Open_2', 'int', 1)",
          1},
         {"strict integer value",
@@ -571,7 +577,9 @@ public:
         if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
     }
     bool ok() const { return ok_; }
-    bool makeReadOnly() { return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+    bool makeReadOnly() {
+        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
 
 private:
     std::string dir_;
@@ -588,8 +596,10 @@ TEST_F(StoreTest, AReadOnlyFolderShowsItsProgressAndKeepsTheRunsChanges) {
     writeProgress(5);
     ASSERT_FALSE(fs::exists(data + "/settings.sqlite-shm")) << "closing folds the log away";
     // Root writes through permission bits, so a read-only mount stands in where we are root.
-    if (mount.ok()) ASSERT_TRUE(mount.makeReadOnly());
-    else fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    if (mount.ok())
+        ASSERT_TRUE(mount.makeReadOnly());
+    else
+        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
 
     expectProgress(5);
     store().setIntegerForKey("Is_Level_Open_6", 1);
@@ -619,7 +629,8 @@ TEST_F(StoreTest, AFullDiskLosesNothingWrittenBefore) {
         }
     }
     // Values big enough that the log must grow.
-    for (int i = 0; i < 8; ++i) store().setStringForKey("big_" + std::to_string(i), std::string(8000, 'a' + i));
+    for (int i = 0; i < 8; ++i)
+        store().setStringForKey("big_" + std::to_string(i), std::string(8000, 'a' + i));
     store().setIntegerForKey("Is_Level_Open_5", 1);
     expectProgress(5);
     EXPECT_EQ(store().getStringForKey("big_7"), std::string(8000, 'h'));

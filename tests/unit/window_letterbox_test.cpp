@@ -13,8 +13,8 @@ namespace {
 struct FitCase {
     Size screen, window;
     float scale, offsetX, offsetY;
-    Vec2 click;       // in the window
-    Vec2 onScreen;    // where it lands
+    Vec2 click;     // in the window
+    Vec2 onScreen;  // where it lands
 };
 
 class WindowLetterbox : public ::testing::TestWithParam<FitCase> {};
