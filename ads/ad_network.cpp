@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "ads/ad_reply.h"
-#include "app/comman_bridge.h"
-#include "app/host_bridge.h"
-#include "app/layout.h"
-#include "app/store_keys.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/host_bridge.h"
+#include "app/base/layout.h"
+#include "app/base/store_keys.h"
 #include "engine/action/action.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"

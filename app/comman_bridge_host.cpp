@@ -2,10 +2,10 @@
 #include <string>
 
 #include "app/ad_hook.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
-#include "app/store_keys.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
+#include "app/base/store_keys.h"
 #include "engine/action/action.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "ads/ad_network.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
-#include "app/scene_flow.h"
-#include "app/store_keys.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
+#include "app/base/scene_flow.h"
+#include "app/base/store_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"

@@ -1,4 +1,4 @@
-#include "app/scene_flow.h"
+#include "app/base/scene_flow.h"
 
 #include "levels/levels.h"
 #include "screens/level_screen.h"

@@ -35,8 +35,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/game_random.h"
-#include "app/scene_flow.h"
+#include "app/base/game_random.h"
+#include "app/base/scene_flow.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/picture_loader.h"

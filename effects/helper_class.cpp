@@ -1,7 +1,7 @@
 #include "effects/helper_class.h"
 
-#include "app/comman_bridge.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/layout.h"
 #include "engine/action/action.h"
 #include "engine/particles/particle_system.h"
 #include "engine/scene/sprite.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/comman_bridge.h"
-#include "app/game_random.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/game_random.h"
+#include "app/base/layout.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"

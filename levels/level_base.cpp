@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/ad_space.h"
-#include "app/comman_bridge.h"
-#include "app/game_random.h"
-#include "app/globals.h"
-#include "app/layout.h"
-#include "app/scene_flow.h"
+#include "app/base/ad_space.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/game_random.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
+#include "app/base/scene_flow.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"

@@ -1,6 +1,6 @@
 #include "levels/level_eleven.h"
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/scene/label.h"

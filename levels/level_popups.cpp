@@ -1,10 +1,10 @@
 // The popups of every level (the hint at the start, the level-complete popup with its four
 // buttons) and the picture of the finished field that the host offers for sharing.
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
-#include "app/scene_flow.h"
-#include "app/store_keys.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
+#include "app/base/scene_flow.h"
+#include "app/base/store_keys.h"
 #include "effects/helper_class.h"
 #include "effects/parental_gate.h"
 #include "engine/action/action.h"

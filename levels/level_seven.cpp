@@ -1,9 +1,9 @@
 #include "levels/level_seven.h"
 
-#include "app/comman_bridge.h"
-#include "app/game_random.h"
-#include "app/globals.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/game_random.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/scene/engine.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "engine/scene/sprite.h"
 
 using twig::Rect;

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/ad_space.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
-#include "app/scene_flow.h"
-#include "app/store_keys.h"
+#include "app/base/ad_space.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
+#include "app/base/scene_flow.h"
+#include "app/base/store_keys.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"

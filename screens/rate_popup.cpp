@@ -1,8 +1,8 @@
 #include "screens/rate_popup.h"
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
 #include "effects/parental_gate.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"

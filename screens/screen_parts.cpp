@@ -1,7 +1,7 @@
 #include "screens/screen_parts.h"
 
-#include "app/ad_space.h"
-#include "app/layout.h"
+#include "app/base/ad_space.h"
+#include "app/base/layout.h"
 #include "engine/render/texture.h"
 #include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"

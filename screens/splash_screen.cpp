@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/ad_space.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
-#include "app/scene_flow.h"
+#include "app/base/ad_space.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
+#include "app/base/scene_flow.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
 #include "engine/scene/engine.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ads/ad_network.h"
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "app/native_entry.h"
 #include "engine/base/log.h"
 #include "engine/platform/message_box.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ads/ad_plugins.h"
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 #include "engine/base/types.h"
 
 namespace twig {

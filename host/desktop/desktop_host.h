@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 
 struct DesktopHostOptions {
     bool offline = false;

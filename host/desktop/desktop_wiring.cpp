@@ -2,7 +2,7 @@
 // notes and questions are drawn over the game by the overlay, never in a blocking message box.
 #include <memory>
 
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 #include "engine/base/log.h"
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/engine.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 
 namespace pw_jni {
 

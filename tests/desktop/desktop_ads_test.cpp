@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ads/ad_network.h"
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite.h"
 #include "screens/main_scrren.h"

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
 #include "engine/base/clock.h"
 #include "tests/support/files.h"
 #include "tests/support/game_driver.h"

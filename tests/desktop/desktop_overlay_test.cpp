@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
 #include "engine/platform/sdl_view.h"
 #include "engine/scene/engine.h"
 #include "host/desktop/desktop_host.h"

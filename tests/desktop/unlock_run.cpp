@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
 #include "tests/support/game_driver.h"
 
 namespace {

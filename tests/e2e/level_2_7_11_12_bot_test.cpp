@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "levels/level_seven.h"
 #include "tests/e2e/child_bot.h"
 

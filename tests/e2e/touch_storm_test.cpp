@@ -19,8 +19,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "app/native_entry.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/scene/engine.h"
 #include "engine/store/user_default.h"
 #include "levels/level_base.h"

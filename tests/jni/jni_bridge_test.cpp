@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/ad_hook.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "host/jni/jni_host.h"

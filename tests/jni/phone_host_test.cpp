@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 
 extern char** environ;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
 #include "tests/support/game_driver.h"
 
 using pw_test::GameDriver;

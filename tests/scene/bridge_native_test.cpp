@@ -9,8 +9,8 @@
 
 #include "ads/ad_network.h"
 #include "app/ad_hook.h"
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "app/native_entry.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_random.h"
+#include "app/base/game_random.h"
 #include "engine/particles/particle_system.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"

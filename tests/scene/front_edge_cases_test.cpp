@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "app/game_application.h"
-#include "app/globals.h"
 #include "effects/spine_helper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite.h"

@@ -3,7 +3,7 @@
 // open, to the menu.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
 #include "tests/scene/front_support.h"

@@ -2,9 +2,9 @@
 // gate, starting a level, and the ways home.
 #include <gtest/gtest.h>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
 #include "effects/helper_class.h"
 #include "engine/particles/particle_system.h"
 #include "engine/scene/sprite.h"

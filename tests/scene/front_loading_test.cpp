@@ -1,7 +1,7 @@
 // The loading screen between the menu (or a level) and the level select.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/scene/progress_bar.h"
 #include "tests/scene/front_support.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <set>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
-#include "app/layout.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
 #include "effects/spine_helper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite.h"

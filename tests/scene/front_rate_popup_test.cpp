@@ -2,8 +2,8 @@
 // out, and the screen behind it staying still while it is up and for 0.3 s after.
 #include <gtest/gtest.h>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/menu.h"
 #include "screens/rate_popup.h"

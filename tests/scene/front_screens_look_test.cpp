@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/progress_bar.h"

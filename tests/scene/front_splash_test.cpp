@@ -1,7 +1,7 @@
 // The splash screen: what it prepares for the rest of the run, and when it hands over.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "effects/spine_helper.h"
 #include "engine/scene/progress_bar.h"
 #include "screens/splash_screen.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/ad_hook.h"
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
 #include "engine/base/clock.h"
 #include "engine/scene/engine.h"
 #include "screens/level_screen.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"

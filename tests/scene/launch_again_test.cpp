@@ -2,8 +2,8 @@
 // screen of another shape): that launch lays the frame out for its own screen.
 #include <gtest/gtest.h>
 
+#include "app/base/layout.h"
 #include "app/game_application.h"
-#include "app/layout.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
 #include "tests/support/game_driver.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
+#include "app/base/layout.h"
 #include "app/game_application.h"
-#include "app/globals.h"
-#include "app/layout.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_base.h"
 #include "tests/scene/front_support.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/game_random.h"
-#include "app/globals.h"
+#include "app/base/game_random.h"
+#include "app/base/globals.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
 #include "levels/level_one.h"

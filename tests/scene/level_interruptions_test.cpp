@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
 #include "levels/level_one.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "effects/helper_class.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"

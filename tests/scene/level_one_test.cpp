@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "effects/helper_class.h"
 #include "engine/particles/particle_system.h"
 #include "tests/scene/level_support.h"

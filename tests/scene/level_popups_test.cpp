@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "app/comman_bridge.h"
-#include "app/game_random.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/game_random.h"
+#include "app/base/globals.h"
 #include "effects/helper_class.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"

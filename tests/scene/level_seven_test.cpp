@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/scene/sprite.h"
 #include "tests/scene/level_field_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "app/game_random.h"
-#include "app/layout.h"
+#include "app/base/game_random.h"
+#include "app/base/layout.h"
 #include "engine/base/clock.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "app/comman_bridge.h"
-#include "app/globals.h"
+#include "app/base/comman_bridge.h"
+#include "app/base/globals.h"
 #include "engine/base/clock.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"

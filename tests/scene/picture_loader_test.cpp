@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/scene_flow.h"
+#include "app/base/scene_flow.h"
 #include "engine/render/texture.h"
 #include "levels/levels.h"
 #include "screens/level_screen.h"

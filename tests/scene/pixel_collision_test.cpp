@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "engine/base/files.h"
 #include "engine/base/ref_ptr.h"
 #include "engine/event/event_dispatcher.h"

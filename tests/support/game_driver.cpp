@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <map>
 
+#include "app/base/globals.h"
+#include "app/base/host_bridge.h"
+#include "app/base/layout.h"
 #include "app/game_application.h"
 #include "app/game_runtime.h"
-#include "app/globals.h"
-#include "app/host_bridge.h"
-#include "app/layout.h"
 #include "effects/parental_gate.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"

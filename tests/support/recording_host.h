@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 
 namespace pw_test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 
 namespace pw_test {
 

@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "app/base/layout.h"
 
 twig::Size CurscreenSize{0, 0};
 twig::Size deviceResolutionSize{1136, 640};

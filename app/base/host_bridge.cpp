@@ -1,4 +1,4 @@
-#include "app/host_bridge.h"
+#include "app/base/host_bridge.h"
 
 #include <atomic>
 

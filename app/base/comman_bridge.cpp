@@ -1,6 +1,6 @@
-#include "app/comman_bridge.h"
+#include "app/base/comman_bridge.h"
 
-#include "app/globals.h"
+#include "app/base/globals.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/store/user_default.h"
 

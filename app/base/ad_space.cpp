@@ -1,6 +1,6 @@
-#include "app/ad_space.h"
+#include "app/base/ad_space.h"
 
-#include "app/layout.h"
+#include "app/base/layout.h"
 #include "engine/scene/sprite.h"
 
 const char* adSpacePicture() { return "Ad_Size.png"; }

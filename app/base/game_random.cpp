@@ -1,4 +1,4 @@
-#include "app/game_random.h"
+#include "app/base/game_random.h"
 
 #include <sys/random.h>
 

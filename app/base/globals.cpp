@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "app/base/globals.h"
 
 bool isMusicOn = true;
 bool isSoundOn = true;

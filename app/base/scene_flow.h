@@ -1,6 +1,6 @@
 // Which scene follows which. The screens and the levels ask here for the scene they lead to, so
-// that none of them includes another; changing the order of the game is an edit of this file's
-// source alone. Each call makes a new scene.
+// that none of them includes another; the answers are in app/scene_flow.cpp, above them all, and
+// changing the order of the game is an edit of that file alone. Each call makes a new scene.
 #pragma once
 #include <string>
 #include <vector>
