@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -18,6 +19,15 @@ struct LevelContent::Rules {
 };
 
 namespace {
+
+// The ranges of what a file may say. A field is 1136 x 640 design points: a position ten times as
+// far out is no picture anyone sees, and far larger ones turn into infinities once they are floats.
+constexpr double kCoordinate = 10000;
+constexpr int kMaxItems = 1000;
+constexpr int kMaxTag = 100000;
+constexpr int kMaxZ = 10000;
+constexpr double kMaxScale = 10;
+constexpr size_t kMaxPoints = 1000;
 
 // Collects the first fault; every reader below returns a default once one is found, so the
 // parse runs to its end without branching on each field.
@@ -37,29 +47,45 @@ struct Reader {
         return nullptr;
     }
 
-    int integer(const Value& obj, const char* key, bool required, int fallback = 0) {
+    int integer(const Value& obj, const char* key, bool required, int lo, int hi, int fallback = 0) {
         const Value* v = member(obj, key, required);
         if (!v) return fallback;
         if (!v->IsInt()) {
             fail(std::string("\"") + key + "\" is not a whole number");
             return fallback;
         }
+        if (v->GetInt() < lo || v->GetInt() > hi) {
+            fail(std::string("\"") + key + "\" is outside " + std::to_string(lo) + " to " +
+                 std::to_string(hi));
+            return fallback;
+        }
         return v->GetInt();
     }
 
-    float number(const Value& obj, const char* key, bool required, float fallback = 0) {
+    // Above zero and at most hi (scales), or within -hi to hi.
+    float number(const Value& obj, const char* key, bool required, double hi, bool positive,
+                 float fallback = 0) {
         const Value* v = member(obj, key, required);
         if (!v) return fallback;
         if (!v->IsNumber()) {
             fail(std::string("\"") + key + "\" is not a number");
             return fallback;
         }
-        return float(v->GetDouble());
+        double d = v->GetDouble();
+        if (!inRange(d, hi, positive)) {
+            fail(std::string("\"") + key + "\" is outside its range");
+            return fallback;
+        }
+        return float(d);
     }
 
-    std::optional<float> optionalNumber(const Value& obj, const char* key) {
+    static bool inRange(double d, double hi, bool positive) {
+        return std::isfinite(d) && d <= hi && (positive ? d > 0 : d >= -hi);
+    }
+
+    std::optional<float> optionalScale(const Value& obj, const char* key) {
         if (!member(obj, key, false)) return std::nullopt;
-        return number(obj, key, true);
+        return number(obj, key, true, kMaxScale, true);
     }
 
     std::string text(const Value& obj, const char* key, bool required) {
@@ -79,12 +105,17 @@ struct Reader {
         return v->IsBool() && v->GetBool();
     }
 
-    Vec2 point(const Value& v, const char* what) {
+    Vec2 point(const Value& v, const char* what, double hi = kCoordinate) {
         if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber()) {
             fail(std::string(what) + " is not a point [x, y]");
             return {};
         }
-        return {float(v[0].GetDouble()), float(v[1].GetDouble())};
+        double x = v[0].GetDouble(), y = v[1].GetDouble();
+        if (!inRange(x, hi, false) || !inRange(y, hi, false)) {
+            fail(std::string(what) + " is outside the field");
+            return {};
+        }
+        return {float(x), float(y)};
     }
 
     Vec2 point(const Value& obj, const char* key, bool required) {
@@ -92,7 +123,7 @@ struct Reader {
         return v ? point(*v, (std::string("\"") + key + "\"").c_str()) : Vec2{};
     }
 
-    const Value& array(const Value& obj, const char* key, bool required) {
+    const Value& array(const Value& obj, const char* key, bool required, size_t most = kMaxPoints) {
         static const Value empty(rapidjson::kArrayType);
         const Value* v = member(obj, key, required);
         if (!v) return empty;
@@ -100,11 +131,19 @@ struct Reader {
             fail(std::string("\"") + key + "\" is not a list");
             return empty;
         }
+        if (v->Size() > most) {
+            fail(std::string("\"") + key + "\" is too long");
+            return empty;
+        }
         return *v;
     }
 
-    // A printf pattern with exactly one %d and nothing else that printf would read.
+    // A picture pattern: exactly one %d and no other '%', so that it reads the same whatever
+    // formats it.
     void pattern(const std::string& format, const char* key) {
+        patternOf(format, std::string("\"") + key + "\"");
+    }
+    void patternOf(const std::string& format, const std::string& what) {
         int numbers = 0;
         for (size_t i = 0; i < format.size(); ++i) {
             if (format[i] != '%') continue;
@@ -112,11 +151,11 @@ struct Reader {
                 ++numbers;
                 ++i;
             } else {
-                fail(std::string("\"") + key + "\" may hold only one %d");
+                fail(what + " may hold only one %d");
                 return;
             }
         }
-        if (numbers != 1) fail(std::string("\"") + key + "\" must hold one %d");
+        if (numbers != 1) fail(what + " must hold one %d");
     }
 };
 
@@ -139,10 +178,10 @@ const Value* findPath(const Value& root, const std::string& path) {
 void readCategories(Reader& r, const Value& doc, LevelContent& c) {
     for (const Value& v : r.array(doc, "categories", true).GetArray()) {
         LevelCategory cat;
-        cat.tag = r.integer(v, "tag", true);
-        cat.first = r.integer(v, "first", true);
-        cat.last = r.integer(v, "last", true);
-        cat.targetScale = r.number(v, "target_scale", false, 1.0f);
+        cat.tag = r.integer(v, "tag", true, 1, kMaxTag);
+        cat.first = r.integer(v, "first", true, 1, kMaxItems);
+        cat.last = r.integer(v, "last", true, 1, kMaxItems);
+        cat.targetScale = r.number(v, "target_scale", false, kMaxScale, true, 1.0f);
         if (cat.tag <= 0 || cat.first < 1 || cat.last < cat.first)
             r.fail("a category has a bad tag or range");
         if (!c.categories.empty() && cat.first != c.categories.back().last + 1)
@@ -157,7 +196,7 @@ void readCategories(Reader& r, const Value& doc, LevelContent& c) {
 
 void readItems(Reader& r, const Value& doc, LevelContent& c) {
     int count = c.categories.empty() ? 0 : c.categories.back().last;
-    if (count > 1000) {
+    if (count > kMaxItems) {
         r.fail("too many items");
         return;
     }
@@ -165,8 +204,8 @@ void readItems(Reader& r, const Value& doc, LevelContent& c) {
     std::set<int> seen;
     for (const Value& v : r.array(doc, "items", true).GetArray()) {
         LevelItem item;
-        item.number = r.integer(v, "item", true);
-        item.category = r.integer(v, "category", true);
+        item.number = r.integer(v, "item", true, 1, kMaxItems);
+        item.category = r.integer(v, "category", true, 1, kMaxItems);
         item.name = r.text(v, "name", false);
         if (item.number < 1 || item.number > count) {
             r.fail("item " + std::to_string(item.number) + " is outside the categories");
@@ -187,10 +226,10 @@ void readPanel(Reader& r, const Value& doc, LevelContent& c) {
     if (!panel) return;
     c.panelFile = r.text(*panel, "file", false);
     c.panelPos = r.point(*panel, "pos", !c.panelFile.empty());
-    c.panelZ = r.integer(*panel, "z", false);
+    c.panelZ = r.integer(*panel, "z", false, -kMaxZ, kMaxZ);
     c.panelItemFormat = r.text(*panel, "item", true);
     r.pattern(c.panelItemFormat, "item");
-    c.panelItemZ = r.integer(*panel, "item_z", false);
+    c.panelItemZ = r.integer(*panel, "item_z", false, -kMaxZ, kMaxZ);
     for (const Value& v : r.array(*panel, "slots", false).GetArray()) c.slots.push_back(r.point(v, "a slot"));
 }
 
@@ -199,9 +238,9 @@ void readDrag(Reader& r, const Value& doc, LevelContent& c) {
     if (!drag) return;
     c.dragFormat = r.text(*drag, "file", true);
     r.pattern(c.dragFormat, "file");
-    c.pickupScale = r.optionalNumber(*drag, "pickup_scale");
-    c.landingScale = r.optionalNumber(*drag, "landing_scale");
-    c.returnScale = r.optionalNumber(*drag, "return_scale");
+    c.pickupScale = r.optionalScale(*drag, "pickup_scale");
+    c.landingScale = r.optionalScale(*drag, "landing_scale");
+    c.returnScale = r.optionalScale(*drag, "return_scale");
 }
 
 void readPieces(Reader& r, const Value& doc, LevelContent& c) {
@@ -211,9 +250,9 @@ void readPieces(Reader& r, const Value& doc, LevelContent& c) {
         p.name = r.text(v, "name", true);
         p.file = r.text(v, "file", true);
         p.pos = r.point(v, "pos", true);
-        p.z = r.integer(v, "z", false);
-        p.tag = r.integer(v, "tag", false, -1);
-        if (const Value* a = r.member(v, "anchor", false)) p.anchor = r.point(*a, "\"anchor\"");
+        p.z = r.integer(v, "z", false, -kMaxZ, kMaxZ);
+        p.tag = r.integer(v, "tag", false, -1, kMaxTag, -1);
+        if (const Value* a = r.member(v, "anchor", false)) p.anchor = r.point(*a, "\"anchor\"", kMaxScale);
         p.hidden = r.flag(v, "hidden");
         p.early = r.flag(v, "early");
         p.parent = r.text(v, "parent", false);
@@ -250,7 +289,7 @@ void readTargets(Reader& r, const Value& doc, LevelContent& c) {
     if (!t) return;
     c.targetFormat = r.text(*t, "file", true);
     r.pattern(c.targetFormat, "file");
-    c.targetZ = r.integer(*t, "z", false);
+    c.targetZ = r.integer(*t, "z", false, -kMaxZ, kMaxZ);
     for (const Value& v : r.array(*t, "parents", false).GetArray()) {
         std::string name = v.IsString() ? v.GetString() : "";
         if (!c.piece(name)) r.fail("a target parent is not a piece");
@@ -262,6 +301,51 @@ void readTargets(Reader& r, const Value& doc, LevelContent& c) {
     for (const Value& v : r.array(*t, "positions", true).GetArray())
         c.targetPos.push_back(r.point(v, "a target"));
     if (int(c.targetPos.size()) - 1 != c.itemCount()) r.fail("\"positions\" needs one point per item");
+}
+
+// The rules are free-form, but what the levels read from them is bounded here, once: every
+// number within the field's range, every text with a '%' a picture pattern, and the few rules
+// with a narrower meaning (a colour, a font size, scales) within theirs.
+void readRules(Reader& r, const Value& doc) {
+    const Value* rules = r.member(doc, "rules", false);
+    if (!rules) return;
+    if (!rules->IsObject()) {
+        r.fail("\"rules\" is not an object");
+        return;
+    }
+    if (const Value* label = r.member(*rules, "label", false)) {
+        if (const Value* colour = r.member(*label, "colour", false)) {
+            bool ok = colour->IsArray() && colour->Size() == 3;
+            for (size_t i = 0; ok && i < 3; ++i)
+                ok = (*colour)[rapidjson::SizeType(i)].IsInt() &&
+                     (*colour)[rapidjson::SizeType(i)].GetInt() >= 0 &&
+                     (*colour)[rapidjson::SizeType(i)].GetInt() <= 255;
+            if (!ok) r.fail("\"colour\" needs three whole numbers from 0 to 255");
+        }
+        r.number(*label, "size", false, 200, true);
+    }
+    for (const char* scale : {"placed_scale", "drop_area_scale"})
+        r.number(*rules, scale, false, kMaxScale, true);
+    for (const Value& v : r.array(*rules, "scales", false).GetArray())
+        if (!v.IsNumber() || !Reader::inRange(v.GetDouble(), kMaxScale, true))
+            r.fail("\"scales\" holds a bad scale");
+    // By hand rather than by recursion: a file may nest as deep as the parser lets it.
+    std::vector<const Value*> todo{rules};
+    while (!todo.empty() && r.error.empty()) {
+        const Value* v = todo.back();
+        todo.pop_back();
+        if (v->IsObject()) {
+            for (const auto& m : v->GetObject()) todo.push_back(&m.value);
+        } else if (v->IsArray()) {
+            for (const Value& e : v->GetArray()) todo.push_back(&e);
+        } else if (v->IsNumber()) {
+            if (!Reader::inRange(v->GetDouble(), kCoordinate, false))
+                r.fail("a number in \"rules\" is outside its range");
+        } else if (v->IsString()) {
+            std::string text(v->GetString(), v->GetStringLength());
+            if (text.find('%') != std::string::npos) r.patternOf(text, "a pattern in \"rules\"");
+        }
+    }
 }
 
 }  // namespace
@@ -348,7 +432,7 @@ std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::st
     } else if (!doc.IsObject()) {
         r.fail("not a JSON object");
     } else {
-        c->number = r.integer(doc, "level", true);
+        c->number = r.integer(doc, "level", true, 1, 99);
         if (c->number != level) r.fail("it is the file of level " + std::to_string(c->number));
         c->unlockKey = r.text(doc, "unlocks", true);
         std::string drop = r.text(doc, "drop", true);
@@ -375,8 +459,7 @@ std::shared_ptr<const LevelContent> LevelContent::parse(int level, const std::st
         if (c->cooldownNode == "panel" && c->panelFile.empty())
             r.fail("\"cooldown\" names a panel the level lacks");
         if (c->backgroundFile.empty()) r.fail("no background picture");
-        if (const Value* rules = r.member(doc, "rules", false); rules && !rules->IsObject())
-            r.fail("\"rules\" is not an object");
+        readRules(r, doc);
     }
     if (!r.error.empty()) {
         if (error) *error = r.error;
@@ -394,12 +477,12 @@ std::vector<std::string> LevelContent::pictures() const {
     add(backgroundFile);
     add(panelFile);
     for (int n = 1; n <= itemCount(); ++n) {
-        add(level_parts::formatted(panelItemFormat.c_str(), n));
-        add(level_parts::formatted(dragFormat.c_str(), n));
+        add(level_parts::formatted(panelItemFormat, n));
+        add(level_parts::formatted(dragFormat, n));
     }
     for (const LevelPiece& p : pieces) add(p.file);
     if (!targetFormat.empty())
-        for (int n = 1; n <= itemCount(); ++n) add(level_parts::formatted(targetFormat.c_str(), n));
+        for (int n = 1; n <= itemCount(); ++n) add(level_parts::formatted(targetFormat, n));
     return files;
 }
 

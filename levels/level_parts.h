@@ -1,6 +1,5 @@
 // What the level framework's own files share: the timings of a level and two small helpers.
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include "engine/base/types.h"
@@ -29,11 +28,12 @@ constexpr float kPraiseCooldown = 2.1f;
 constexpr float kCompletionDelay = 1.0f;
 constexpr float kCompletionGate = 1.0f;
 
-// printf with one number: "Level_%d_Bg.png" and the like.
-inline std::string formatted(const char* format, int n) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
+// A name with its one "%d" replaced by n: "Level_%d_Bg.png" and the like. The patterns come from
+// content files too, so this is text replacement, never printf.
+inline std::string formatted(const std::string& pattern, int n) {
+    std::string out = pattern;
+    if (size_t at = out.find("%d"); at != std::string::npos) out.replace(at, 2, std::to_string(n));
+    return out;
 }
 
 // A sprite of `file` at pos, added to parent at z.

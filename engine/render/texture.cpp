@@ -20,6 +20,9 @@ namespace {
 
 // What every GLES2 device and Mesa take, and more than any picture or screen needs.
 constexpr int kMaxImageSide = 8192;
+constexpr int kMaxTextWidth = 4096;
+constexpr int kMaxTextLines = 4;
+constexpr float kMaxFontSize = 1000;
 
 GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     GLuint name = 0;
@@ -204,6 +207,10 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
         log("twig", "cannot start the font renderer: %s", TTF_GetError());
         return nullptr;
     }
+    if (!(fontSize <= kMaxFontSize)) {  // NaN too
+        log("twig", "font size %g of %s is too big to draw", double(fontSize), fontFile.c_str());
+        return nullptr;
+    }
     int size = fontSize < 1 ? 1 : int(fontSize + 0.5f);
     bool found = false;
     TTF_Font* font = openFont(fontFile, size, found);
@@ -216,6 +223,15 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
         return nullptr;
     }
     if (text.empty()) return nullptr;
+    // Measured before it is drawn: a damaged font (a tiny em, a huge ascent) would otherwise have
+    // a one-line label ask for a surface of tens of megabytes. A line is as wide as a big texture
+    // and a few times its size high.
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w > kMaxTextWidth || h > kMaxTextLines * size + 64) {
+        log("twig", "text with font %s would be %dx%d pixels at size %d; not drawn", fontFile.c_str(), w, h,
+            size);
+        return nullptr;
+    }
     SDL_Color c{color.r, color.g, color.b, 255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), c);
     if (!rendered) {
@@ -229,7 +245,8 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
         log("twig", "cannot convert text surface: %s", SDL_GetError());
         return nullptr;
     }
-    int w = rgba->w, h = rgba->h;
+    w = rgba->w;
+    h = rgba->h;
     std::string rows(size_t(w) * size_t(h) * 4, '\0');
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)

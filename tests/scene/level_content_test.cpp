@@ -8,6 +8,7 @@
 
 #include "engine/scene/engine.h"
 #include "levels/level_one.h"
+#include "levels/level_parts.h"
 #include "levels/levels.h"
 #include "tests/scene/level_support.h"
 #include "tests/support/content_override.h"
@@ -110,6 +111,87 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "\"completion\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every number a content file gives has a range, and a pattern is only ever a pattern: a theme
+// edit or a damaged file is refused by the reader, never overflows, turns into an infinity, a
+// colour wrapped into a byte or a printf format.
+struct OutOfRange {
+    const char* name;
+    int level;
+    const char* from;
+    const char* to;
+    const char* says;
+};
+
+class LevelContentOutOfRange : public ::testing::TestWithParam<OutOfRange> {};
+
+TEST_P(LevelContentOutOfRange, IsRefusedWithItsReason) {
+    const OutOfRange& c = GetParam();
+    std::string text =
+        pw_test::readFile(std::string(PW_TEST_RESOURCES) + "/level_" + std::to_string(c.level) + ".json");
+    std::string error;
+    EXPECT_EQ(LevelContent::parse(c.level, replaced(text, c.from, c.to), &error), nullptr);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelContentOutOfRange,
+    ::testing::Values(
+        OutOfRange{"category_last_at_the_top_of_int", 1, "\"last\": 8,", "\"last\": 2147483647,",
+                   "\"last\" is outside 1 to 1000"},
+        OutOfRange{"category_tag_negative", 1, "\"tag\": 20, \"first\"", "\"tag\": -20, \"first\"",
+                   "\"tag\" is outside"},
+        OutOfRange{"target_scale_huge", 12, "\"target_scale\": 0.75", "\"target_scale\": 1e39",
+                   "\"target_scale\" is outside"},
+        OutOfRange{"piece_far_beyond_float", 1, "\"pos\": [341, 327], \"z\": 0, \"tag\": 10",
+                   "\"pos\": [1e39, 327], \"z\": 0, \"tag\": 10", "\"pos\" is outside the field"},
+        OutOfRange{"piece_at_minus_1e308", 1, "\"pos\": [499, 120], \"z\": 0",
+                   "\"pos\": [499, -1e308], \"z\": 0", "\"pos\" is outside the field"},
+        OutOfRange{"panel_far_out", 1, "\"pos\": [1039, 310]", "\"pos\": [1039, 310000]",
+                   "outside the field"},
+        OutOfRange{"target_far_out", 1, "[225, 128]]", "[225, 1e30]]", "a target is outside the field"},
+        OutOfRange{"piece_z_huge", 1, "\"pos\": [341, 327], \"z\": 2",
+                   "\"pos\": [341, 327], \"z\": 2000000000", "\"z\" is outside"},
+        OutOfRange{"drag_scale_zero", 1, "\"pickup_scale\": 1.0", "\"pickup_scale\": 0",
+                   "\"pickup_scale\" is outside"},
+        OutOfRange{"label_colour_below_int", 11, "[109, 38, 19]", "[-2147483649, 38, 19]",
+                   "\"colour\" needs three"},
+        OutOfRange{"label_colour_above_a_byte", 11, "[109, 38, 19]", "[109, 256, 19]",
+                   "\"colour\" needs three"},
+        OutOfRange{"label_size_huge", 11, "\"size\": 40", "\"size\": 40000", "\"size\" is outside"},
+        OutOfRange{"rule_point_beyond_float", 11, "\"show_pos\": [588, 443]", "\"show_pos\": [588, 1e39]",
+                   "a number in \"rules\" is outside"},
+        OutOfRange{"rule_limit_at_minus_1e308", 3, "\"max_x\": 972", "\"max_x\": -1e308",
+                   "a number in \"rules\" is outside"},
+        OutOfRange{"board_item_reading_a_string", 7, "\"Level_7_Main_Item_%d.png\"", "\"%s..%n\"",
+                   "may hold only one %d"},
+        OutOfRange{"board_item_with_two_numbers", 7, "\"Level_7_Main_Item_%d.png\"", "\"Level_%d_%d.png\"",
+                   "must hold one %d"},
+        OutOfRange{"stage_scale_negative", 7, "[1.0, 0.8, 0.6]", "[1.0, -0.8, 0.6]",
+                   "\"scales\" holds a bad scale"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pattern becomes a name by replacing its one %d: what else it holds is never read as a format.
+TEST(LevelContent, APictureNameIsMadeWithoutPrintf) {
+    EXPECT_EQ(level_parts::formatted("Level_%d_Bg.png", 7), "Level_7_Bg.png");
+    EXPECT_EQ(level_parts::formatted("%s%n%d%x", 12), "%s%n12%x");
+    EXPECT_EQ(level_parts::formatted(std::string(300, 'a') + "%d", 3), std::string(300, 'a') + "3");
+}
+
+TEST(LevelContent, ALevelWithAPrintfPatternInItsRulesDoesNotOpen) {
+    GameDriver g;
+    startLevelOne(g);
+    Scene* running = g.scene();
+    pw_test::ResourceOverride files;
+    files.write("level_7.json", replaced(pw_test::readFile(PW_TEST_RESOURCES "/level_7.json"),
+                                         "\"Level_7_Main_Item_%d.png\"", "\"%s..%n\""));
+    EXPECT_EQ(createLevelScene(7), nullptr);
+    EXPECT_TRUE(
+        g.logContains("Level content level_7.json: a pattern in \"rules\" may hold only one %d; the level "
+                      "does not open"));
+    g.step(2);
+    EXPECT_EQ(g.scene(), running);
+}
 
 // However the level is asked for (the level select, the replay, the desktop's --level), a bad
 // file means no scene, one log line naming the file, and the running scene stays.

@@ -1,4 +1,10 @@
 // Text textures through SDL2_ttf: a real font gives a non-empty picture in the asked colour.
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <functional>
+
+#include "tests/support/files.h"
 #include "tests/unit/render_fixture.h"
 
 using namespace twig;
@@ -75,5 +81,96 @@ TEST_F(RenderText, MissingFontLogsAndEmptyTextIsQuietlyNothing) {
     EXPECT_EQ(Texture::createWithText("", kFont, 40, {}), nullptr);
     EXPECT_EQ(logs.lines.size(), before);
 }
+
+// The largest single block asked of SDL's allocator while a run of code runs: the text surfaces
+// are SDL's.
+class LargestSdlBlock {
+public:
+    LargestSdlBlock() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        largest_ = 0;
+        SDL_SetMemoryFunctions(countMalloc, countCalloc, countRealloc, free_);
+    }
+    ~LargestSdlBlock() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    size_t bytes() const { return largest_; }
+
+private:
+    static void note(size_t n) {
+        if (n > largest_) largest_ = n;
+    }
+    static void* countMalloc(size_t n) {
+        note(n);
+        return malloc_(n);
+    }
+    static void* countCalloc(size_t k, size_t n) {
+        note(k * n);
+        return calloc_(k, n);
+    }
+    static void* countRealloc(void* p, size_t n) {
+        note(n);
+        return realloc_(p, n);
+    }
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+    static inline std::atomic<size_t> largest_{0};
+};
+
+// A font file with one field of a table changed, as a damaged download leaves it.
+std::string withTableField(std::string font, const char* table, size_t at, int value) {
+    auto u16 = [&](size_t o) { return (unsigned char)font[o] << 8 | (unsigned char)font[o + 1]; };
+    auto u32 = [&](size_t o) { return size_t(u16(o)) << 16 | size_t(u16(o + 2)); };
+    for (int i = 0, n = u16(4); i < n; ++i) {
+        size_t entry = 12 + size_t(i) * 16;
+        if (font.compare(entry, 4, table) != 0) continue;
+        size_t o = u32(entry + 8) + at;
+        font[o] = char((value >> 8) & 0xff);
+        font[o + 1] = char(value & 0xff);
+        return font;
+    }
+    ADD_FAILURE() << "no table " << table;
+    return font;
+}
+
+struct DamagedFont {
+    const char* name;
+    const char* table;
+    size_t at;
+    int value;
+};
+
+class RenderTextDamagedFont : public RenderText, public ::testing::WithParamInterface<DamagedFont> {};
+
+// A one-line label with a damaged font is refused before it is drawn, with a line in the log;
+// it never has SDL allocate a surface of megabytes.
+TEST_P(RenderTextDamagedFont, DrawsNoHugeSurface) {
+    const DamagedFont& c = GetParam();
+    TempDir dir;
+    std::string font = pw_test::readFile(std::string(kFontDir) + "/" + kFont);
+    ASSERT_FALSE(font.empty());
+    dir.write("Damaged.ttf", withTableField(font, c.table, c.at, c.value));
+    LogCapture logs;
+    Texture* t = nullptr;
+    size_t largest = 0;
+    {
+        LargestSdlBlock count;
+        t = Texture::createWithText("Stomach", dir.file("Damaged.ttf"), 40, {109, 38, 19});
+        largest = count.bytes();
+    }
+    EXPECT_LT(largest, size_t(4) << 20) << "bytes in one block";
+    if (t) {
+        EXPECT_LE(t->getPixelsWide(), 4096);
+        EXPECT_LE(t->getPixelsHigh(), 4 * 40 + 64);
+    } else {
+        EXPECT_EQ(logs.count("twig", "not drawn"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, RenderTextDamagedFont,
+                         ::testing::Values(DamagedFont{"tiny_em", "head", 18, 16},
+                                           DamagedFont{"huge_ascent", "hhea", 4, 32767},
+                                           DamagedFont{"huge_descent", "hhea", 6, -32768}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
