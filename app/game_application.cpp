@@ -7,6 +7,7 @@
 #include "app/base/globals.h"
 #include "app/base/layout.h"
 #include "app/base/scene_flow.h"
+#include "app/base/sound_switches.h"
 #include "app/base/store_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -116,14 +117,6 @@ void GameApplication::onForeground() {
     }
 }
 
-void GameApplication::setMusicStatus(bool on) {
-    isMusicOn = on;
-    CommanBridge::getInstance()->SetBoolUserDefault(store_keys::kMusicOn, on);
-    twig::AudioEngine::getInstance().setBackgroundMusicVolume(on ? bg_sound_volume : 0.0f);
-}
+void GameApplication::setMusicStatus(bool on) { sound_switches::setMusicStatus(on); }
 
-void GameApplication::setSoundStatus(bool on) {
-    isSoundOn = on;
-    CommanBridge::getInstance()->SetBoolUserDefault(store_keys::kSoundOn, on);
-    twig::AudioEngine::getInstance().setEffectsVolume(on ? effect_sound_volume : 0.001f);
-}
+void GameApplication::setSoundStatus(bool on) { sound_switches::setSoundStatus(on); }

@@ -10,7 +10,7 @@
 #include "app/base/globals.h"
 #include "app/base/layout.h"
 #include "app/base/scene_flow.h"
-#include "app/game_application.h"
+#include "app/base/sound_switches.h"
 #include "effects/helper_class.h"
 #include "effects/parental_gate.h"
 #include "effects/spine_helper.h"
@@ -171,13 +171,13 @@ void Main_Scrren::init() {
     Music_Btn->runAction(popIn(0.75f));
     if (isMusicOn) {
         CommanBridge::getInstance()->playBGMusic(kMusic, true);
-        GameApplication::setMusicStatus(true);
-        GameApplication::setSoundStatus(true);
+        sound_switches::setMusicStatus(true);
+        sound_switches::setSoundStatus(true);
         showMusicState(true);
     } else {
         showMusicState(false);
-        GameApplication::setMusicStatus(false);
-        GameApplication::setSoundStatus(false);
+        sound_switches::setMusicStatus(false);
+        sound_switches::setSoundStatus(false);
     }
 
     // 10. Near the left edge: long screens push it in a little.
@@ -298,8 +298,8 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
         pressPulse(Music_Btn);
         bool on = !isMusicOn;
         showMusicState(on);
-        GameApplication::setMusicStatus(on);
-        GameApplication::setSoundStatus(on);
+        sound_switches::setMusicStatus(on);
+        sound_switches::setSoundStatus(on);
         return;
     }
     // 4. No lock here: the icon answers as soon as its frame shows.
