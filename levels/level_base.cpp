@@ -20,7 +20,6 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
-#include "levels/levels.h"
 
 using namespace twig;
 using namespace level_parts;
@@ -466,7 +465,7 @@ void Level_Base::completeLevel() {
         Sequence::create(Wait::create(kCompletionDelay), Call::create([this] { Create_Level_Complated(); })));
 }
 
-Scene* Level_Base::replayScene() { return createLevelScene(number_); }
+Scene* Level_Base::replayScene() { return makeAgain_ ? makeAgain_() : nullptr; }
 
 // --- Back key -----------------------------------------------------------------------------------
 

@@ -118,6 +118,17 @@ public:
 protected:
     friend class twig::NodeFactory;
     explicit Level_Base(int number);
+    // A new scene holding a new level L (each level's createScene), or nullptr when L cannot open.
+    // The level keeps this maker for its replay, so nothing below the level list needs the list.
+    template <class L>
+    static twig::Scene* sceneOf() {
+        twig::Scene* scene = twig::Scene::create();  // first, as in NodeFactory::sceneWith
+        L* level = L::create();
+        if (!level) return nullptr;
+        static_cast<Level_Base*>(level)->makeAgain_ = &sceneOf<L>;
+        scene->addChild(level);
+        return scene;
+    }
     // Reads the content file and builds the level (set-up steps 1 to 14); false, with a log line,
     // when the file is missing or broken: the level then does not open.
     virtual bool init();
@@ -167,7 +178,7 @@ protected:
     virtual void completeLevel();
     // The replay button was pressed; runs before the scene is replaced.
     virtual void onReplay() {}
-    // A new scene of the same level (the replay button).
+    // A new scene of the same level (the replay button), made the way this one was.
     virtual twig::Scene* replayScene();
 
     // First bin in order whose tag matches the picture in hand and whose box meets the drag
@@ -197,6 +208,7 @@ private:
     void leaveAfterButton(std::function<twig::Scene*()> make);
 
     int number_;
+    twig::Scene* (*makeAgain_)() = nullptr;
     std::shared_ptr<const LevelContent> content_;
     std::vector<std::pair<std::string, twig::Sprite*>> pieces_;
 };

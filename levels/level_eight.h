@@ -5,7 +5,7 @@
 class Level_Eight : public Level_Boards {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Eight>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Eight>(); }
     static Level_Eight* create() { return twig::NodeFactory::create<Level_Eight>(); }
 
 protected:

@@ -14,7 +14,7 @@ class Label;
 class Level_Eleven : public Level_Base {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Eleven>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Eleven>(); }
     static Level_Eleven* create() { return twig::NodeFactory::create<Level_Eleven>(); }
 
     // Indexed by item number ([0] unused): the names, the offered and the dragged pictures.

@@ -6,7 +6,7 @@
 class Level_Five : public Level_Strips {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Five>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Five>(); }
     static Level_Five* create() { return twig::NodeFactory::create<Level_Five>(); }
 
 protected:

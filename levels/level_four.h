@@ -6,7 +6,7 @@
 class Level_Four : public Level_Strips {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Four>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Four>(); }
     static Level_Four* create() { return twig::NodeFactory::create<Level_Four>(); }
 
 protected:

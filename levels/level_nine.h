@@ -6,7 +6,7 @@
 class Level_Nine : public Level_Boards {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Nine>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Nine>(); }
     static Level_Nine* create() { return twig::NodeFactory::create<Level_Nine>(); }
 
 protected:

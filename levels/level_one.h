@@ -10,7 +10,7 @@ class Sprite;
 class Level_One : public Level_Base {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_One>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_One>(); }
     static Level_One* create() { return twig::NodeFactory::create<Level_One>(); }
 
     // Basket k (0 to 2): its back is the bin and holds the target pictures; its front rim lies

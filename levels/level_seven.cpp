@@ -9,7 +9,6 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
-#include "levels/levels.h"
 
 using namespace twig;
 using namespace level_parts;
@@ -131,8 +130,7 @@ void Level_Seven::completeLevel() {
     Is_Level_Seven = true;
     stopAllActions();
     runAction(Sequence::create(Wait::create(kNextStageDelay), Call::create([] {
-                                   if (Scene* next = createLevelScene(7))
-                                       Engine::getInstance().replaceScene(next);
+                                   if (Scene* next = createScene()) Engine::getInstance().replaceScene(next);
                                })));
 }
 

@@ -14,7 +14,7 @@ public:
     static constexpr int kObjects = 13;
 
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Seven>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Seven>(); }
     static Level_Seven* create() { return twig::NodeFactory::create<Level_Seven>(); }
     // Every object it may choose as it starts: on the panel, dragged and on the boards.
     static std::vector<std::string> objectPictures(const LevelContent& content);

@@ -6,7 +6,7 @@
 class Level_Six : public Level_Strips {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Six>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Six>(); }
     static Level_Six* create() { return twig::NodeFactory::create<Level_Six>(); }
 
 protected:

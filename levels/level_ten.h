@@ -5,7 +5,7 @@
 class Level_Ten : public Level_Boards {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Ten>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Ten>(); }
     static Level_Ten* create() { return twig::NodeFactory::create<Level_Ten>(); }
 
 protected:

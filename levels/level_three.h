@@ -6,7 +6,7 @@
 class Level_Three : public Level_Strips {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Three>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Three>(); }
     static Level_Three* create() { return twig::NodeFactory::create<Level_Three>(); }
 
 protected:

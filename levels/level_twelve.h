@@ -7,7 +7,7 @@
 class Level_Twelve : public Level_Base {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Twelve>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Twelve>(); }
     static Level_Twelve* create() { return twig::NodeFactory::create<Level_Twelve>(); }
 
 protected:

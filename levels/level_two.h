@@ -7,7 +7,7 @@
 class Level_Two : public Level_Base {
 public:
     // nullptr when the level's content file is missing or broken.
-    static twig::Scene* createScene() { return twig::NodeFactory::sceneWith<Level_Two>(); }
+    static twig::Scene* createScene() { return sceneOf<Level_Two>(); }
     static Level_Two* create() { return twig::NodeFactory::create<Level_Two>(); }
 
 protected:

@@ -1,5 +1,7 @@
 #include "levels/levels.h"
 
+#include <iterator>
+
 #include "levels/level_base.h"
 #include "levels/level_content.h"
 #include "levels/level_eight.h"
@@ -15,43 +17,43 @@
 #include "levels/level_twelve.h"
 #include "levels/level_two.h"
 
+namespace {
+
+struct LevelEntry {
+    twig::Scene* (*createScene)();
+    // Pictures it may show from its first frame beyond those every level shows.
+    std::vector<std::string> (*morePictures)(const LevelContent&) = nullptr;
+};
+
+const LevelEntry kLevels[] = {
+    {&Level_One::createScene},
+    {&Level_Two::createScene},
+    {&Level_Three::createScene},
+    {&Level_Four::createScene},
+    {&Level_Five::createScene},
+    {&Level_Six::createScene},
+    {&Level_Seven::createScene, &Level_Seven::objectPictures},
+    {&Level_Eight::createScene},
+    {&Level_Nine::createScene},
+    {&Level_Ten::createScene},
+    {&Level_Eleven::createScene},
+    {&Level_Twelve::createScene},
+};
+constexpr int kLevelCount = int(std::size(kLevels));
+
+}  // namespace
+
 twig::Scene* createLevelScene(int n) {
-    switch (n) {
-        case 1:
-            return Level_One::createScene();
-        case 2:
-            return Level_Two::createScene();
-        case 3:
-            return Level_Three::createScene();
-        case 4:
-            return Level_Four::createScene();
-        case 5:
-            return Level_Five::createScene();
-        case 6:
-            return Level_Six::createScene();
-        case 7:
-            return Level_Seven::createScene();
-        case 8:
-            return Level_Eight::createScene();
-        case 9:
-            return Level_Nine::createScene();
-        case 10:
-            return Level_Ten::createScene();
-        case 11:
-            return Level_Eleven::createScene();
-        case 12:
-            return Level_Twelve::createScene();
-        default:
-            return nullptr;
-    }
+    if (n < 1 || n > kLevelCount) return nullptr;
+    return kLevels[n - 1].createScene();
 }
 
 std::vector<std::string> levelPictures(int n) {
-    if (n < 1 || n > 12) return {};
+    if (n < 1 || n > kLevelCount) return {};
     auto content = LevelContent::load(n);
     if (!content) return {};
     std::vector<std::string> files = Level_Base::picturesAtStart(*content, n);
-    if (n == 7)
-        for (const std::string& f : Level_Seven::objectPictures(*content)) files.push_back(f);
+    if (auto more = kLevels[n - 1].morePictures)
+        for (const std::string& f : more(*content)) files.push_back(f);
     return files;
 }
