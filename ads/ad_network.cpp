@@ -197,8 +197,8 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
     } else if (!taken && !response.error.empty()) {
         twig::log(kTag, "Ad configuration request failed: %s", response.error.c_str());
     }
-    std::puts(taken ? "Succeeded" : "Failed");
-    std::fflush(stdout);
+    // The bare result line, in the log with the others (standard output stays the program's own).
+    twig::log(kTag, "%s", taken ? "Succeeded" : "Failed");
     logSequences(taken);
 }
 

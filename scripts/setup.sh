@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), configures and builds one preset.
-#   scripts/setup.sh [preset]      preset: debug (default), release, asan or fuzz
+#   scripts/setup.sh [preset]      preset: debug (default), game, release, asan, fuzz or tsan
+# The game preset (scripts/play.sh) needs only the game's own packages: the compiler, the
+# libraries it links, and what draws its pictures and speaks its voice. Every other preset also
+# takes the test, fuzz, phone-library and packaging tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset="${1:-debug}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libdeflate-dev libsqlite3-dev libcurl4-openssl-dev rapidjson-dev libpugixml-dev libfreetype-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
-  python3 python3-cairo python3-pil python3-numpy libcairo2-dev
+  python3 python3-cairo python3-pil python3-numpy
   fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa
-  festival festvox-us-slt-hts flite sox libsox-fmt-mp3 lame libmpg123-0
-  xdg-utils xdg-user-dirs xvfb xauth xdotool imagemagick desktop-file-utils
+  festival festvox-us-slt-hts sox libsox-fmt-mp3 lame libmpg123-0
+  xdg-utils xdg-user-dirs
 )
-# Extra packages of the asset generators, kept beside them.
-for f in tools/*/packages.txt; do
+# The asset generators' own packages, kept beside them.
+generators=(pictures sounds skeletons fonts)
+if [ "$preset" != game ]; then
+  packages+=(
+    git clang clang-format libclang-rt-14-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
+    libcairo2-dev flite
+    xvfb xauth xdotool imagemagick desktop-file-utils appstream lintian dpkg-dev file man-db
+  )
+  generators=(tools/*/)
+  generators=("${generators[@]#tools/}")
+fi
+for g in "${generators[@]}"; do
+  f="tools/${g%/}/packages.txt"
   [ -f "$f" ] && while read -r p; do [ -n "$p" ] && [ "${p#\#}" = "$p" ] && packages+=("$p"); done < "$f"
 done
 

@@ -493,6 +493,9 @@ void installDesktopAds(const DesktopOptions& opt, WindowView* window) {
     server.extraCaFile = opt.adCa;
     server.offline = opt.offline;
     setAdServerOptions(server);
+    // Without --ad-fill or --demo-ads the game runs as on a device whose networks have nothing to
+    // show: no plug-ins, so no test adverts for a child to meet.
+    if (!simulatedAdsWanted(opt)) return;
 
     std::map<std::string, AdFill> fill;
     std::string error;

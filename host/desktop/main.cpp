@@ -1,28 +1,34 @@
 // pebblewick: plays the game in a window on the desktop, with the mouse as the finger and
 // Escape/Backspace as the back key. It also stands in for the phone's host activity.
-//   pebblewick [--size WxH] [--data-dir DIR] [--headless] [--offline] [--level N]
-//              [--frames N] [--screenshot FILE] [--input FILE] [--version]
+// The options are in host/desktop/option_table.cpp (pebblewick --help).
+#include <SDL.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "app/base/globals.h"
 #include "app/game_application.h"
 #include "app/game_runtime.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
 #include "engine/platform/sdl_view.h"
+#include "engine/render/picture.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "host/desktop/desktop_ads.h"
 #include "host/desktop/input_script.h"
+#include "host/desktop/option_table.h"
 #include "host/desktop/options.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +42,27 @@ static std::string findResources(const char* argv0) {
     for (fs::path p : {dir / "resources", dir.parent_path() / "share/pebblewick/resources"})
         if (fs::is_directory(p, ec)) return p.string();
     return (dir / "resources").string();
+}
+
+// The menu entry's icon on the window too: drawn by the build beside the resources, installed
+// under share/icons.
+static void showIcon(WindowView& window, const std::string& resources) {
+    fs::path res(resources);
+    for (fs::path p : {res.parent_path() / "icons", res.parent_path().parent_path() / "icons"}) {
+        std::ifstream in(p / "hicolor/64x64/apps/pebblewick.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string rgba;
+        int w = 0, h = 0;
+        if (!in.good() && !in.eof()) continue;
+        if (bytes.empty() || !decodePNG(bytes, rgba, w, h)) continue;
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon) return;
+        SDL_SetWindowIcon(window.getSDLWindow(), icon);
+        SDL_FreeSurface(icon);
+        return;
+    }
+    log("main", "no window icon beside %s", resources.c_str());
 }
 
 // SIGTERM and SIGINT end the run at the end of the frame, through the same clean exit as closing
@@ -97,22 +124,46 @@ static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript
     return shotWritten;
 }
 
+// --quiet keeps the lines that report something going wrong; the rest is the game's chatter.
+static bool isWarning(const std::string& line) {
+    std::string l;
+    for (char c : line) l += char(std::tolower(static_cast<unsigned char>(c)));
+    // The ad configuration's result is news, not a fault: offline it is always "Failed".
+    if (l == "failed" || l == "succeeded" || l.find(": offline") != std::string::npos) return false;
+    for (const char* word :
+         {"cannot", "can't", "could not", "not found", "fail", "error", "refus", "invalid", "corrupt", "lost",
+          "missing", "damaged", "warning", "unreadable", "no screenshot"})
+        if (l.find(word) != std::string::npos) return true;
+    return false;
+}
+
+static void keepOnlyWarnings() {
+    setLogToStderr(false);
+    addLogSink([](const std::string& tag, const std::string& line) {
+        if (isWarning(line)) std::fprintf(stderr, "[%s] %s\n", tag.c_str(), line.c_str());
+    });
+}
+
 int main(int argc, char** argv) {
     DesktopOptions opt;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "pebblewick: %s\n%s", error.c_str(), desktopUsage());
+        std::fprintf(stderr, "pebblewick: %s\n", error.c_str());
         return 2;
     }
     if (opt.help) {
-        std::fputs(desktopUsage(), stdout);
+        std::fputs(helpText().c_str(), stdout);
         return 0;
     }
     if (opt.version) {
         std::printf("pebblewick %s\n", PW_VERSION);
         return 0;
     }
-    if (!opt.notice.empty()) std::fprintf(stderr, "pebblewick: %s\n", opt.notice.c_str());
+    if (opt.quiet) keepOnlyWarnings();
+    // The window's class names the menu entry it belongs to (StartupWMClass, the Wayland app id).
+    setenv("SDL_VIDEO_X11_WMCLASS", "pebblewick", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pebblewick", 0);
+    if (!opt.notice.empty() && !opt.quiet) std::fprintf(stderr, "pebblewick: %s\n", opt.notice.c_str());
     InputScript input;
     if (!opt.input.empty() && !input.load(opt.input, error)) {
         std::fprintf(stderr, "pebblewick: %s\n", error.c_str());
@@ -127,19 +178,24 @@ int main(int argc, char** argv) {
         if (!ec) opt.screenshot = abs.string();
     }
 
-    GameApplication* app = startGame(
-        {std::make_shared<FolderSource>(std::vector<std::string>{findResources(argv[0])}), opt.dataDir});
+    const std::string resources = findResources(argv[0]);
+    GameApplication* app =
+        startGame({std::make_shared<FolderSource>(std::vector<std::string>{resources}), opt.dataDir});
 
     PlatformView* view = nullptr;
     WindowView* window = nullptr;
     if (opt.headless) {
         view = createHeadlessView("pebblewick", Size(float(opt.width), float(opt.height)));
     } else {
-        // The window keeps the size it was left at, unless a screen size is asked for.
-        Size opening = opt.sizeGiven ? Size() : loadWindowSize(opt.dataDir);
+        // The window keeps the size it was left at, unless a screen size is asked for, and its
+        // full-screen state unless --fullscreen or --window says otherwise.
+        const WindowState last = loadWindowState(opt.stateDir);
+        Size opening = opt.sizeGiven ? Size() : last.size;
         window = WindowView::create("Pebblewick", Size(float(opt.width), float(opt.height)), true, opening);
         view = window;
         if (window) {
+            showIcon(*window, resources);
+            if (opt.fullScreen == 1 || (opt.fullScreen < 0 && last.fullScreen)) window->setFullScreen(true);
             window->onBackground = [app] { app->onBackground(); };
             window->onForeground = [app] { app->onForeground(); };
         }
@@ -152,10 +208,18 @@ int main(int argc, char** argv) {
     installDesktopHost(opt, window);
     installDesktopAds(opt, window);
     launchGame(view);
+    if (opt.mute) {
+        // For this run only: the switches read off, the stored ones stay as they are until the
+        // player presses the sound button.
+        isMusicOn = isSoundOn = false;
+        AudioEngine::getInstance().setBackgroundMusicVolume(0);
+        AudioEngine::getInstance().setEffectsVolume(0);
+        log("main", "sound and music off for this run (--mute)");
+    }
     if (opt.level > 0) openLevelForDevelopment(opt.level);
 
     const bool shotWritten = runFrames(*view, opt, opt.input.empty() ? nullptr : &input);
-    if (window) saveWindowSize(opt.dataDir, window->getWindowedSize());
+    if (window) saveWindowState(opt.stateDir, {window->getWindowedSize(), window->isFullScreen()});
     // While the window and its GL context are still there: the overlay's pictures go with it.
     uninstallDesktopAds(window);
     uninstallDesktopHost(window);

@@ -26,6 +26,22 @@ for n in 16 24 32 48 64 128 256 512; do
   [ "$(png_size "$icon")" = "${n}x${n}" ] || fail "$icon is $(png_size "$icon")"
 done
 
+# What a packager and a software centre look for.
+for f in share/man/man6/pebblewick.6.gz share/metainfo/com.pebblewick.sorting.metainfo.xml \
+  share/doc/pebblewick/LICENSE share/doc/pebblewick/COPYING share/doc/pebblewick/copyright \
+  share/doc/pebblewick/licenses/OFL-1.1.txt share/pebblewick/resources/OFL.txt; do
+  [ -s "$p/$f" ] || fail "no $f"
+done
+appstreamcli validate --pedantic --no-net "$p/share/metainfo/com.pebblewick.sorting.metainfo.xml" ||
+  fail "the metainfo does not validate"
+grep -q 'money-advertising' "$p/share/metainfo/com.pebblewick.sorting.metainfo.xml" || fail "no rating of the adverts"
+grep -qx 'StartupWMClass=pebblewick' "$p/share/applications/pebblewick.desktop" || fail "no StartupWMClass"
+grep -q '^Keywords=' "$p/share/applications/pebblewick.desktop" || fail "no Keywords"
+gzip -dc "$p/share/man/man6/pebblewick.6.gz" | grep -qF '\-\-fullscreen' || fail "the manual page misses options"
+# The font's licence sits beside it, word for word the one in the documentation.
+cmp -s "$p/share/pebblewick/resources/OFL.txt" "$p/share/doc/pebblewick/licenses/OFL-1.1.txt" || fail "OFL.txt differs"
+if find "$p" -name 'libpebblewick_jni*' | grep -q .; then fail "the phone's library was installed"; fi
+
 [ "$("$p/bin/pebblewick" --version)" = "pebblewick $version" ] || fail "--version says $("$p/bin/pebblewick" --version)"
 
 mkdir "$tmp/elsewhere"
@@ -37,4 +53,10 @@ XDG_DATA_HOME="$tmp/xdg" SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless \
 [ -f "$tmp/xdg/pebblewick/settings.sqlite" ] || fail "no store in the XDG data folder"
 # Every picture it asked for was found in the installed resources.
 if grep -i "not found\|cannot" "$tmp/run.log"; then fail "the installed program missed files"; fi
+
+# The uninstall takes every file and every folder the install made.
+cd "$tmp"
+cmake --build "$build" --target uninstall >"$tmp/uninstall.log" || { cat "$tmp/uninstall.log"; fail "uninstall failed"; }
+left=$(find "$p" -mindepth 1 | head -5)
+[ -z "$left" ] || fail "the uninstall left: $left"
 echo "install test: passed"

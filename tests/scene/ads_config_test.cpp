@@ -35,9 +35,10 @@ Strings stored(const GameDriver& g, const std::string& key) {
 
 // Launches (or relaunches) against `server`, plays the splash through and waits for the reply to
 // be handled. Real time passes for the reply, so each frame is followed by a short pause; the
-// loop is bounded. Returns what the layer printed ("Succeeded" / "Failed").
+// loop is bounded. Returns the layer's result lines in the log ("Succeeded" / "Failed").
 struct Launch {
     std::string printed;
+    std::string stdoutText;  // what went to standard output meanwhile: nothing, the log is on stderr
     bool replied = false;
 };
 
@@ -52,6 +53,7 @@ Launch launch(GameDriver* g, const AdConfigServer* server, bool trustServer = tr
     }
     GameDriver::adServerForNextBoot() = o;
     int before = linesWith(*g, "AdCounter : ");
+    const size_t logFrom = g->logs().size();
     testing::internal::CaptureStdout();
     g->relaunch();
     Launch l;
@@ -60,7 +62,12 @@ Launch launch(GameDriver* g, const AdConfigServer* server, bool trustServer = tr
         l.replied = linesWith(*g, "AdCounter : ") > before;
         if (g->now() > 3.2) usleep(2000);
     }
-    l.printed = testing::internal::GetCapturedStdout();
+    l.stdoutText = testing::internal::GetCapturedStdout();
+    const auto& lines = g->logs();
+    for (size_t i = logFrom; i < lines.size(); ++i)
+        if (lines[i].tag == "AdNetwork" && (lines[i].text == "Succeeded" || lines[i].text == "Failed"))
+            l.printed += lines[i].text + "\n";
+    EXPECT_EQ(l.stdoutText, "");
     return l;
 }
 

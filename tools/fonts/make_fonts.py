@@ -12,6 +12,9 @@ import os
 import shutil
 import sys
 
+OFL_TEXT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "licenses",
+                        "OFL-1.1.txt")
+
 FONTS = {
     "GILUBLN.TTF": ("/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", "fonts-quicksand"),
 }
@@ -28,6 +31,8 @@ def main(argv=None):
                   % (source, package), file=sys.stderr)
             return 1
         shutil.copyfile(source, os.path.join(args.out, name))
+    # The font's licence travels with it.
+    shutil.copyfile(OFL_TEXT, os.path.join(args.out, "OFL.txt"))
     print("fonts: %d written to %s" % (len(FONTS), args.out))
     return 0
 
