@@ -1,5 +1,7 @@
 // CommanBridge: the calls into the host activity, link opening and the rate popup's actions.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/ad_hook.h"
 #include "app/base/comman_bridge.h"
@@ -9,6 +11,7 @@
 #include "engine/action/action.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
+#include "screens/parental_gate.h"
 #include "screens/rate_popup.h"
 
 using twig::Engine;
@@ -50,6 +53,19 @@ void closeRatePopup() {
     scene->removeChildByName(kRatePopupName, true);
 }
 
+// Every way out of the game (links, mail, sharing) waits here for a grown-up, so no caller can
+// reach the host around the gate. With the gate off the call goes on at once, as it always did.
+void behindGate(std::function<void()> go, std::function<void()> refused = {}) {
+    ParentalGate::ask(std::move(go), std::move(refused));
+}
+
+void openLinkNow(CommanBridge* bridge, const std::string& link) {
+    if (bridge->isInternetConnected())
+        openURL(link);  // whether the device took it does not matter here
+    else
+        bridge->showNetworkErrorMessage();
+}
+
 // Mail first; a device without a mail app still has the store page.
 void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
     if (!openURL(mail) && !openURL(PW_STORE_LINK)) return;
@@ -59,9 +75,16 @@ void mailOrStorePage(CommanBridge* bridge, const std::string& mail) {
 
 }  // namespace
 
-void CommanBridge::openShareSheet(const char* path) { callVoid("sharePhoto", path ? path : ""); }
+// A refused share ends the share at once, as the host's report would.
+void CommanBridge::openShareSheet(const char* path) {
+    behindGate([file = std::string(path ? path : "")] { callVoid("sharePhoto", file.c_str()); },
+               [this] { shareDone(); });
+}
+// Saving keeps the picture on the device; sharing straight away leaves the game like the sheet.
 void CommanBridge::openSaveSheet(const char* path) { callVoid("SaveDirectPhoto", path ? path : ""); }
-void CommanBridge::openSave_Direct_Sheet(const char* path) { callVoid("ShareDirectPhoto", path ? path : ""); }
+void CommanBridge::openSave_Direct_Sheet(const char* path) {
+    behindGate([file = std::string(path ? path : "")] { callVoid("ShareDirectPhoto", file.c_str()); });
+}
 void CommanBridge::showLoadingBar() { callVoid("showLoadingBar"); }
 void CommanBridge::showExitDialog() { callVoid("showExitPop"); }
 void CommanBridge::showNetworkErrorMessage() { callVoid("showNetworkErrorMessage"); }
@@ -73,10 +96,7 @@ bool CommanBridge::isInternetConnected() {
 }
 
 void CommanBridge::openLink(const std::string& link) {
-    if (isInternetConnected())
-        openURL(link);  // whether the device took it does not matter here
-    else
-        showNetworkErrorMessage();
+    behindGate([this, link] { openLinkNow(this, link); });
 }
 
 void CommanBridge::showMoreApps() { openLink(PW_PUBLISHER_LINK); }
@@ -95,18 +115,24 @@ void CommanBridge::showReviewPopUp() {
 }
 
 void CommanBridge::giveRate() {
-    if (!openURL(PW_STORE_LINK)) return;  // popup stays, nothing stored
-    closeRatePopup();
-    SetIntUserDefault(store_keys::kReviewCancle, 1);
+    behindGate([this] {
+        if (!openURL(PW_STORE_LINK)) return;  // popup stays, nothing stored
+        closeRatePopup();
+        SetIntUserDefault(store_keys::kReviewCancle, 1);
+    });
 }
 
 void CommanBridge::contactUs() {
-    mailOrStorePage(this, mailLink("?cc=&subject=%s Review &body=Write us your valuable review"));
+    behindGate([this] {
+        mailOrStorePage(this, mailLink("?cc=&subject=%s Review &body=Write us your valuable review"));
+    });
 }
 
 void CommanBridge::openSupportMail() {
-    mailOrStorePage(this,
-                    mailLink("?cc=&subject=%s Support &body=Please write below your feedback / issue:"));
+    behindGate([this] {
+        mailOrStorePage(this,
+                        mailLink("?cc=&subject=%s Support &body=Please write below your feedback / issue:"));
+    });
 }
 
 void CommanBridge::Remove_ReviewPopUP() { closeRatePopup(); }

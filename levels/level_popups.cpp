@@ -6,7 +6,6 @@
 #include "app/base/scene_flow.h"
 #include "app/base/store_keys.h"
 #include "effects/helper_class.h"
-#include "effects/parental_gate.h"
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
@@ -116,9 +115,9 @@ void Level_Base::completeButtonPressed(int k) {
             onReplay();
             leaveAfterButton([this] { return replayScene(); });
             break;
-        // The share sheet leads to other apps: a grown-up passes the gate first.
+        // The share sheet leads to other apps: the bridge asks a grown-up before it opens.
         default:
-            ParentalGate::ask([this] { sharePicture(); });
+            sharePicture();
             break;
     }
 }

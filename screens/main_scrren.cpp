@@ -12,7 +12,6 @@
 #include "app/base/scene_flow.h"
 #include "app/base/sound_switches.h"
 #include "effects/helper_class.h"
-#include "effects/parental_gate.h"
 #include "effects/spine_helper.h"
 #include "engine/action/action.h"
 #include "engine/base/clock.h"
@@ -257,8 +256,8 @@ void Main_Scrren::openLink() {
     if (Icon_Position < 0 || size_t(Icon_Position) >= Icon_Order.size()) return;
     int k = Icon_Order[size_t(Icon_Position)];
     if (k < 1 || size_t(k) > More_App_Link.size()) return;
-    // A store link leaves the game: a grown-up passes the gate first.
-    ParentalGate::ask([link = More_App_Link[size_t(k - 1)]] { CommanBridge::getInstance()->openLink(link); });
+    // A store link leaves the game: the bridge asks a grown-up first.
+    CommanBridge::getInstance()->openLink(More_App_Link[size_t(k - 1)]);
 }
 
 void Main_Scrren::pressPulse(Node* node) {

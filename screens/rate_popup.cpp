@@ -3,7 +3,6 @@
 #include "app/base/comman_bridge.h"
 #include "app/base/globals.h"
 #include "app/base/layout.h"
-#include "effects/parental_gate.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
@@ -113,24 +112,20 @@ void RatePopup::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
 
     // The buttons count only when idle: a second tap during the jelly falls through to the tests
     // below. Each bridge call may remove this popup; it stays alive to the end of the frame.
-    // Rating and writing to us leave the game, so a grown-up passes the gate first; refused,
-    // the popup stays as after a refused link.
+    // Rating and writing to us leave the game, so the bridge asks a grown-up first; refused, the
+    // popup stays as after a refused link.
     struct Button {
         Node* node;
         void (CommanBridge::*action)();
-        bool leavesTheGame;
     };
-    const Button buttons[] = {{Contact_Btn, &CommanBridge::contactUs, true},
-                              {Rate_Btn, &CommanBridge::giveRate, true},
-                              {Close_Btn, &CommanBridge::Remove_ReviewPopUP, false}};
+    const Button buttons[] = {{Contact_Btn, &CommanBridge::contactUs},
+                              {Rate_Btn, &CommanBridge::giveRate},
+                              {Close_Btn, &CommanBridge::Remove_ReviewPopUP}};
     for (const Button& b : buttons) {
         if (!hits(b.node, p) || b.node->getNumberOfRunningActions() > 0) continue;
         bridge->playSEffect("tap button.mp3", false);
         jellyEffect(b.node);
-        if (b.leavesTheGame)
-            ParentalGate::ask([bridge, action = b.action] { (bridge->*action)(); });
-        else
-            (bridge->*b.action)();
+        (bridge->*b.action)();
         return;
     }
 

@@ -47,10 +47,10 @@ EXPECTED = (
     + ["Level_Main_%d.png" % n for n in range(1, 13)]
     + ["Common_Hint_%d.png" % n for n in range(1, 13)]
     + ["Level_Complated_Btn_%d.png" % k for k in range(1, 5)]
-    + ["Gate_Panel.png", "Gate_Title.png", "Gate_Wait.png", "Gate_Plus.png", "Gate_Equals.png",
-       "Gate_Question.png", "Gate_Lock.png"]
-    + ["Gate_Number_%d.png" % n for n in range(0, 22)]
-    + ["Gate_Answer_%d.png" % k for k in (1, 2, 3)]
+    + ["Gate_Panel.png", "Gate_Title.png", "Gate_Field.png", "Gate_Key_Ok.png",
+       "Gate_Key_Delete.png", "Gate_Lock.png"]
+    + ["Gate_Number_%d.png" % n for n in range(0, 10)]
+    + ["Gate_Key_%d.png" % n for n in range(0, 10)]
 )
 
 

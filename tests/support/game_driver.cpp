@@ -13,7 +13,6 @@
 #include "app/base/layout.h"
 #include "app/game_application.h"
 #include "app/game_runtime.h"
-#include "effects/parental_gate.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
+#include "screens/parental_gate.h"
 
 namespace fs = std::filesystem;
 using namespace twig;
