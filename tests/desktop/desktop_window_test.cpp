@@ -232,8 +232,9 @@ bool questionShown(const Picture& p, Fit f = {}) {
                    int(f.y + 168 * f.scale), 255, 250, 236, 12) > 0.8;
 }
 bool gateShown(const Picture& p, Fit f = {}) {
-    return p.share(int(f.x + 160 * f.scale), int(f.y + 78 * f.scale), int(f.x + 230 * f.scale),
-                   int(f.y + 82 * f.scale), 57, 190, 190, 20) > 0.6;
+    // The teal title band, left of the words.
+    return p.share(int(f.x + 130 * f.scale), int(f.y + 62 * f.scale), int(f.x + 190 * f.scale),
+                   int(f.y + 66 * f.scale), 45, 186, 186, 20) > 0.6;
 }
 
 TEST(DesktopWindow, TheExitQuestionIsDrawnOverTheRunningGameEscapeStaysEnterLeaves) {
