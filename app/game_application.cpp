@@ -1,6 +1,8 @@
 #include "app/game_application.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ads/ad_network.h"
 #include "app/base/comman_bridge.h"
@@ -79,13 +81,24 @@ bool GameApplication::onLaunched() {
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
     // 9. First launch. The marker and the defaults land together: a kill between them would
     // leave a store whose next launch skips the defaults and reads the sound as off for good.
-    if (!bridge->GetBoolUserDefault(store_keys::kGameLaunchFirstTime)) {
-        twig::UserDefault::getInstance().transaction([bridge] {
-            bridge->SetBoolUserDefault(store_keys::kGameLaunchFirstTime, true);
-            bridge->SetBoolUserDefault(store_keys::kMusicOn, true);
-            bridge->SetBoolUserDefault(store_keys::kSoundOn, true);
-            bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
-            for (int n = 1; n <= 12; ++n) bridge->SetIntUserDefault(store_keys::levelOpen(n), 0);
+    // A store that has the marker but lacks some defaults (an older build was cut between them)
+    // gets the missing ones on every launch; what is there stays.
+    auto& store = twig::UserDefault::getInstance();
+    const bool first = !bridge->GetBoolUserDefault(store_keys::kGameLaunchFirstTime);
+    std::vector<std::string> levels;
+    for (int n = 1; n <= 12; ++n) levels.push_back(store_keys::levelOpen(n));
+    auto missing = [&](const std::string& key) { return first || !store.hasKey(key); };
+    bool anyMissing = first || !store.hasKey(store_keys::kMusicOn) || !store.hasKey(store_keys::kSoundOn) ||
+                      !store.hasKey(store_keys::kReviewCancle);
+    for (const std::string& key : levels) anyMissing = anyMissing || !store.hasKey(key);
+    if (anyMissing) {
+        store.transaction([&] {
+            if (first) bridge->SetBoolUserDefault(store_keys::kGameLaunchFirstTime, true);
+            if (missing(store_keys::kMusicOn)) bridge->SetBoolUserDefault(store_keys::kMusicOn, true);
+            if (missing(store_keys::kSoundOn)) bridge->SetBoolUserDefault(store_keys::kSoundOn, true);
+            if (missing(store_keys::kReviewCancle)) bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
+            for (const std::string& key : levels)
+                if (missing(key)) bridge->SetIntUserDefault(key, 0);
         });
     }
     // 10. Level 1 is always open.

@@ -1,8 +1,11 @@
 #include "engine/store/user_default.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -22,8 +25,19 @@ namespace twig {
 namespace {
 
 UserDefault* s_instance = nullptr;
+std::function<void(const std::string&)> s_cannotSave;
 
 const char* const kFileName = "settings.sqlite";
+const char* const kAside = ".corrupt-";
+// Damaged files kept beside the store, newest first; each can be as big as the store was.
+const int kKeepAside = 3;
+// How long opening or writing waits for another program's lock before going on in memory: the
+// launch writes before the first frame.
+const int kBusyMs = 200;
+// While another program holds the file: how often it is tried again, and after how long the
+// player is told that the progress is not being saved.
+const double kRetrySeconds = 0.25;
+const double kTellAfterSeconds = 10;
 
 // Every value is written in its own autocommit transaction and the database runs in WAL mode
 // with synchronous=FULL: a set returns only after its log frame has been fsync'ed, so a value is
@@ -46,6 +60,51 @@ const char* const kScan = "SELECT key, type, value FROM settings NOT INDEXED";
 bool isCorruption(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The header's write version (byte 18): above 2, SQLite opens the file for reading only and no
+// write will ever land. 0 when the header cannot be read.
+int writeVersion(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    unsigned char header[20] = {};
+    ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof header) ? header[18] : 0;
+}
+
+// The n of "<store>.corrupt-<n>", or 0 when name is not one (its log and journal included).
+long asideNumber(const std::string& name, const std::string& stem) {
+    if (name.rfind(stem, 0) != 0) return 0;
+    std::string rest = name.substr(stem.size());
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        size_t len = std::char_traits<char>::length(suffix);
+        if (rest.size() > len && rest.compare(rest.size() - len, len, suffix) == 0) {
+            rest.resize(rest.size() - len);
+            break;
+        }
+    }
+    long n = 0;
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+    return r.ec == std::errc() && r.ptr == rest.data() + rest.size() && n > 0 && rest[0] != '0' ? n : 0;
+}
+
+// Makes the folder and the ones above it, readable by the user only where new.
+bool makeFolder(const std::string& folder) {
+    std::string path;
+    for (size_t at = 0; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        path = folder.substr(0, at);
+        if (path.empty()) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string trimmed(const std::string& s) {
@@ -169,7 +228,11 @@ void UserDefault::destroyInstance() {
     s_instance = nullptr;
 }
 
-UserDefault::~UserDefault() { close(); }
+UserDefault::~UserDefault() {
+    // A last look at a file another program held: its lock may be gone by now.
+    if (waiting_) retryFile();
+    close();
+}
 
 void UserDefault::close() {
     for (sqlite3_stmt** st : {&get_, &put_, &del_}) {
@@ -182,16 +245,16 @@ void UserDefault::close() {
 
 void UserDefault::open() {
     path_ = Files::getInstance().getWritableFolder() + kFileName;
-    persistent_ = inMemory_ = false;
+    persistent_ = inMemory_ = waiting_ = false;
     salvaged_.clear();
 
     std::string why;
-    OpenResult r = tryOpen(Access::Write, why);
+    OpenResult r = tryOpen(Access::Write, why, kBusyMs);
     if (r == OpenResult::Corrupt) {
         moveAside(why);
         // A file that could not be moved is still in the way; tryOpen then fails again and the
         // store reads what it can below.
-        r = tryOpen(Access::Write, why);
+        r = tryOpen(Access::Write, why, kBusyMs);
         if (r == OpenResult::Corrupt) r = OpenResult::Unavailable;
     }
     if (r == OpenResult::Ok) {
@@ -201,26 +264,30 @@ void UserDefault::open() {
     }
     // Not writable here (a read-only folder cannot even make the log's shared-memory file): read
     // what is there, so the progress on disk still shows, and keep this run's changes in memory.
-    // immutable=1 reads the main file without the lock and shared-memory files.
+    // immutable=1 reads the main file without the lock and shared-memory files. A file another
+    // program holds has been waited for once already.
+    const bool held = r == OpenResult::Busy;
     std::string cannotWrite = why;
     for (Access access : {Access::Read, Access::Immutable}) {
-        if (tryOpen(access, why) == OpenResult::Ok) {
-            keepInMemory(cannotWrite);
+        if (tryOpen(access, why, held ? 0 : kBusyMs) == OpenResult::Ok) {
+            if (held)
+                waitForFile(cannotWrite);
+            else
+                keepInMemory(cannotWrite);
             return;
         }
     }
     log("twig", "settings store %s cannot be opened (%s); settings last only for this run", path_.c_str(),
         cannotWrite.c_str());
-    std::string file = path_;
-    path_ = ":memory:";
-    if (tryOpen(Access::Write, why) != OpenResult::Ok)
-        log("twig", "settings store: no in-memory store either (%s)", why.c_str());
-    path_ = file;
-    inMemory_ = true;
-    restoreSalvaged(true);
+    std::vector<Salvaged> rows = std::move(salvaged_);
+    toMemory(std::move(rows));
+    if (held)
+        waitForFile(cannotWrite);
+    else
+        tellCannotSave(cannotWrite);
 }
 
-UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
+UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why, int busyMs) {
     close();
     int flags = access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     std::string name = path_;
@@ -232,7 +299,9 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
     auto fail = [&](int code, const std::string& reason) {
         why = reason;
         close();
-        return isCorruption(code) ? OpenResult::Corrupt : OpenResult::Unavailable;
+        return isCorruption(code) ? OpenResult::Corrupt
+               : isBusy(code)     ? OpenResult::Busy
+                                  : OpenResult::Unavailable;
     };
     // What cannot be trusted is moved aside, but its legible rows are kept first.
     auto damaged = [&](const std::string& reason) {
@@ -240,7 +309,7 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
         return fail(SQLITE_CORRUPT, reason);
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyMs);
     // Until the file checks out, closing must leave its log alone: SQLite would otherwise fold
     // the log into a damaged file or delete it before it can be moved aside with it.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -282,6 +351,13 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(rc, stepError);
     if (!problem.empty()) return damaged(problem);
+    // Sound, but no write would ever land: its rows go to a fresh file like a damaged one's.
+    if (access == Access::Write) {
+        int version = writeVersion(path_);
+        if (version > 2)
+            return damaged("SQLite only reads it: its header asks for write version " +
+                           std::to_string(version));
+    }
 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (access == Access::Write) {
@@ -292,6 +368,10 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why) {
             rc = exec(db_, kCreateTable);
             if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
         }
+        // Another program's lock shows here rather than at the launch's first write.
+        rc = exec(db_, "BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+        exec(db_, "ROLLBACK");
     }
     if (!prepareStatements() && access == Access::Write)
         return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
@@ -342,27 +422,185 @@ bool UserDefault::prepareStatements() {
            sqlite3_prepare_v2(db_, kDelete, -1, &del_, nullptr) == SQLITE_OK;
 }
 
-void UserDefault::keepInMemory(const std::string& why) {
+std::vector<UserDefault::Salvaged> UserDefault::allRows() {
+    salvage();
+    std::vector<Salvaged> rows = std::move(salvaged_);
+    salvaged_.clear();
+    return rows;
+}
+
+void UserDefault::toMemory(std::vector<Salvaged> rows) {
     // Row by row rather than page by page: a page copy would carry a header that refuses writes.
-    if (db_) salvage();
     close();
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         exec(db_, kCreateTable) != SQLITE_OK || !prepareStatements())
         report("moving to memory", sqlite3_errcode(db_));
     persistent_ = false;
     inMemory_ = true;
+    salvaged_ = std::move(rows);
+    restoreSalvaged(false);
+}
+
+void UserDefault::keepInMemory(const std::string& why) {
+    toMemory(db_ ? allRows() : std::vector<Salvaged>());
     log("twig",
         "settings store %s cannot be written (%s); progress cannot be saved, this run keeps its changes in "
         "memory",
         path_.c_str(), why.c_str());
-    restoreSalvaged(false);
+    tellCannotSave(why);
+}
+
+void UserDefault::waitForFile(const std::string& why) {
+    if (!inMemory_) toMemory(db_ ? allRows() : std::vector<Salvaged>());
+    if (waiting_) return;
+    log("twig",
+        "settings store %s is held by another program (%s); this run keeps its changes in memory and saves "
+        "them once the file is free",
+        path_.c_str(), why.c_str());
+    waiting_ = true;
+    waited_ = sinceTry_ = 0;
+}
+
+void UserDefault::fallBack(int rc, const std::string& why) {
+    if (isBusy(rc))
+        waitForFile(why);
+    else
+        keepInMemory(why);
+}
+
+void UserDefault::tellCannotSave(const std::string& why) {
+    if (told_) return;
+    told_ = true;
+    if (s_cannotSave) s_cannotSave(why);
+}
+
+void UserDefault::setCannotSaveListener(std::function<void(const std::string&)> listener) {
+    s_cannotSave = std::move(listener);
+}
+
+void UserDefault::remember(const std::string& key, const Row* value) {
+    if (!waiting_) return;
+    std::unique_ptr<Salvaged> change;
+    if (value) change.reset(new Salvaged{key, Row::typeName(value->kind), *value});
+    pending_.emplace_back(key, std::move(change));
+}
+
+void UserDefault::update(float dt) {
+    if (!s_instance || !s_instance->waiting_) return;
+    UserDefault& s = *s_instance;
+    s.waited_ += dt;
+    s.sinceTry_ += dt;
+    if (s.sinceTry_ >= kRetrySeconds) s.retryFile();
+    if (s.waiting_ && s.waited_ >= kTellAfterSeconds) s.tellCannotSave("held by another program");
+}
+
+bool UserDefault::retryFile() {
+    if (!waiting_) return persistent_;
+    sinceTry_ = 0;
+    // A look that waits for nothing: can a write begin now?
+    sqlite3* probe = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(probe, 0);
+        rc = exec(probe, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) exec(probe, "ROLLBACK");
+    }
+    sqlite3_close_v2(probe);
+    if (isBusy(rc)) return false;
+
+    std::vector<Salvaged> rows = allRows();
+    std::string why;
+    OpenResult r = tryOpen(Access::Write, why, kBusyMs);
+    // The other program may have left it damaged: then this run's values are all there is.
+    bool fresh = false;
+    if (r == OpenResult::Corrupt) {
+        moveAside(why);
+        r = tryOpen(Access::Write, why, kBusyMs);
+        fresh = true;
+    }
+    salvaged_.clear();
+    std::vector<std::pair<std::string, std::unique_ptr<Salvaged>>> changes = std::move(pending_);
+    pending_.clear();
+    if (r == OpenResult::Ok) {
+        bool ok = exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+        if (fresh)
+            for (const Salvaged& row : rows)
+                ok = ok && put(row.key, row.type.c_str(), row.value) == SQLITE_DONE;
+        else
+            for (const auto& [key, change] : changes)
+                ok = ok &&
+                     (change ? put(key, change->type.c_str(), change->value) : erase(key)) == SQLITE_DONE;
+        ok = ok && exec(db_, "COMMIT") == SQLITE_OK;
+        if (ok) {
+            persistent_ = true;
+            inMemory_ = false;
+            waiting_ = false;
+            log("twig", "settings store %s is free again; saved the %zu changes of this run", path_.c_str(),
+                fresh ? rows.size() : changes.size());
+            flush();
+            return true;
+        }
+        rc = sqlite3_errcode(db_);
+        why = sqlite3_errmsg(db_);
+        exec(db_, "ROLLBACK");
+        r = isBusy(rc) ? OpenResult::Busy : OpenResult::Unavailable;
+    }
+    toMemory(std::move(rows));
+    if (r == OpenResult::Busy) {
+        // Taken again in the meantime: the changes go on waiting.
+        pending_ = std::move(changes);
+        return false;
+    }
+    waiting_ = false;
+    log("twig",
+        "settings store %s cannot be written (%s); progress cannot be saved, this run keeps its changes in "
+        "memory",
+        path_.c_str(), why.c_str());
+    tellCannotSave(why);
+    return false;
+}
+
+void UserDefault::remakeIfGone() {
+    if (!persistent_ || inTransaction_ || !db_) return;
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
+    // The open file still reads (it is only unlinked), but nothing written to it would be found
+    // again: this run's values go whole into a new file where the old one was.
+    std::vector<Salvaged> rows = allRows();
+    std::string folder = fs::path(path_).parent_path().string();
+    std::string why = "its folder cannot be made again";
+    OpenResult r = OpenResult::Unavailable;
+    if (folder.empty() || makeFolder(folder)) r = tryOpen(Access::Write, why, kBusyMs);
+    if (r == OpenResult::Ok) {
+        log("twig",
+            "settings store %s was removed while the game ran; made it again with the %zu values of this run",
+            path_.c_str(), rows.size());
+        salvaged_ = std::move(rows);
+        restoreSalvaged(false);
+        flush();
+        return;
+    }
+    toMemory(std::move(rows));
+    log("twig",
+        "settings store %s was removed and cannot be made again (%s); progress cannot be saved, this run "
+        "keeps "
+        "its changes in memory",
+        path_.c_str(), why.c_str());
+    tellCannotSave(why);
 }
 
 void UserDefault::moveAside(const std::string& why) {
     close();
     std::error_code ec;
-    for (int n = 1; n < 100000; ++n) {
-        std::string target = path_ + ".corrupt-" + std::to_string(n);
+    // Numbered after the newest one kept, so the numbers tell the order even once old ones go.
+    const fs::path dir = fs::path(path_).parent_path();
+    const std::string stem = fs::path(path_).filename().string() + kAside;
+    long next = 1;
+    for (auto it = fs::directory_iterator(dir.empty() ? "." : dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        next = std::max(next, asideNumber(it->path().filename().string(), stem) + 1);
+    for (long n = next; n < next + 100000; ++n) {
+        std::string target = path_ + kAside + std::to_string(n);
         // link() fails instead of replacing an existing name, so an earlier copy is never lost
         // even if two processes race; rename() is the fallback where hard links are refused.
         bool moved = false;
@@ -384,10 +622,28 @@ void UserDefault::moveAside(const std::string& why) {
         fs::remove(path_ + "-shm", ec);
         log("twig", "settings store %s is unreadable (%s); moved it to %s and started on defaults",
             path_.c_str(), why.c_str(), target.c_str());
+        pruneAside();
         return;
     }
     log("twig", "settings store %s is unreadable (%s) and could not be moved aside", path_.c_str(),
         why.c_str());
+}
+
+void UserDefault::pruneAside() {
+    std::error_code ec;
+    const fs::path dir = fs::path(path_).parent_path();
+    const std::string stem = fs::path(path_).filename().string() + kAside;
+    std::map<long, std::vector<fs::path>, std::greater<long>> byNumber;
+    for (auto it = fs::directory_iterator(dir.empty() ? "." : dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (long n = asideNumber(it->path().filename().string(), stem)) byNumber[n].push_back(it->path());
+    int kept = 0;
+    for (auto& [n, files] : byNumber) {
+        if (++kept <= kKeepAside) continue;
+        // A link is removed itself, never what it points at.
+        for (const fs::path& f : files) fs::remove(f, ec);
+        log("twig", "settings store: removed the old damaged copy %s%ld", stem.c_str(), n);
+    }
 }
 
 void UserDefault::report(const char* what, int rc) {
@@ -461,7 +717,7 @@ void UserDefault::apply(const char* what, const std::function<int()>& change) {
     if (rc == SQLITE_DONE) return;
     std::string why = sqlite3_errmsg(db_);
     if (inTransaction_) {
-        if (!transactionFailed_) transactionError_ = why;
+        if (!transactionFailed_) transactionError_ = why, transactionRc_ = rc;
         transactionFailed_ = true;
         return;
     }
@@ -469,13 +725,24 @@ void UserDefault::apply(const char* what, const std::function<int()>& change) {
         report(what, rc);
         return;
     }
-    keepInMemory(why);
+    fallBack(rc, why);
     rc = change();
     if (rc != SQLITE_DONE) report(what, rc);
 }
 
 void UserDefault::write(const std::string& key, const Row& value) {
+    remakeIfGone();
     apply("write", [&] { return put(key, Row::typeName(value.kind), value); });
+    remember(key, &value);
+}
+
+int UserDefault::erase(const std::string& key) {
+    if (!del_) return SQLITE_MISUSE;
+    sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(del_);
+    sqlite3_reset(del_);
+    sqlite3_clear_bindings(del_);
+    return rc;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool def) {
@@ -596,17 +863,13 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    apply("delete", [&] {
-        if (!del_) return SQLITE_MISUSE;
-        sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        int rc = sqlite3_step(del_);
-        sqlite3_reset(del_);
-        sqlite3_clear_bindings(del_);
-        return rc;
-    });
+    remakeIfGone();
+    apply("delete", [&] { return erase(key); });
+    remember(key, nullptr);
 }
 
 void UserDefault::transaction(const std::function<void()>& writes) {
+    if (!inTransaction_) remakeIfGone();
     if (!db_ || inTransaction_ || exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
         // Nested, or a file that refuses even to begin: the writes move the store to memory
         // themselves on their first failure.
@@ -617,14 +880,15 @@ void UserDefault::transaction(const std::function<void()>& writes) {
     transactionFailed_ = false;
     writes();
     inTransaction_ = false;
-    if (!transactionFailed_ && exec(db_, "COMMIT") == SQLITE_OK) return;
+    int rc = transactionFailed_ ? transactionRc_ : exec(db_, "COMMIT");
+    if (!transactionFailed_ && rc == SQLITE_OK) return;
     std::string why = transactionFailed_ ? transactionError_ : sqlite3_errmsg(db_);
     exec(db_, "ROLLBACK");
     if (inMemory_) {
         log("twig", "settings store: a group of writes failed: %s", why.c_str());
         return;
     }
-    keepInMemory(why);
+    fallBack(rc, why);
     writes();
 }
 

@@ -16,15 +16,24 @@
 // table's exact definition). A file that is not a sound store (not SQLite, damaged, another schema
 // or other tables) is renamed to "settings.sqlite.corrupt-<n>" with the first unused n and a fresh
 // store is created; whatever rows of its settings table can still be read are copied into the fresh
-// one, so a damaged index or page costs no progress that is still legible.
+// one, so a damaged index or page costs no progress that is still legible. A file SQLite will only
+// read (its header asks for a newer writer) counts as damaged too: it would never be written
+// again. The last three files moved aside are kept; older ones are removed.
 //
-// When the store cannot be written (a read-only file or folder, a full disk, a file locked by
-// another program) it says so once in the log and goes on in memory from what it could read: the
-// run keeps its changes, the file keeps what it had. When no file can be opened at all the store
+// When the store cannot be written (a read-only file or folder, a full disk) it says so once in the
+// log, tells the cannot-save listener once, and goes on in memory from what it could read: the run
+// keeps its changes, the file keeps what it had. When no file can be opened at all the store
 // starts empty in memory for this run.
+//
+// A file locked by another program is waited for only a moment; the run goes on in memory, tries
+// the file again every frame-quarter second (update()) and, once it is free, writes this run's
+// changes into it and goes on there. A store file removed while the game runs (its folder
+// deleted) is noticed at the next write: the folder and the file are made again and the values
+// of this run written whole.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +67,17 @@ public:
     const std::string& getFilePath() const { return path_; }
     // False when the file cannot be written and values only live until the process ends.
     bool isPersistent() const { return persistent_; }
+    // True while another program holds the file and the store waits to take it.
+    bool isWaitingForFile() const { return waiting_; }
+    // Tries at once to take a file another program held; true when the store is on file again.
+    bool retryFile();
+
+    // Called on the game thread with the store's frame time: retries a held file now and then.
+    // Does nothing without a store or with nothing to wait for.
+    static void update(float dt);
+    // Told once a run, with the reason, when the values of this run cannot be saved: the file
+    // cannot be written, or another program has held it for a long while.
+    static void setCannotSaveListener(std::function<void(const std::string& why)> listener);
 
 private:
     struct Row;
@@ -69,19 +89,34 @@ private:
     void close();
     // Opens path_ and checks it is our store; fills why with the reason when it is not, and keeps
     // the legible rows of a damaged one in salvaged_.
-    enum class OpenResult { Ok, Corrupt, Unavailable };
+    enum class OpenResult { Ok, Corrupt, Unavailable, Busy };
     enum class Access { Write, Read, Immutable };
-    OpenResult tryOpen(Access access, std::string& why);
+    OpenResult tryOpen(Access access, std::string& why, int busyMs);
     void salvage();
     // Writes the rows salvage() kept into the store now open; tells the log when asked.
     void restoreSalvaged(bool tell);
     bool prepareStatements();
     void moveAside(const std::string& why);
-    // Carries on in memory from what the file holds; logs why once.
+    // Removes all but the newest kept-aside files.
+    void pruneAside();
+    // Every row of the store now open, as stored.
+    std::vector<Salvaged> allRows();
+    // A fresh in-memory store holding rows.
+    void toMemory(std::vector<Salvaged> rows);
+    // Carries on in memory from what the file holds; logs why once and tells the listener.
     void keepInMemory(const std::string& why);
+    // The file is held by another program: carries on in memory and waits for it.
+    void waitForFile(const std::string& why);
+    // Falls back to memory after a change the file refused with rc.
+    void fallBack(int rc, const std::string& why);
+    void tellCannotSave(const std::string& why);
+    // The file was removed under the open store: makes it again from this run's values.
+    void remakeIfGone();
+    void remember(const std::string& key, const Row* value);
     bool fetch(const std::string& key, Row& row);
     // Binds and runs the upsert; returns SQLite's result.
     int put(const std::string& key, const char* type, const Row& value);
+    int erase(const std::string& key);
     void write(const std::string& key, const Row& value);
     // Runs one change (returning SQLite's result); when the file refuses it, outside a transaction
     // the store moves to memory and runs it again there, inside one the commit is called off.
@@ -97,8 +132,14 @@ private:
     bool inMemory_ = false;
     bool inTransaction_ = false;
     bool transactionFailed_ = false;
+    int transactionRc_ = 0;
     std::string transactionError_;
     std::vector<Salvaged> salvaged_;
+    bool waiting_ = false;
+    bool told_ = false;
+    double waited_ = 0, sinceTry_ = 0;
+    // The changes made while waiting for the file, by key (no value: deleted).
+    std::vector<std::pair<std::string, std::unique_ptr<Salvaged>>> pending_;
 };
 
 }  // namespace twig

@@ -2,6 +2,7 @@
 // the volume rules and a damaged store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
+#include "engine/store/user_default.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/screen_layout.h"
 
@@ -150,6 +152,64 @@ TEST(LaunchStore, LevelOneOpensEvenWhenTheStoreSaysOtherwise) {
     CommanBridge::getInstance()->SetIntUserDefault("Is_Level_Open_1", 0);
     g.relaunch();
     EXPECT_EQ(g.storeInt("Is_Level_Open_1"), 1);
+}
+
+// A store with the first-launch marker but without some defaults (an older build was cut between
+// them): the missing ones are filled at launch, whatever the marker says, and what is there stays.
+TEST(LaunchStore, MissingDefaultsAreFilledWhateverTheMarkerSays) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> dropped;
+    };
+    std::vector<std::string> levels;
+    for (int n = 1; n <= 12; ++n) levels.push_back("Is_Level_Open_" + std::to_string(n));
+    const Case cases[] = {
+        {"only the marker", {"isMusicOn", "isSoundOn", "isReviewCancle"}},
+        {"no switches", {"isMusicOn", "isSoundOn"}},
+        {"no sound switch", {"isSoundOn"}},
+        {"no review answer", {"isReviewCancle"}},
+        {"no level keys", levels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDriver g;
+        auto* bridge = CommanBridge::getInstance();
+        bridge->SetIntUserDefault("Is_Level_Open_3", 1);
+        bridge->SetIntUserDefault("isReviewCancle", 1);
+        std::vector<std::string> dropped = c.dropped;
+        if (std::string(c.name) == "only the marker")
+            dropped.insert(dropped.end(), levels.begin(), levels.end());
+        g.relaunchWith([&](const std::string&) {
+            for (const std::string& key : dropped) UserDefault::getInstance().deleteValueForKey(key);
+            UserDefault::getInstance().flush();
+            UserDefault::destroyInstance();
+        });
+        EXPECT_TRUE(g.storeBool("isGameLaunchFirstTime"));
+        EXPECT_TRUE(g.storeBool("isMusicOn"));
+        EXPECT_TRUE(g.storeBool("isSoundOn"));
+        EXPECT_TRUE(isMusicOn);
+        EXPECT_TRUE(isSoundOn);
+        EXPECT_FLOAT_EQ(AudioEngine::getInstance().getBackgroundMusicVolume(), 0.01f);
+        EXPECT_FLOAT_EQ(AudioEngine::getInstance().getEffectsVolume(), 0.5f);
+        for (const std::string& key : levels) EXPECT_TRUE(g.storeHas(key)) << key;
+        EXPECT_EQ(g.storeInt("Is_Level_Open_1"), 1);
+        bool levelsDropped = std::find(dropped.begin(), dropped.end(), "Is_Level_Open_3") != dropped.end();
+        EXPECT_EQ(g.storeInt("Is_Level_Open_3"), levelsDropped ? 0 : 1) << "an unlocked level stays open";
+        bool reviewDropped = std::find(dropped.begin(), dropped.end(), "isReviewCancle") != dropped.end();
+        EXPECT_TRUE(g.storeHas("isReviewCancle"));
+        EXPECT_EQ(g.storeInt("isReviewCancle"), reviewDropped ? 0 : 1);
+    }
+    // A player who switched the sound off keeps it off.
+    GameDriver g;
+    GameApplication::setMusicStatus(false);
+    GameApplication::setSoundStatus(false);
+    g.relaunchWith([](const std::string&) {
+        UserDefault::getInstance().deleteValueForKey("Is_Level_Open_7");
+        UserDefault::destroyInstance();
+    });
+    EXPECT_FALSE(g.storeBool("isMusicOn"));
+    EXPECT_FALSE(g.storeBool("isSoundOn"));
+    EXPECT_TRUE(g.storeHas("Is_Level_Open_7"));
 }
 
 TEST(LaunchStore, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {

@@ -541,27 +541,29 @@ TEST_F(StoreTest, GroupedWritesAreAllOrNothingAcrossAKill) {
     EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
 }
 
-// A file SQLite will only read (its header asks for a newer writer): the progress shows, the run
-// keeps its changes, the file keeps what it had, and the problem is told once.
-TEST_F(StoreTest, AReadOnlyFileShowsItsProgressAndKeepsTheRunsChanges) {
+// A file SQLite will only read (its header asks for a newer writer) would never take a write
+// again: its rows go to a fresh file, it is kept aside as found, and the progress is saved again.
+TEST_F(StoreTest, AFileSQLiteOnlyReadsIsSalvagedIntoAFreshOne) {
     writeProgress(2);
     std::string bytes = readFile(path());
+    ASSERT_GE(bytes.size(), 100u);
     bytes[18] = 3;  // write version
     writeFile(path(), bytes);
 
     expectProgress(2);
+    EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-1")), bytes) << "kept aside as found";
+    EXPECT_EQ(countContaining(lines_, "kept the 15 values"), 1);
+    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 0);
     store().setIntegerForKey("Is_Level_Open_3", 1);
     store().transaction([&] { store().setIntegerForKey("Is_Level_Open_4", 1); });
-    store().setBoolForKey("isMusicOn", false);
     store().flush();
-    expectProgress(4);
-    EXPECT_FALSE(store().getBoolForKey("isMusicOn", true));
-    EXPECT_FALSE(store().isPersistent());
-    EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
-    EXPECT_EQ(countContaining(lines_, "failed"), 0);
     relaunch();
-    EXPECT_EQ(readFile(path()), bytes);
-    expectProgress(2);
+    expectProgress(4);
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_LE(static_cast<unsigned char>(readFile(path())[18]), 2) << "the new file takes writes";
+    EXPECT_EQ(countContaining(lines_, "failed"), 0);
 }
 
 namespace {
@@ -646,40 +648,207 @@ TEST_F(StoreTest, AFullDiskLosesNothingWrittenBefore) {
     relaunch();
 }
 
-// Another program holds the write lock: the game reads on, plays on in memory, and what the
-// file had stays.
-TEST_F(StoreTest, AStoreLockedByAnotherProgramPlaysOnInMemory) {
-    writeProgress(3);
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path().c_str(), &db);
-        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        char c = rc == SQLITE_OK ? 'L' : 'x';
-        (void)!write(fromChild[1], &c, 1);
-        (void)!read(toChild[0], &c, 1);  // hold the lock until the test is done
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(fromChild[0], &c, 1), 1);
-    ASSERT_EQ(c, 'L');
+namespace {
 
-    expectProgress(3);
+// Another program holding the store's write lock, in a process of its own, from the moment the
+// constructor returns until release() or, with holdSeconds, until that time has passed.
+class OtherProgramLock {
+public:
+    OtherProgramLock(const std::string& file, bool rollbackJournal, double holdSeconds = 0) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            // In a rollback journal an exclusive lock keeps readers out too; in WAL only writers.
+            if (rollbackJournal) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            char c = rc == SQLITE_OK ? 'L' : 'x';
+            (void)!write(fromChild[1], &c, 1);
+            if (holdSeconds > 0)
+                usleep(static_cast<useconds_t>(holdSeconds * 1e6));
+            else
+                (void)!read(toChild[0], &c, 1);
+            _exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        toChild_ = toChild[1];
+        char c = 0;
+        locked_ = read(fromChild[0], &c, 1) == 1 && c == 'L';
+        ::close(fromChild[0]);
+    }
+    ~OtherProgramLock() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (toChild_ >= 0) {
+            (void)!write(toChild_, "q", 1);
+            ::close(toChild_);
+            toChild_ = -1;
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    bool locked_ = false;
+};
+
+// Plays frames of the store's time until pred holds; the wall-clock bound only keeps a broken
+// store from hanging the suite.
+bool framesUntil(const std::function<bool()>& pred) {
+    for (int i = 0; i < 4000; ++i) {
+        if (pred()) return true;
+        UserDefault::update(1.0f / 60);
+        usleep(5000);
+    }
+    return pred();
+}
+
+}  // namespace
+
+// Another program holds the write lock: the game reads on and plays on in memory; once the lock
+// is gone the run's changes land in the file, with nothing of the file's lost.
+TEST_F(StoreTest, AStoreLockedByAnotherProgramIsTakenOnceFree) {
+    for (bool rollback : {false, true}) {
+        SCOPED_TRACE(rollback ? "rollback journal" : "write-ahead log");
+        writeProgress(3);
+        OtherProgramLock lock(path(), rollback);
+        ASSERT_TRUE(lock.locked());
+
+        expectProgress(3);
+        store().setIntegerForKey("Is_Level_Open_4", 1);
+        store().transaction([&] { store().setIntegerForKey("Is_Level_Open_5", 1); });
+        store().deleteValueForKey("AdScaleRatio");
+        expectProgress(5);
+        EXPECT_FALSE(store().isPersistent());
+        EXPECT_TRUE(store().isWaitingForFile());
+        EXPECT_EQ(countContaining(lines_, "held by another program"), 1);
+        EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 0);
+        for (int i = 0; i < 3; ++i) UserDefault::update(1.0f);
+        EXPECT_TRUE(store().isWaitingForFile()) << "still held";
+
+        lock.release();
+        EXPECT_TRUE(framesUntil([] { return UserDefault::getInstance().isPersistent(); }));
+        EXPECT_FALSE(store().isWaitingForFile());
+        EXPECT_EQ(
+            query(path(), "SELECT value FROM settings WHERE key IN ('Is_Level_Open_4', 'Is_Level_Open_5')"),
+            (std::vector<std::vector<std::string>>{{"1"}, {"1"}}))
+            << "on disk while the game still runs";
+        EXPECT_EQ(query(path(), "SELECT count(*) FROM settings WHERE key = 'AdScaleRatio'"),
+                  (std::vector<std::vector<std::string>>{{"0"}}));
+        store().setIntegerForKey("Is_Level_Open_6", 1);
+        relaunch();
+        expectProgress(6);
+        EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+        EXPECT_TRUE(store().isPersistent());
+        relaunch();
+        for (auto& f : filesNamed("settings.sqlite")) fs::remove(path(f));
+        lines_.clear();
+    }
+}
+
+// The run ends while the other program still holds the file, which lets go a moment later:
+// closing the store takes its last chance.
+TEST_F(StoreTest, AStoreStillHeldAtTheEndSavesWhenItIsFreeByThen) {
+    writeProgress(1);
+    OtherProgramLock lock(path(), false);
+    ASSERT_TRUE(lock.locked());
+    store().setIntegerForKey("Is_Level_Open_2", 1);
+    EXPECT_TRUE(store().isWaitingForFile());
+    lock.release();
+    relaunch();
+    expectProgress(2);
+}
+
+// Held for long, the player is told once that the progress is not being saved.
+TEST_F(StoreTest, AStoreHeldForLongIsToldOnce) {
+    int told = 0;
+    UserDefault::setCannotSaveListener([&](const std::string&) { ++told; });
+    writeProgress(1);
+    {
+        OtherProgramLock lock(path(), false);
+        ASSERT_TRUE(lock.locked());
+        store().setIntegerForKey("Is_Level_Open_2", 1);
+        for (int i = 0; i < 20; ++i) UserDefault::update(0.25f);
+        EXPECT_EQ(told, 0) << "five seconds is not long";
+        for (int i = 0; i < 40; ++i) UserDefault::update(0.25f);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(store().isWaitingForFile()) << "and it still waits";
+    }
+    UserDefault::setCannotSaveListener(nullptr);
+}
+
+// The data folder removed while the game runs: the next write makes it again, with every value of
+// the run, so nothing written afterwards is lost in silence.
+TEST_F(StoreTest, AFolderRemovedWhileRunningIsMadeAgainAtTheNextWrite) {
+    std::string data = path("data/pebblewick");
+    Files::getInstance().setWritableFolder(data);
+    writeProgress(2);
+    store().setIntegerForKey("Is_Level_Open_3", 1);
+    fs::remove_all(path("data"));
+    ASSERT_FALSE(fs::exists(data));
+
     store().setIntegerForKey("Is_Level_Open_4", 1);
-    store().setIntegerForKey("Is_Level_Open_5", 1);
+    EXPECT_TRUE(fs::exists(data + "/settings.sqlite"));
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_EQ(countContaining(lines_, "was removed while the game ran"), 1);
+    store().transaction([&] { store().setIntegerForKey("Is_Level_Open_5", 1); });
+    store().flush();
+    EXPECT_EQ(query(data + "/settings.sqlite", "SELECT value FROM settings WHERE key = 'Is_Level_Open_5'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    relaunch();
     expectProgress(5);
+    EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+    EXPECT_EQ(store().getFloatForKey("AdScaleRatio"), 1.0f);
+    EXPECT_EQ(fs::status(path("data")).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "made for the user alone";
+}
+
+// Where the folder cannot be made again the run goes on in memory and the player is told once.
+TEST_F(StoreTest, AFolderRemovedThatCannotBeMadeAgainIsToldOnce) {
+    std::vector<std::string> told;
+    UserDefault::setCannotSaveListener([&](const std::string& why) { told.push_back(why); });
+    std::string data = path("data");
+    Files::getInstance().setWritableFolder(data);
+    writeProgress(2);
+    store().setIntegerForKey("Is_Level_Open_3", 1);
+    fs::remove_all(data);
+    writeFile(data, "a file where the folder was");
+
+    store().setIntegerForKey("Is_Level_Open_4", 1);
+    store().deleteValueForKey("Is_Level_Open_2");
+    store().setIntegerForKey("Is_Level_Open_2", 1);
+    expectProgress(4);
     EXPECT_FALSE(store().isPersistent());
     EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(readFile(data), "a file where the folder was");
+    UserDefault::setCannotSaveListener(nullptr);
+}
 
-    (void)!write(toChild[1], "q", 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
-    relaunch();
-    expectProgress(3);
-    EXPECT_TRUE(store().isPersistent());
+// Damaged files are kept aside, but only the last three: each can be as big as the store was.
+TEST_F(StoreTest, TheFourthDamagedFileRemovesTheFirst) {
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        writeFile(path(), "damaged store number " + std::to_string(n) + std::string(200, '!'));
+        if (n == 1) writeFile(path("settings.sqlite-wal"), "the first one's log");
+        EXPECT_FALSE(store().hasKey("isMusicOn"));
+        relaunch();
+        fs::remove(path());
+        for (auto& f : filesNamed("settings.sqlite-")) fs::remove(path(f));
+    }
+    std::vector<std::string> kept;
+    for (auto& n : filesNamed("settings.sqlite.corrupt-")) kept.push_back(n);
+    EXPECT_EQ(kept, (std::vector<std::string>{"settings.sqlite.corrupt-3", "settings.sqlite.corrupt-4",
+                                              "settings.sqlite.corrupt-5"}));
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-5")).rfind("damaged store number 5", 0), 0u);
+    EXPECT_EQ(readFile(path("settings.sqlite.corrupt-3")).rfind("damaged store number 3", 0), 0u);
+    EXPECT_EQ(countContaining(lines_, "removed the old damaged copy"), 2);
 }
