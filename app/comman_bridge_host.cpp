@@ -88,6 +88,7 @@ void CommanBridge::openSave_Direct_Sheet(const char* path) {
 void CommanBridge::showLoadingBar() { callVoid("showLoadingBar"); }
 void CommanBridge::showExitDialog() { callVoid("showExitPop"); }
 void CommanBridge::showNetworkErrorMessage() { callVoid("showNetworkErrorMessage"); }
+void CommanBridge::showSaveErrorMessage() { callVoid("showSaveErrorMessage"); }
 
 bool CommanBridge::isInternetConnected() {
     HostBridge* h = hostBridge();

@@ -1,5 +1,6 @@
 #include "app/game_runtime.h"
 
+#include "app/base/comman_bridge.h"
 #include "app/game_application.h"
 #include "effects/pixel_collision.h"
 #include "engine/base/files.h"
@@ -10,10 +11,18 @@
 
 using twig::Engine;
 
+namespace {
+// The owner of the store's frame hook.
+int s_storeHook;
+}  // namespace
+
 GameApplication* startGame(const GameFiles& files) {
     auto& fileUtils = twig::Files::getInstance();
     fileUtils.setResourceSource(files.resources);
     fileUtils.setWritableFolder(files.writableDir);
+    // The log alone reaches no player: the host shows the note, once a run.
+    twig::UserDefault::setCannotSaveListener(
+        [](const std::string&) { CommanBridge::getInstance()->showSaveErrorMessage(); });
     GameApplication* app = pebblewick_main();
     app->initGLContextAttrs();
     return app;
@@ -21,6 +30,10 @@ GameApplication* startGame(const GameFiles& files) {
 
 void launchGame(twig::PlatformView* view) {
     Engine::getInstance().setView(view);
+    // A store another program holds is tried again between frames, never during the launch.
+    auto& scheduler = Engine::getInstance().getScheduler();
+    scheduler.removeUpdateHook(&s_storeHook);
+    scheduler.addUpdateHook(&s_storeHook, 500, [](float dt) { twig::UserDefault::update(dt); });
     if (GameApplication* app = pebblewick_application()) app->onLaunched();
 }
 

@@ -36,6 +36,8 @@ public:
     void showLoadingBar();
     void showExitDialog();
     void showNetworkErrorMessage();
+    // The host's note that this run's progress cannot be saved (a toast on the phone).
+    void showSaveErrorMessage();
     bool isInternetConnected();
     // Opens the link when the host reports a network, else shows the host's network message.
     void openLink(const std::string& link);

@@ -94,6 +94,8 @@ bool DesktopHost::callStaticVoid(const char* method, const char* signature, cons
     } else if (is(signature, "()V") && is(method, "showNetworkErrorMessage")) {
         twig::log("desktop", "No network connection");
         say("No network connection. Please try again later.");
+    } else if (is(signature, "()V") && is(method, "showSaveErrorMessage")) {
+        say("Progress cannot be saved.");
     } else {
         return false;
     }

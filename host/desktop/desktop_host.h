@@ -6,6 +6,7 @@
 //   showExitPop                    yes/no question; yes asks the program to quit
 //   showLoadingBar                 an indicator that goes away by itself after a moment
 //   showNetworkErrorMessage        a note that there is no network
+//   showSaveErrorMessage           a note that this run's progress cannot be saved
 //   isConnected                    true unless started with --offline
 //   openURL                        xdg-open, in the background, the link as one argument
 // The host-side ad networks are not here: their methods count as missing (the program puts the

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,29 @@ TEST(DesktopOverlay, ASavedPictureIsSaidInANoteAndTheShareEndsAtOnce) {
               0u)
         << d.overlay.toastText();
     d.draw();
+}
+
+// The data folder taken away under the running game, with a file where it was: the music
+// button's write cannot be saved, and the window says so once, over the menu that plays on.
+TEST(DesktopOverlay, ProgressThatCannotBeSavedIsSaidOnceInANote) {
+    Desk d;
+    Main_Scrren* menu = pw_front_test::readyMenu(d.g);
+    ASSERT_NE(menu, nullptr);
+    std::filesystem::remove_all(d.g.dataDir());
+    std::ofstream(d.g.dataDir()) << "a file where the data folder was";
+    d.g.advance(0.5);
+    pw_front_test::tapNode(d.g, menu->Music_Btn);
+    EXPECT_FALSE(isMusicOn) << "the switch works for this run";
+    ASSERT_TRUE(d.overlay.toastShown());
+    EXPECT_EQ(d.overlay.toastText(), "Progress cannot be saved.");
+    d.drawFrames(10);
+    EXPECT_TRUE(d.g.advanceUntil([&] { return !d.overlay.toastShown(); }, 10));
+    d.g.advance(0.5);
+    pw_front_test::tapNode(d.g, menu->Music_Btn);
+    EXPECT_TRUE(isMusicOn);
+    d.g.step(30);
+    EXPECT_FALSE(d.overlay.toastShown()) << "said once a run";
+    EXPECT_EQ(d.g.findLayer<Main_Scrren>(), menu);
 }
 
 // Leaving from the menu: the back key asks, the game keeps running, and only yes leaves.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -224,6 +225,25 @@ TEST_F(JniBridge, EveryHostOperationReachesItsJavaMethodWithItsSignatureAndText)
         EXPECT_EQ(b->isInternetConnected(), on);
     }
     EXPECT_EQ(g->storeInt("isReviewCancle"), 0) << "refused links store nothing";
+}
+
+// The data folder gone under the running game, a file where it was: the host activity is asked
+// once to tell the player that the progress cannot be saved, however many writes follow.
+TEST_F(JniBridge, ProgressThatCannotBeSavedReachesTheHostActivityOnce) {
+    auto* b = CommanBridge::getInstance();
+    std::filesystem::remove_all(g->dataDir());
+    std::ofstream(g->dataDir()) << "a file where the data folder was";
+    b->SetIntUserDefault("Is_Level_Open_2", 1);
+    auto calls = takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "showSaveErrorMessage");
+    EXPECT_EQ(calls[0].signature, "()V");
+    EXPECT_EQ(calls[0].arg, std::nullopt);
+    EXPECT_EQ(g->storeInt("Is_Level_Open_2"), 1) << "the run keeps it";
+    b->SetIntUserDefault("Is_Level_Open_3", 1);
+    b->SetBoolUserDefault("isMusicOn", false);
+    g->step(30);
+    EXPECT_TRUE(takeCalls().empty()) << "once a run";
 }
 
 TEST_F(JniBridge, TextBeyondTheBasicPlaneAndBrokenBytesArriveAsJavaText) {

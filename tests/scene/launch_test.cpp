@@ -1,6 +1,8 @@
 // Launching the game: the layout of every screen shape, the store on first and later launches,
 // the volume rules and a damaged store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "engine/store/user_default.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/screen_layout.h"
+#include "tests/support/store_lock.h"
 
 using namespace twig;
 using namespace pw_test;
@@ -210,6 +213,53 @@ TEST(LaunchStore, MissingDefaultsAreFilledWhateverTheMarkerSays) {
     EXPECT_FALSE(g.storeBool("isMusicOn"));
     EXPECT_FALSE(g.storeBool("isSoundOn"));
     EXPECT_TRUE(g.storeHas("Is_Level_Open_7"));
+}
+
+// Another program holds the store when the game starts and lets go two seconds later: the game
+// plays on meanwhile, and the progress it made lands on disk once the file is free.
+TEST(LaunchStore, AStoreHeldAtLaunchIsTakenOnceFreeWithTheProgressMade) {
+    GameDriver g;
+    std::unique_ptr<OtherProgramLock> lock;
+    g.relaunchWith([&](const std::string& dir) {
+        lock = std::make_unique<OtherProgramLock>(dir + "/settings.sqlite", false, 2.0);
+    });
+    ASSERT_TRUE(lock->locked());
+    EXPECT_TRUE(UserDefault::getInstance().isWaitingForFile());
+    EXPECT_EQ(g.storeInt("Is_Level_Open_1"), 1);
+    g.step(2);
+    ASSERT_NE(Engine::getInstance().getRunningScene(), nullptr) << "the first frames are drawn meanwhile";
+    // What finishing level 1 writes.
+    CommanBridge::getInstance()->SetIntUserDefault("Is_Level_Open_2", 1);
+    auto onDisk = [&] {
+        sqlite3* db = nullptr;
+        int value = -1;
+        if (sqlite3_open_v2((g.dataDir() + "/settings.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'Is_Level_Open_2'", -1, &st,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                value = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value == 1;
+    };
+    EXPECT_FALSE(onDisk());
+    // Game frames until the file has it; the bound on real time only stops a broken store from
+    // hanging the suite.
+    for (int i = 0; i < 2000 && !UserDefault::getInstance().isPersistent(); ++i) {
+        g.step();
+        usleep(5000);
+    }
+    EXPECT_TRUE(UserDefault::getInstance().isPersistent());
+    EXPECT_TRUE(onDisk()) << "while the game still runs";
+    EXPECT_TRUE(g.logContains("is free again"));
+    EXPECT_TRUE(g.host().callsOf("showSaveErrorMessage").empty()) << "nothing was lost: no note";
+    lock->release();
+    g.relaunch();
+    EXPECT_EQ(g.storeInt("Is_Level_Open_2"), 1);
+    EXPECT_TRUE(g.storeBool("isMusicOn"));
 }
 
 TEST(LaunchStore, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {

@@ -13,6 +13,7 @@ const std::vector<std::pair<std::string, std::string>>& RecordingHost::knownMeth
         {"showExitPop", "()V"},
         {"showLoadingBar", "()V"},
         {"showNetworkErrorMessage", "()V"},
+        {"showSaveErrorMessage", "()V"},
         {"showApplovinFullAd", "()Z"},
         {"showApplovinRewardAd", "()Z"},
         {"appLovinBannerLoad", "()V"},

@@ -21,8 +21,10 @@
 #include "engine/base/log.h"
 #include "engine/store/user_default.h"
 #include "tests/support/files.h"
+#include "tests/support/store_lock.h"
 
 namespace fs = std::filesystem;
+using pw_test::OtherProgramLock;
 using pw_test::readFile;
 using twig::Files;
 using twig::UserDefault;
@@ -649,56 +651,6 @@ TEST_F(StoreTest, AFullDiskLosesNothingWrittenBefore) {
 }
 
 namespace {
-
-// Another program holding the store's write lock, in a process of its own, from the moment the
-// constructor returns until release() or, with holdSeconds, until that time has passed.
-class OtherProgramLock {
-public:
-    OtherProgramLock(const std::string& file, bool rollbackJournal, double holdSeconds = 0) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            sqlite3* db = nullptr;
-            sqlite3_open(file.c_str(), &db);
-            // In a rollback journal an exclusive lock keeps readers out too; in WAL only writers.
-            if (rollbackJournal) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-            int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-            char c = rc == SQLITE_OK ? 'L' : 'x';
-            (void)!write(fromChild[1], &c, 1);
-            if (holdSeconds > 0)
-                usleep(static_cast<useconds_t>(holdSeconds * 1e6));
-            else
-                (void)!read(toChild[0], &c, 1);
-            _exit(0);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        toChild_ = toChild[1];
-        char c = 0;
-        locked_ = read(fromChild[0], &c, 1) == 1 && c == 'L';
-        ::close(fromChild[0]);
-    }
-    ~OtherProgramLock() { release(); }
-    bool locked() const { return locked_; }
-    void release() {
-        if (toChild_ >= 0) {
-            (void)!write(toChild_, "q", 1);
-            ::close(toChild_);
-            toChild_ = -1;
-        }
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    bool locked_ = false;
-};
 
 // Plays frames of the store's time until pred holds; the wall-clock bound only keeps a broken
 // store from hanging the suite.
