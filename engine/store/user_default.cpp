@@ -17,6 +17,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
+#include "engine/base/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -92,19 +93,6 @@ long asideNumber(const std::string& name, const std::string& stem) {
     long n = 0;
     auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
     return r.ec == std::errc() && r.ptr == rest.data() + rest.size() && n > 0 && rest[0] != '0' ? n : 0;
-}
-
-// Makes the folder and the ones above it, readable by the user only where new.
-bool makeFolder(const std::string& folder) {
-    std::string path;
-    for (size_t at = 0; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        path = folder.substr(0, at);
-        if (path.empty()) continue;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string trimmed(const std::string& s) {
@@ -568,9 +556,12 @@ void UserDefault::remakeIfGone() {
     // again: this run's values go whole into a new file where the old one was.
     std::vector<Salvaged> rows = allRows();
     std::string folder = fs::path(path_).parent_path().string();
-    std::string why = "its folder cannot be made again";
+    std::string why;
     OpenResult r = OpenResult::Unavailable;
-    if (folder.empty() || makeFolder(folder)) r = tryOpen(Access::Write, why, kBusyMs);
+    if (folder.empty() || ensurePrivateFolder(folder, &why))
+        r = tryOpen(Access::Write, why, kBusyMs);
+    else
+        why = "its folder cannot be made again: " + why;
     if (r == OpenResult::Ok) {
         log("twig",
             "settings store %s was removed while the game ran; made it again with the %zu values of this run",
