@@ -1,5 +1,6 @@
 #include "levels/level_base.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -51,6 +52,22 @@ Vec2 Level_Base::parkPosition() {
 
 Vec2 Level_Base::dragPoint(Vec2 P) const { return {P.x, P.y + kDragOffset * layout::fy()}; }
 
+Vec2 Level_Base::whollyOnScreen(Vec2 at) const {
+    Sprite* drag = pickedDragPicture();
+    if (!drag) return at;
+    Size visible = Engine::getInstance().getVisibleSize();
+    Vec2 lo = Game_Layer->worldToLocal(Vec2(0, 0));
+    Vec2 hi = Game_Layer->worldToLocal(Vec2(visible.width, visible.height));
+    Rect box = drag->getBoundingBox();
+    Vec2 pos = drag->getPosition();
+    float left = pos.x - box.getMinX(), right = box.getMaxX() - pos.x;
+    float below = pos.y - box.getMinY(), above = box.getMaxY() - pos.y;
+    auto keep = [](float v, float min, float max) {
+        return min > max ? (min + max) / 2 : std::clamp(v, min, max);
+    };
+    return {keep(at.x, lo.x + left, hi.x - right), keep(at.y, lo.y + below, hi.y - above)};
+}
+
 // --- Set-up -------------------------------------------------------------------------------------
 
 bool Level_Base::init() {
@@ -64,16 +81,16 @@ bool Level_Base::init() {
 
     // 2
     Touch_Listener = TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
-        onTouchBegan(t.front());
-    };
+    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
     Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) {
-        onTouchMoved(t.front());
+        if (Touch* finger = pickingFinger(t)) onTouchMoved(finger);
     };
     Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) {
-        onTouchEnded(t.front());
+        if (Touch* finger = pickingFinger(t)) onTouchEnded(finger);
     };
-    Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { onTouchCancelled(); };
+    Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) {
+        if (pickingFinger(t)) onTouchCancelled();
+    };
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
 
@@ -233,19 +250,36 @@ void Level_Base::setTouche(float dt) {
 
 // --- Touches ------------------------------------------------------------------------------------
 
-void Level_Base::onTouchBegan(Touch* touch) {
+Touch* Level_Base::pickingFinger(const std::vector<Touch*>& touches) const {
+    if (Picked_Slot == 0) return nullptr;
+    for (Touch* t : touches)
+        if (t->getId() == Picked_Finger) return t;
+    return nullptr;
+}
+
+void Level_Base::onTouchesBegan(const std::vector<Touch*>& touches) {
+    for (Touch* t : touches)
+        if (onTouchBegan(t)) return;
+}
+
+bool Level_Base::onTouchBegan(Touch* touch) {
     Vec2 G = touch->getLocation();
-    if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
-    if (touchPopups(G)) return;
+    if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return true;
+    if (touchPopups(G)) return true;
 
     if (Setting_Btn->getBoundingBox().containsPoint(worldToLocal(G))) {
         pressButton(Setting_Btn);
         setToucheOff(kButtonDelay);
         leaveAfterButton(scene_flow::backFromLevel);
-        return;
+        return true;
     }
 
+    if (Picked_Slot != 0) return false;
     pickUp(Game_Layer->worldToLocal(G));
+    // The finger that picked the picture owns it: the others neither move, drop nor cancel it.
+    if (Picked_Slot == 0) return false;
+    Picked_Finger = touch->getId();
+    return true;
 }
 
 void Level_Base::pickUp(Vec2 P) {
@@ -288,7 +322,18 @@ void Level_Base::onTouchEnded(Touch* touch) {
         badDrop();
         return;
     }
-    decideDrop(Game_Layer->worldToLocal(touch->getLocation()));
+    // The lift may come a few points from the last move: the picture goes where the finger let
+    // go and is judged there.
+    Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
+    if (Sprite* drag = pickedDragPicture()) {
+        Vec2 at = dragPoint(P);
+        // A picture that stays where it is let go stays wholly on the screen: one dragged past
+        // the edge is pulled back in and judged there.
+        if (content_->drop == DropStyle::StayWhereDropped) at = whollyOnScreen(at);
+        drag->setPosition(at);
+        P = Vec2(at.x, at.y - kDragOffset * layout::fy());
+    }
+    decideDrop(P);
 }
 
 // The system took the touch away (the app went to the background, say): the finger never let
@@ -327,7 +372,7 @@ void Level_Base::decideDrop(Vec2 P) {
     }
     Sprite* drag = pickedDragPicture();
     Sprite* source = pickedSourcePicture();
-    Drop_Point = dragPoint(P);
+    Drop_Point = drag->getPosition();
     Create_Objects(Picked_Item);
     drag->setPosition(parkPosition());
     source->setPosition(parkPosition());

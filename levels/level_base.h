@@ -65,6 +65,8 @@ public:
     int Next_Panel = 0;
     int Picked_Slot = 0;
     int Picked_Item = 0;
+    // The finger that picked the picture in hand; only it moves, drops or cancels it.
+    intptr_t Picked_Finger = 0;
     twig::Vec2 Home_Pos;
     int Placed_Count = 0;
     unsigned Start_Vocal_Id = 0;
@@ -188,12 +190,18 @@ protected:
 
     // The picture in hand sits here, 60 points above the finger at P.
     twig::Vec2 dragPoint(twig::Vec2 P) const;
+    // The nearest point to `at` where the picture in hand is wholly on the screen.
+    twig::Vec2 whollyOnScreen(twig::Vec2 at) const;
     // Where the last picture was let go (the drag picture's place), for Create_Objects.
     twig::Vec2 Drop_Point;
 
 private:
     void buildPieces(bool early);
-    void onTouchBegan(twig::Touch* touch);
+    void onTouchesBegan(const std::vector<twig::Touch*>& touches);
+    // True when the touch was taken (a popup, a button, a pick-up, or the gate's start-up).
+    bool onTouchBegan(twig::Touch* touch);
+    // The finger holding the picture in hand among `touches`, or nullptr.
+    twig::Touch* pickingFinger(const std::vector<twig::Touch*>& touches) const;
     void onTouchMoved(twig::Touch* touch);
     void onTouchEnded(twig::Touch* touch);
     void onTouchCancelled();

@@ -87,6 +87,14 @@ void Level_Eleven::pickUp(Vec2 P) {
     Main_Item[size_t(c)]->setPosition(dragPoint(P));
 }
 
+// A picture taken while it popped in comes back as it would have been by now: full size. Stopping
+// its actions stops the growing too, and a speck of it would stay.
+void Level_Eleven::badDrop() {
+    Sprite* shown = pickedSourcePicture();
+    Level_Base::badDrop();
+    if (shown) shown->setScale(1.0f);
+}
+
 Sprite* Level_Eleven::pickedDragPicture() const {
     return Picked_Slot > 0 ? Main_Item[size_t(Picked_Slot)] : nullptr;
 }

@@ -43,4 +43,5 @@ protected:
     twig::Sprite* pickedSourcePicture() const override;
     twig::Vec2 placedPoint(int item) const override;
     std::optional<float> placedScale(int item) const override;
+    void badDrop() override;
 };

@@ -170,6 +170,13 @@ class LevelSeven(unittest.TestCase):
                 with self.subTest(object=o["object"], board=k):
                     self.assertTrue(inside(placed_box("Level_7_Main_Item_%d.png" % o["object"], pos), frame))
 
+    def test_an_object_is_one_size_on_the_shelf_and_in_its_frame(self):
+        """The big one in the hand is the big one on its frame: a size reads as that size."""
+        for o in content(7)["rules"]["objects"]:
+            k = o["object"]
+            with self.subTest(object=k):
+                self.assertEqual(load("Level_7_Panel_Item_%d.png" % k).size, load("Level_7_Main_Item_%d.png" % k).size)
+
     def test_sizes_read_apart(self):
         """Big, middle and small differ by at least a fifth; the small one is still big
         enough for a small finger."""

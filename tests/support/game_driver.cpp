@@ -156,8 +156,7 @@ Vec2 GameDriver::worldCenter(const Node* n) {
     return n->localToWorld(Vec2(s.width / 2, s.height / 2));
 }
 
-static void sendTouch(PlatformView* v, int phase, Vec2 px) {
-    intptr_t id = 0;
+static void sendTouch(PlatformView* v, int phase, Vec2 px, intptr_t id) {
     float x = px.x, y = px.y;
     switch (phase) {
         case 0:
@@ -166,15 +165,19 @@ static void sendTouch(PlatformView* v, int phase, Vec2 px) {
         case 1:
             v->handleTouchesMove(1, &id, &x, &y);
             break;
-        default:
+        case 2:
             v->handleTouchesEnd(1, &id, &x, &y);
+            break;
+        default:
+            v->handleTouchesCancel(1, &id, &x, &y);
             break;
     }
 }
 
-void GameDriver::touchDownWorld(Vec2 p) { sendTouch(view_, 0, worldToPixels(p)); }
-void GameDriver::touchMoveWorld(Vec2 p) { sendTouch(view_, 1, worldToPixels(p)); }
-void GameDriver::touchUpWorld(Vec2 p) { sendTouch(view_, 2, worldToPixels(p)); }
+void GameDriver::touchDownWorld(Vec2 p, intptr_t finger) { sendTouch(view_, 0, worldToPixels(p), finger); }
+void GameDriver::touchMoveWorld(Vec2 p, intptr_t finger) { sendTouch(view_, 1, worldToPixels(p), finger); }
+void GameDriver::touchUpWorld(Vec2 p, intptr_t finger) { sendTouch(view_, 2, worldToPixels(p), finger); }
+void GameDriver::touchCancelWorld(Vec2 p, intptr_t finger) { sendTouch(view_, 3, worldToPixels(p), finger); }
 
 void GameDriver::tapWorld(Vec2 p) {
     touchDownWorld(p);

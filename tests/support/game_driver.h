@@ -1,6 +1,7 @@
 // Boots the whole game headless on virtual time and plays it like a child would: taps, drags and
 // key presses, in design points (the 1136 x 640 frame), view points or device pixels.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,9 +71,13 @@ public:
     void tapView(float x, float y);
     void tapWorld(twig::Vec2 p);
     void tapPixels(float x, float y);
-    void touchDownWorld(twig::Vec2 p);
-    void touchMoveWorld(twig::Vec2 p);
-    void touchUpWorld(twig::Vec2 p);
+    // `finger` tells the fingers of a hand apart; a finger is down from its down to its up or
+    // cancel.
+    void touchDownWorld(twig::Vec2 p, intptr_t finger = 0);
+    void touchMoveWorld(twig::Vec2 p, intptr_t finger = 0);
+    void touchUpWorld(twig::Vec2 p, intptr_t finger = 0);
+    // The system takes the finger away (an incoming call, say).
+    void touchCancelWorld(twig::Vec2 p, intptr_t finger = 0);
     // Drags from a to b in world points over `frames` frames of moves, then lifts.
     void dragWorld(twig::Vec2 a, twig::Vec2 b, int frames = 6);
     void dragDesign(twig::Vec2 a, twig::Vec2 b, int frames = 6);

@@ -31,7 +31,7 @@ def level_entry(content, n):
     return lv
 
 
-BIN_KINDS = ("basket", "shape", "zone", "board", "size", "count", "box")
+BIN_KINDS = ("basket", "shape", "zone", "board", "size", "frame", "count", "box")
 
 
 def level_colour(n):
@@ -341,6 +341,34 @@ def size_board(ctx, size, colour, x, y, w, h):
     return ix, iy, iw, ih
 
 
+FRAME_W, FRAME_H = 300, 282   # Level 7's frames (level7.py)
+
+
+def size_frame(ctx, x, y, w, h):
+    """Level 7's frames, all alike: wood round a cream inside, standing on the
+    rectangle's bottom. Returns the inside (x, y, w, h), where the object shows
+    in its size."""
+    fw = min(w, h * FRAME_W / FRAME_H)
+    fh = fw * FRAME_H / FRAME_W
+    bx, by = x + (w - fw) / 2, y + h - fh
+    wood, dark = (0.86, 0.58, 0.32), (0.58, 0.36, 0.18)
+    kit.rounded_rect(ctx, bx, by, fw, fh, fw * 0.11)
+    ctx.set_source(kit.vgrad(by, by + fh, [(0, kit.shade(wood, 1.2)), (1, wood)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*dark)
+    ctx.set_line_width(max(2, fw * 0.013))
+    ctx.stroke()
+    m = fw * 0.075
+    ix, iy, iw, ih = bx + m, by + m, fw - 2 * m, fh - 2 * m
+    kit.rounded_rect(ctx, ix, iy, iw, ih, fw * 0.06)
+    ctx.set_source(kit.vgrad(iy, iy + ih, [(0, (1.0, 0.99, 0.94)), (1, (1.0, 0.93, 0.80))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*dark)
+    ctx.set_line_width(max(1.5, fw * 0.01))
+    ctx.stroke()
+    return ix, iy, iw, ih
+
+
 def count_box(ctx, count, colour, x, y, w, h):
     bx, by, bw, bh, br = board_frame(ctx, x, y, w, h, colour)
     ctx.save()
@@ -413,6 +441,8 @@ def draw_bin(ctx, b, x, y, w, h, with_example=False):
     if kind == "size":
         ix, iy, iw, ih = size_board(ctx, b["size"], kit.NAMED_COLOURS[b["colour"]], x, y, w, h)
         return (ix, iy, iw, ih)
+    if kind == "frame":
+        return size_frame(ctx, x, y, w, h)
     if kind == "count":
         count_box(ctx, b["count"], kit.NAMED_COLOURS[b["colour"]], x, y, w, h)
         return (x, y, w, h)
@@ -423,6 +453,8 @@ def draw_bin(ctx, b, x, y, w, h, with_example=False):
 
 
 def example_size(b, base):
+    if b["kind"] == "frame":
+        return base * b["size"]
     return base * (0.55 + 0.45 * b["size"]) if b["kind"] == "size" else base
 
 
@@ -458,7 +490,9 @@ def scene(ctx, level, x, y, w, h, with_examples=True):
         if with_examples and b["kind"] != "basket":
             size = example_size(b, min(cw * 0.8, h * 0.42))
             bx, by, bw_, bh_ = box
-            if b["kind"] == "size":
+            if b["kind"] in ("size", "frame"):
+                if b["kind"] == "frame":
+                    size = min(bw_, bh_) * 0.92 * b["size"]
                 put(ctx, b["example"], bx + bw_ / 2, by + bh_ / 2, min(size, bw_ * 0.9))
             else:
                 put(ctx, b["example"], cx + cw / 2, y + h * 0.24, size)
@@ -523,7 +557,12 @@ def hint(ctx, level, x, y, w, h):
         cx = x + i * (cw + gap)
         size = example_size(b, min(cw * 0.70, h * 0.40))
         bin_top = y + h * 0.50
-        draw_bin(ctx, b, cx, bin_top, cw, y + h - bin_top)
+        box = draw_bin(ctx, b, cx, bin_top, cw, y + h - bin_top)
+        if b["kind"] == "frame":
+            # The same object in the same size on its frame as above it, as in the level.
+            bx, by, bw_, bh_ = box
+            size = min(size, min(bw_, bh_) * 0.92 * b["size"])
+            put(ctx, b["example"], bx + bw_ / 2, by + bh_ / 2, size)
         put(ctx, b["example"], cx + cw / 2, y + h * 0.19, size)
         arrow(ctx, cx + cw / 2, y + h * 0.19 + size * 0.45 + 2, cx + cw / 2,
               bin_top + (4 if b["kind"] != "basket" else h * 0.1), width=5)

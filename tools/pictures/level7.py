@@ -7,8 +7,10 @@ import kit
 import levelkit
 import scenery as sc
 
-BOARD_ITEM = 228          # the object in a frame at full size
-PANEL_ITEM = 150          # the object on the shelf at full size
+# One size for the object in a frame and on the shelf: the big one in the hand is the big one
+# on its frame, so a size reads as that size wherever the child looks.
+BOARD_ITEM = 168          # the object in a frame at full size
+PANEL_ITEM = BOARD_ITEM   # the object on the shelf at full size
 BOARD_W, BOARD_H = 300, 282
 PANEL_W, PANEL_H = 580, 172
 WALL = (0.74, 0.92, 0.90)
