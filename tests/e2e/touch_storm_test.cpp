@@ -1,9 +1,9 @@
 // A touch storm on every scene, as a crowd of small children would give it: random taps, drags
 // from the panel to anywhere, several fingers at once, touches the system takes away, back keys,
 // trips to the background and relaunches on the same data folder, over many virtual minutes and
-// from a printed seed (PW_STORM_SEED replays one). Throughout: the running scene is a known one,
-// every picture of a level is in a slot, in hand, placed or waiting (none lost, none doubled),
-// the store always opens and no level once open is closed again. Under the asan preset the
+// from fixed seeds, each printed (PW_STORM_SEED storms from another). Throughout: the running scene
+// is a known one, every picture of a level is in a slot, in hand, placed or waiting (none lost,
+// none doubled), the store always opens and no level once open is closed again. Under the asan preset the
 // sanitisers watch every step and the leak check runs at exit.
 #include <gtest/gtest.h>
 
@@ -299,11 +299,30 @@ private:
     bool sawScene_ = false;
 };
 
-TEST(TouchStorm, EveryScene) {
-    unsigned seed = std::random_device{}();
-    if (const char* s = std::getenv("PW_STORM_SEED")) seed = unsigned(std::stoul(s));
+// The suite storms from fixed seeds, so that a failure comes back on the next run. PW_STORM_SEED
+// storms from that one seed instead; the long run in bench/ (pw_storm_long) draws fresh ones.
+std::vector<unsigned> stormSeeds() {
+    if (const char* s = std::getenv("PW_STORM_SEED")) return {unsigned(std::stoul(s))};
+#ifdef PW_STORM_FRESH_SEEDS
+    std::vector<unsigned> fresh;
+    int runs = std::getenv("PW_STORM_RUNS") ? std::atoi(std::getenv("PW_STORM_RUNS")) : 5;
+    std::random_device device;
+    for (int k = 0; k < runs; ++k) fresh.push_back(device());
+    return fresh;
+#else
+    return {20270102u, 1234567u, 3141592653u};
+#endif
+}
+
+class TouchStormSeed : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(TouchStormSeed, EveryScene) {
+    const unsigned seed = GetParam();
     std::printf("touch storm seed %u (replay: PW_STORM_SEED=%u)\n", seed, seed);
     std::fflush(stdout);  // a crash must not take the seed with it
+    // Every failure names the seed and how to storm from it again.
+    SCOPED_TRACE("touch storm seed " + std::to_string(seed) + ", replay: PW_STORM_SEED=" +
+                 std::to_string(seed) + " tests/e2e_tests --gtest_filter='*TouchStormSeed*'");
     // Minutes of storm per scene entered; PW_STORM_MINUTES makes it longer.
     double minutes = std::getenv("PW_STORM_MINUTES") ? std::stod(std::getenv("PW_STORM_MINUTES")) : 0.5;
 
@@ -396,6 +415,9 @@ TEST(TouchStorm, EveryScene) {
                 storm.tally().size());
     EXPECT_GE(storm.tally().size(), 8u) << "the storm should have reached most scenes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TouchStormSeed, ::testing::ValuesIn(stormSeeds()),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace
 
