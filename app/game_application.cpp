@@ -58,28 +58,26 @@ bool GameApplication::onLaunched() {
     auto& engine = Engine::getInstance();
     auto* bridge = CommanBridge::getInstance();
 
-    // 1-2. View size and visible area; 5-6. the fit of the frame.
+    // The layout is fixed once, from the frame the view has at launch.
     twig::PlatformView* view = engine.getView();
     if (!view) {
-        // 3. The host normally gives us a view; make one if it did not.
+        // The host normally gives us a view; make one if it did not.
         view = twig::createWindowView("dodadovud", twig::Size(1136, 640));
         if (view) engine.setView(view);
     }
     twig::Size frame = view ? view->getFrameSize() : twig::Size(1136, 640);
     layout::compute(frame.width, frame.height);
-    // 4.
     engine.setFrameInterval(1.0f / 60);
     bool fixedWidth = designResolutionScale >= deviceResolutionScale;
     if (view)
         view->setDesignResolutionSize(
             1136, 640,
             fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH : twig::ResolutionPolicy::FIXED_HEIGHT);
-    // 7.
     engine.setContentScaleFactor(1);
 
-    // 8. Every launch.
+    // Every launch starts with the whole height: a banner shrinks it again when it comes.
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
-    // 9. First launch. The marker and the defaults land together: a kill between them would
+    // First launch. The marker and the defaults land together: a kill between them would
     // leave a store whose next launch skips the defaults and reads the sound as off for good.
     // A store that has the marker but lacks some defaults (an older build was cut between them)
     // gets the missing ones on every launch; what is there stays.
@@ -101,17 +99,16 @@ bool GameApplication::onLaunched() {
                 if (missing(key)) bridge->SetIntUserDefault(key, 0);
         });
     }
-    // 10. Level 1 is always open.
+    // Level 1 is always open.
     bridge->SetIntUserDefault(store_keys::levelOpen(1), 1);
-    // 11.
+    // A rate popup held back ("2") lasts one launch: it may show again from this one on.
     if (bridge->GetIntUserDefault(store_keys::kReviewCancle) == 2)
         bridge->SetIntUserDefault(store_keys::kReviewCancle, 0);
-    // 12.
+    // The sound switches as the child left them.
     isMusicOn = bridge->GetBoolUserDefault(store_keys::kMusicOn);
     setMusicStatus(isMusicOn);
     isSoundOn = bridge->GetBoolUserDefault(store_keys::kSoundOn);
     setSoundStatus(isSoundOn);
-    // 13.
     engine.runFirstScene(scene_flow::atLaunch());
     return true;
 }

@@ -76,10 +76,10 @@ bool Level_Base::init() {
     Item_Count = content_->itemCount();
     Slot_Count = int(content_->slots.size());
 
-    // 1
+    // The hint picture and its spoken prompt read the level from here.
     Which_Phase = number_;
 
-    // 2
+    // One finger counts: the first touch of each event.
     Touch_Listener = TouchListener::create();
     Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
     Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) {
@@ -94,55 +94,49 @@ bool Level_Base::init() {
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
 
-    // 3
+    // Clicks, sparkles and the hint hand, over everything but the popups.
     Helper_Layer = helper_class::create();
     addChild(Helper_Layer, kHelperZ);
     Helper_Layer->setPosition(GameLayerPositionX, GameLayerPositionY);
     Helper_Layer->Hint_main();
 
-    // 4
     Bg = Sprite::create(content_->backgroundFile);
     Bg->setPosition(layout::viewPoint(568, 320));
     Bg->setScale(layout::uniformScale());
     addChild(Bg, 0);
     if (content_->backgroundHidden) Bg->setVisible(false);
 
-    // 5
+    // The field: the game layer with the early pieces first, then the level's own.
     Game_Layer = Layer::create();
     addChild(Game_Layer, 0);
     Game_Layer->setPosition(layout::gameLayerOffset());
     buildPieces(true);
     createField();
 
-    // 6
+    // The order of the pictures; the first Slot_Count of it fill the panel.
     Rendom_generated();
     Next_Panel = Slot_Count;
 
-    // 7, 8
     createPanel();
 
-    // 9
+    // Target pictures are counted from 1.
     Target_Item.assign(size_t(Item_Count) + 1, nullptr);
     createContent();
 
-    // 10
     Setting_Btn = Sprite::create("Setting_2.png");
     Setting_Btn->setScale(layout::uniformScale());
     Setting_Btn->setPosition(layout::viewPoint(56, 592));
     addChild(Setting_Btn, 10);
 
-    // 11
     auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
 
-    // 12
     if (!skipsHint()) Create_Hint();
 
-    // 13: while Bg runs this, touches and the back key are ignored.
+    // While Bg runs this, touches and the back key are ignored.
     Bg->runAction(Wait::create(kStartGate));
 
-    // 14
     addAdSpace(this);
     return true;
 }

@@ -131,8 +131,8 @@ protected:
         scene->addChild(level);
         return scene;
     }
-    // Reads the content file and builds the level (set-up steps 1 to 14); false, with a log line,
-    // when the file is missing or broken: the level then does not open.
+    // Reads the content file and builds the level; false, with a log line, when the file is
+    // missing or broken: the level then does not open.
     virtual bool init();
 
     // How the level moves on after a good drop.
@@ -150,9 +150,9 @@ protected:
     // Hooks ----------------------------------------------------------------------------------
     // Pieces of the field made right after the game layer (after the "early" pieces).
     virtual void createField() {}
-    // The panel strip, its slots and the pictures (set-up steps 7 and 8).
+    // The panel strip, its slots and the pictures.
     virtual void createPanel();
-    // Bins with their tags, targets, Cooldown_Node and Completion_Node (step 9); levels that add
+    // Bins with their tags, targets, Cooldown_Node and Completion_Node; levels that add
     // nodes of their own call this first.
     virtual void createContent();
     // True where the level opens without its hint popup.

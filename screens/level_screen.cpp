@@ -79,11 +79,11 @@ void Level_Screen::init() {
     auto* bridge = CommanBridge::getInstance();
     auto& dispatcher = Engine::getInstance().getEventDispatcher();
 
-    // 1. Level 7 starts over each time the child comes here.
+    // Level 7 starts over each time the child comes here.
     Is_Level_Seven = false;
     Level_Seven_Count = 0;
 
-    // 2.
+    // Only the start of a touch does anything here.
     Touch_Listener = TouchListener::create();
     Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
         if (!t.empty()) onTouchBegan(t.front());
@@ -93,27 +93,25 @@ void Level_Screen::init() {
     dispatcher.addEventListenerWithSceneGraphPriority(Touch_Listener, this);
     Touch_Listener->setEnabled(true);
 
-    // 3.
+    // Clicks and sparkles.
     Helper_Layer = helper_class::create();
     addChild(Helper_Layer, kHelperZ);
     Helper_Layer->setPosition(GameLayerPositionX, GameLayerPositionY);
     Helper_Layer->Hint_main();
 
-    // 4.
     Bg = Sprite::create("Level_Bg.png");
     Bg->setPosition(layout::viewPoint(568, 320));
     Bg->setScale(layout::uniformScale());
     addChild(Bg, 0);
 
-    // 5.
     Game_Layer = Layer::create();
     Game_Layer->setPosition(layout::gameLayerOffset());
     addChild(Game_Layer, 0);
 
-    // 6.
+    // The page to open on.
     Remembered_Level = Which_Phase;
 
-    // 7.
+    // Every card with its lock, shown until the store has the level open.
     int highestOpen = 0;
     for (int n = 1; n <= kCards; ++n) {
         Sprite* card = Sprite::create(cardFile(n));
@@ -131,13 +129,12 @@ void Level_Screen::init() {
         Lock[n - 1] = lock;
     }
 
-    // 8. Page 2 uses the same six places.
+    // Page 2 uses the same six places.
     for (int i = 0; i < kCards; ++i) {
         Vec2 p = kPlaces[i % kPerPage];
         Card[i]->setPosition(layout::designPoint(p.x, p.y));
     }
 
-    // 9.
     Next_Btn = Sprite::create(kNextFile);
     Next_Btn->setPosition(layout::designPoint(1031, 309));
     Next_Btn->setOpacity(kActive);
@@ -147,7 +144,7 @@ void Level_Screen::init() {
     Previous_Btn->setOpacity(kInactive);
     Game_Layer->addChild(Previous_Btn);
 
-    // 10. Coming back from level 7 to 12 opens on the page that holds it.
+    // Coming back from level 7 to 12 opens on the page that holds it.
     bool secondPage = unsigned(Remembered_Level - 1) > 5u;
     Next_Btn->setOpacity(secondPage ? kInactive : kActive);
     Previous_Btn->setOpacity(secondPage ? kActive : kInactive);
@@ -158,21 +155,18 @@ void Level_Screen::init() {
         card->runAction(grow(0.25f + 0.2f * float(k)));
     }
 
-    // 11.
     Home_Btn = Sprite::create(kHomeFile);
     Home_Btn->setScale(layout::uniformScale());
     Home_Btn->setPosition(layout::viewPoint(56, 592));
     addChild(Home_Btn, 0);
 
-    // 12.
     auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
     dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
 
-    // 13. While the background runs this, touches and the back key are ignored.
+    // While the background runs this, touches and the back key are ignored.
     Bg->runAction(Wait::create(kStartGate));
 
-    // 14.
     addAdSpace(this);
 
     // The level a child most likely opens next; a card pressed asks for its own at once.
@@ -216,10 +210,9 @@ void Level_Screen::turnPage(int toPage) {
 }
 
 void Level_Screen::onTouchBegan(Touch* touch) {
-    // 1.
     if (isReviewRunning || Bg->getNumberOfRunningActions() > 0) return;
 
-    // 2.
+    // Only the start of a touch does anything here.
     Vec2 L = worldToLocal(touch->getLocation());
     if (hits(Home_Btn, L)) {
         press(Home_Btn);
@@ -232,10 +225,10 @@ void Level_Screen::onTouchBegan(Touch* touch) {
         return;
     }
 
-    // 3.
+    // Clicks and sparkles.
     Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
 
-    // 4, 5. A dimmed button lets the touch go on to the cards.
+    // A dimmed button lets the touch go on to the cards.
     if (hits(Next_Btn, P) && Next_Btn->getOpacity() == kActive) {
         press(Next_Btn);
         setToucheOff(kPageGate);
@@ -249,7 +242,7 @@ void Level_Screen::onTouchBegan(Touch* touch) {
         return;
     }
 
-    // 6. Locked cards stay silent.
+    // Locked cards stay silent.
     for (int n = 1; n <= kCards; ++n) {
         Sprite* card = Card[n - 1];
         if (!hits(card, P) || Lock[n - 1]->isVisible()) continue;

@@ -23,22 +23,22 @@ Scene* Loading_Screen::createScene() { return NodeFactory::sceneWith<Loading_Scr
 Loading_Screen* Loading_Screen::create() { return NodeFactory::create<Loading_Screen>(); }
 
 void Loading_Screen::init() {
-    // 1. Same look as the splash screen.
+    // Same look as the splash screen.
     bar_ = addLoadingLook(this);
 
-    // 2. The level select takes over the moment the bar is full.
+    // The level select takes over the moment the bar is full.
     bar_->runAction(Sequence::create(ProgressFromTo::create(kBarTime, 0, 100), Call::create([] {
                                          Engine::getInstance().replaceScene(scene_flow::afterLoading());
                                      })));
 
-    // 3. Whatever the rate popup left behind, the next screen must take touches.
+    // Whatever the rate popup left behind, the next screen must take touches.
     isReviewRunning = false;
 
-    // 4.
+    // An interstitial, shortly before the bar is full.
     runAction(Sequence::create(Wait::create(kAdDelay),
                                Call::create([] { AdNetwork::getInstance()->showFullAd(); })));
 
-    // 5. Hangs just below the bottom edge.
+    // Hangs just below the bottom edge.
     addAdSpace(this);
 
     // The level select's pictures are decoded while the bar fills.

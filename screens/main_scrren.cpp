@@ -102,12 +102,12 @@ void Main_Scrren::init() {
     auto& dispatcher = Engine::getInstance().getEventDispatcher();
     const float u = layout::uniformScale();
 
-    // 1.
+    // Clicks and sparkles.
     Helper_Layer = helper_class::create();
     addChild(Helper_Layer, kHelperZ);
     Helper_Layer->Hint_main();
 
-    // 2.
+    // Only the start of a touch does anything here.
     auto* touches = TouchListener::create();
     touches->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
         if (!t.empty()) onTouchBegan(t.front());
@@ -119,7 +119,6 @@ void Main_Scrren::init() {
     keys->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
     dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
 
-    // 3.
     Bg = Sprite::create("MS_Bg.png");
     Bg->setPosition(layout::viewPoint(568, 320));
     Bg->setScale(u);
@@ -128,7 +127,6 @@ void Main_Scrren::init() {
     Game_Layer->setPosition(layout::gameLayerOffset());
     addChild(Game_Layer);
 
-    // 4-6.
     // The characters share the skeleton data the splash screen read into the cache.
     Girl = Spine_Helper::createFromCache("Girl.atlas");
     Girl->setScale(1.0f);
@@ -148,21 +146,20 @@ void Main_Scrren::init() {
     Game_Layer->addChild(Tiger);
     runIdleAlternation(Tiger);
 
-    // 7.
     Title = Sprite::create("MS_Title.png");
     Title->setAnchorPoint(Vec2(0.5f, 0.0f));
     Title->setScale(1.0f);
     Title->setPosition(layout::viewPoint(582, 383));
     addChild(Title, kTitleZ);
 
-    // 8. The buttons pop in one after the other.
+    // The buttons pop in one after the other.
     Play_Btn = Sprite::create("mainscreen_Play_1.png");
     Play_Btn->setPosition(layout::designPoint(592, 219));
     Play_Btn->setScale(0);
     Game_Layer->addChild(Play_Btn);
     Play_Btn->runAction(popIn(0.5f));
 
-    // 9. The music starts again on every entry while the switch is on.
+    // The music starts again on every entry while the switch is on.
     Music_Btn = Sprite::create(isMusicOn ? kSoundOn : kSoundOff);
     Music_Btn->setPosition(layout::designPoint(1084, 52));
     Music_Btn->setScale(0);
@@ -179,7 +176,7 @@ void Main_Scrren::init() {
         sound_switches::setSoundStatus(false);
     }
 
-    // 10. Near the left edge: long screens push it in a little.
+    // Near the left edge: long screens push it in a little.
     More_App_Frame = Sprite::create("More_App_Icon_0.png");
     Vec2 framePos = layout::viewPoint(82, 550);
     framePos.x += LongdeviceScaleXDiff;
@@ -188,7 +185,7 @@ void Main_Scrren::init() {
     addChild(More_App_Frame);
     More_App_Frame->runAction(popIn(1.0f));
 
-    // 11. The icon shows through the frame's window from behind.
+    // The icon shows through the frame's window from behind.
     Rendom_generated();
     Icon_Position = 0;
     More_App_Icon = Sprite::create(Icon_Order.empty() ? std::string() : iconFile(Icon_Order[0]));
@@ -197,16 +194,16 @@ void Main_Scrren::init() {
     More_App_Icon->setScale(1.0f);
     More_App_Frame->addChild(More_App_Icon, -1);
 
-    // 12.
+    // A different game in the icon now and then.
     schedule([this](float) { Icon_Change_Method(); }, kIconEvery, kIconChanges - 1, kIconFirst,
              "Icon_Change_Method");
 
-    // 13.
+    // Deaf for the first three seconds, while everything comes in.
     Touch_Lock = true;
     scheduleOnce([this](float) { touch_true(); }, kStartLock, "touch_true");
     scheduleOnce([this](float) { first_effect(); }, kFirstEffect, "first_effect");
 
-    // 14. Hangs just below the bottom edge.
+    // Hangs just below the bottom edge.
     addAdSpace(this);
 
     loadAhead(scene_flow::picturesAfterPlay());
@@ -273,7 +270,7 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
     Vec2 L = worldToLocal(touch->getLocation());
     Vec2 P = Game_Layer->worldToLocal(touch->getLocation());
 
-    // 1. The scene is leaving: the lock stays set for good.
+    // The scene is leaving: the lock stays set for good.
     if (!Touch_Lock && hits(Play_Btn, P)) {
         Touch_Lock = true;
         bridge->playSEffect(kTapSound, false);
@@ -281,7 +278,7 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
         Engine::getInstance().replaceSceneWithFade(scene_flow::afterPlay(), kPlayFade);
         return;
     }
-    // 2.
+    // The title says its name.
     if (!Touch_Lock && hits(Title, L)) {
         bridge->playSEffect(kTitleSound, false);
         Touch_Lock = true;
@@ -289,7 +286,7 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
         pressPulse(Title);
         return;
     }
-    // 3. Both switches move together.
+    // Both switches move together.
     if (!Touch_Lock && hits(Music_Btn, P)) {
         Touch_Lock = true;
         bridge->playSEffect(kTapSound, false);
@@ -301,7 +298,7 @@ void Main_Scrren::onTouchBegan(Touch* touch) {
         sound_switches::setSoundStatus(on);
         return;
     }
-    // 4. No lock here: the icon answers as soon as its frame shows.
+    // No lock here: the icon answers as soon as its frame shows.
     if (hits(More_App_Frame, L)) {
         bridge->playSEffect(kTapSound, false);
         scheduleOnce([this](float) { openLink(); }, kLinkDelay, "openLink");

@@ -19,7 +19,7 @@ twig::Scene* afterSplash();
 twig::Scene* afterPlay();
 // When the loading screen is done: the level select.
 twig::Scene* afterLoading();
-// A level card pressed: that level (1 to 12), or nullptr while it is not in the game.
+// A level card pressed: that level (1 to 12), or nullptr when its content file cannot be read.
 twig::Scene* levelChosen(int level);
 // Home from the level select (its button or the back key): the main menu.
 twig::Scene* homeFromLevelSelect();

@@ -54,5 +54,6 @@ void openLevelForDevelopment(int n) {
     if (twig::Scene* level = createLevelScene(n))
         twig::Engine::getInstance().replaceScene(level);
     else
-        twig::log("main", "level %d is not in the game yet", n);
+        twig::log("main",
+                  "level %d cannot be opened: no such level, or its content file is missing or broken", n);
 }

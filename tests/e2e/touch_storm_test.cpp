@@ -392,7 +392,7 @@ TEST_P(TouchStormSeed, EveryScene) {
         for (int visit = 0; visit < 20 && there() - before < share && !::testing::Test::HasFatalFailure();
              ++visit) {
             Scene* scene = e.make();
-            if (!scene) break;  // a level not in the game yet
+            if (!scene) break;  // a level whose content file cannot be read
             storm.goTo(scene);
             if (e.then) e.then(g);
             storm.play(std::min(10.0, share));
