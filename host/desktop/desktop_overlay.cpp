@@ -1,7 +1,10 @@
 #include "host/desktop/desktop_overlay.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,16 +18,39 @@ using namespace twig;
 
 namespace {
 
-// Debian's fonts-comfortaa: round and friendly, the face of the game's own titles.
-const char* const kFonts[] = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+// The face of the game's own titles (Comfortaa, round and friendly) when the system has it, found
+// through fontconfig like any other program's fonts; else the face the game ships itself.
+const char* const kFontWanted = "Comfortaa:bold";
+const char* const kBundledFont = "GILUBLN.TTF";
+
+std::string systemFont() {
+    if (!FcInit()) return {};
+    std::string found;
+    if (FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(kFontWanted))) {
+        FcConfigSubstitute(nullptr, want, FcMatchPattern);
+        FcDefaultSubstitute(want);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, want, &result)) {
+            FcChar8* file = nullptr;
+            std::error_code ec;
+            if (result == FcResultMatch && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                std::filesystem::is_regular_file(reinterpret_cast<const char*>(file), ec))
+                found = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(want);
+    }
+    return found;
+}
 
 const std::string& fontFile() {
     static const std::string chosen = [] {
-        std::error_code ec;
-        for (const char* f : kFonts)
-            if (std::filesystem::is_regular_file(f, ec)) return std::string(f);
-        return std::string(kFonts[0]);
+        std::string f = systemFont();
+        if (f.empty()) {
+            log("desktop", "no system font for the notes: using the game's own %s", kBundledFont);
+            return std::string(kBundledFont);
+        }
+        return f;
     }();
     return chosen;
 }
@@ -93,7 +119,8 @@ DesktopOverlay::DesktopOverlay() {
 
 DesktopOverlay::~DesktopOverlay() {
     Engine::getInstance().getScheduler().removeUpdateHook(this);
-    for (auto& [key, tex] : textures_) tex->release();
+    for (auto& [key, tex] : textures_)
+        if (tex) tex->release();
 }
 
 void DesktopOverlay::toast(const std::string& text) {
@@ -182,7 +209,9 @@ Texture* DesktopOverlay::text(const std::string& s, float px, Rgb8 c) {
                       "," + std::to_string(c.b) + "/" + s;
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     Texture* t = Texture::createWithText(s, fontFile(), float(size), c);
-    if (t) textures_[key] = retained(t);
+    // A text that cannot be drawn is remembered as such: asked again every frame, it would be
+    // tried (and logged) sixty times a second.
+    textures_[key] = t ? retained(t) : nullptr;
     return t;
 }
 
@@ -216,7 +245,8 @@ Texture* DesktopOverlay::shape(int w, int h, float radius, float feather) {
 void DesktopOverlay::draw(Renderer& r, Size window, Rect picture) {
     if (picture.size.width != lastPicture_.size.width || picture.size.height != lastPicture_.size.height ||
         textures_.size() > kMaxTextures) {
-        for (auto& [key, tex] : textures_) tex->release();
+        for (auto& [key, tex] : textures_)
+            if (tex) tex->release();
         textures_.clear();
     }
     lastPicture_ = picture;

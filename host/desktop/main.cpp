@@ -30,6 +30,7 @@
 #include "host/desktop/input_script.h"
 #include "host/desktop/option_table.h"
 #include "host/desktop/options.h"
+#include "host/desktop/single_instance.h"
 
 namespace fs = std::filesystem;
 using namespace twig;
@@ -81,6 +82,17 @@ static void installStopSignals() {
 
 // The frame loop: events, one frame, pacing, until the window closes, the player leaves, a stop
 // signal comes or the frames asked for have run. True when the screenshot asked for was written.
+// The window's program holds its data folder; later launches ask it to come forward.
+static SingleInstance* s_instance = nullptr;
+static WindowView* s_window = nullptr;
+
+static void raiseForAnotherLaunch() {
+    if (!s_window) return;
+    SDL_RestoreWindow(s_window->getSDLWindow());
+    SDL_RaiseWindow(s_window->getSDLWindow());
+    log("main", "another launch asked for this window: brought to the front");
+}
+
 static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript* input) {
     auto& engine = Engine::getInstance();
     const float dt = 1.0f / 60;
@@ -96,6 +108,7 @@ static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript
     const bool realTime = opt.frames <= 0;
     while (!view.windowShouldClose() && !desktopQuitRequested() && !s_stopSignal) {
         view.pollEvents();
+        if (s_instance) s_instance->poll(raiseForAnotherLaunch);
         if (input) input->play(frame, view);
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
@@ -178,6 +191,19 @@ int main(int argc, char** argv) {
         if (!ec) opt.screenshot = abs.string();
     }
 
+    // Two windows on one store would each overwrite the other's progress. Headless runs (tests,
+    // screenshots) are not players and are left alone.
+    SingleInstance instance;
+    if (!opt.headless) {
+        if (!instance.claim(opt.dataDir)) {
+            std::fprintf(stderr,
+                         "pebblewick: already running with the data folder %s; its window was asked to come "
+                         "to the front\n",
+                         opt.dataDir.c_str());
+            return 0;
+        }
+        s_instance = &instance;
+    }
     const std::string resources = findResources(argv[0]);
     GameApplication* app =
         startGame({std::make_shared<FolderSource>(std::vector<std::string>{resources}), opt.dataDir});
@@ -193,6 +219,7 @@ int main(int argc, char** argv) {
         Size opening = opt.sizeGiven ? Size() : last.size;
         window = WindowView::create("Pebblewick", Size(float(opt.width), float(opt.height)), true, opening);
         view = window;
+        s_window = window;
         if (window) {
             showIcon(*window, resources);
             if (opt.fullScreen == 1 || (opt.fullScreen < 0 && last.fullScreen)) window->setFullScreen(true);
@@ -223,6 +250,8 @@ int main(int argc, char** argv) {
     // While the window and its GL context are still there: the overlay's pictures go with it.
     uninstallDesktopAds(window);
     uninstallDesktopHost(window);
+    s_window = nullptr;
+    s_instance = nullptr;
     stopGame();  // also folds the store's log back into settings.sqlite
     if (!opt.screenshot.empty() && opt.frames > 0 && !shotWritten) {
         std::fprintf(stderr, "pebblewick: no screenshot was written to %s\n", opt.screenshot.c_str());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -133,8 +134,8 @@ struct Game {
     std::string window;
 
     // With `small`, and no --size in `extra`, the screen is 568 x 320.
-    Game(const std::string& name, const std::vector<std::string>& extra, bool fresh = true,
-         bool small = true) {
+    Game(const std::string& name, const std::vector<std::string>& extra, bool fresh = true, bool small = true,
+         const std::vector<std::string>& moreEnv = {}) {
         dir = fs::temp_directory_path() / ("pebblewick-window-" + std::to_string(getpid())) / name;
         if (fresh) fs::remove_all(dir);
         fs::create_directories(dir);
@@ -146,8 +147,10 @@ struct Game {
         args.insert(args.end(), extra.begin(), extra.end());
         // The X11, D-Bus and Mesa libraries of a real window leave allocations at exit that the
         // sanitiser build's leak checker reports; the game's own are checked by the headless runs.
-        pid = spawn(
-            args, {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, log);
+        std::vector<std::string> env = {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        pid = spawn(args, env, log);
         waitUntil([&] {
             std::string ids =
                 output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
@@ -256,6 +259,77 @@ TEST(DesktopWindow, TheExitQuestionIsDrawnOverTheRunningGameEscapeStaysEnterLeav
     EXPECT_EQ(reap(game.pid), 0);
     game.pid = -1;
     EXPECT_EQ(game.said("answered yes"), 1);
+}
+
+// How much of the question's card is written in its dark ink (the question and nothing else is).
+double inkOnTheCard(const Picture& p) { return p.share(150, 100, 418, 145, 74, 46, 32, 60); }
+
+TEST(DesktopWindow, WithNoSystemFontsTheQuestionStillHasItsWordsAndAFailedTextIsNotRetried) {
+    // A fontconfig that knows no font at all, as on a system without any installed.
+    fs::path conf = fs::temp_directory_path() / ("pebblewick-nofonts-" + std::to_string(getpid()) + ".conf");
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << conf.string()
+                        << ".cache</cachedir></fontconfig>\n";
+    for (bool fontsMissing : {false, true}) {
+        std::vector<std::string> env;
+        if (fontsMissing) env.push_back("FONTCONFIG_FILE=" + conf.string());
+        Game game(fontsMissing ? "nofonts" : "fonts", {}, true, true, env);
+        ASSERT_FALSE(game.window.empty()) << readFile(game.log);
+        ASSERT_TRUE(game.keyUntil("Escape", [](const Picture& p) { return questionShown(p); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // its pop has settled
+        EXPECT_GT(inkOnTheCard(game.shot()), 0.02)
+            << "no words on the question, fonts missing: " << fontsMissing;
+        EXPECT_EQ(game.said("no system font for the notes"), fontsMissing ? 1 : 0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // A minute of frames would say a failed font 3600 times; none may fail now, and none twice.
+        EXPECT_EQ(game.said("font not found"), 0) << readFile(game.log);
+        EXPECT_EQ(game.said("cannot render"), 0);
+        game.key("Return");
+        EXPECT_EQ(reap(game.pid), 0);
+        game.pid = -1;
+    }
+    fs::remove(conf);
+    fs::remove_all(conf.string() + ".cache");
+}
+
+TEST(DesktopWindow, ASecondLaunchOnTheSameDataFolderBringsTheFirstForwardAndLeaves) {
+    Game first("single", {});
+    ASSERT_FALSE(first.window.empty()) << readFile(first.log);
+    fs::path second = first.dir / "second.log";
+    pid_t pid =
+        spawn({PW_DESKTOP_PROGRAM, "--data-dir", (first.dir / "data").string(), "--size", "568x320"},
+              {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, second);
+    EXPECT_EQ(reap(pid), 0);
+    EXPECT_NE(readFile(second).find("already running with the data folder"), std::string::npos)
+        << readFile(second);
+    EXPECT_TRUE(waitUntil([&] { return first.said("brought to the front") == 1; })) << readFile(first.log);
+    EXPECT_TRUE(alive(first.pid));
+    // Another folder is another player: that one plays.
+    Game other("single-other", {});
+    EXPECT_FALSE(other.window.empty()) << readFile(other.log);
+    EXPECT_EQ(other.stop(), 0);
+    EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(DesktopWindow, FullScreenIsKeptWithTheWindowSizeUntilAWindowIsAskedFor) {
+    // The virtual display has no window manager to grow a full-screen window, so what each launch
+    // was is read back from the state it keeps: a launch without a word writes back what it read.
+    struct Launch {
+        std::vector<std::string> args;
+        bool fullScreen;
+    };
+    const Launch launches[] = {{{"--fullscreen"}, true}, {{}, true}, {{"--window"}, false}, {{}, false}};
+    bool fresh = true;
+    for (const Launch& l : launches) {
+        Game game("fullscreen", l.args, fresh);
+        fresh = false;
+        ASSERT_FALSE(game.window.empty()) << readFile(game.log);
+        EXPECT_EQ(game.stop(), 0);
+        std::string kept = readFile(game.dir / "data" / "window");
+        EXPECT_NE(kept.find(l.fullScreen ? " fullscreen" : " window"), std::string::npos)
+            << (l.args.empty() ? "as last time" : l.args[0]) << ": " << kept;
+        EXPECT_EQ(kept.rfind("568x320", 0), 0u)
+            << "the windowed size stays the one to come back to: " << kept;
+    }
 }
 
 // A window of another size and a point on its bars, which a window stretched or not scaled would
