@@ -363,6 +363,8 @@ UserDefault::OpenResult UserDefault::tryOpen(Access access, std::string& why, in
     }
     if (!prepareStatements() && access == Access::Write)
         return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    struct stat file;
+    openedLink_ = ::lstat(path_.c_str(), &file) == 0 && S_ISLNK(file.st_mode);
     return OpenResult::Ok;
 }
 
@@ -550,8 +552,14 @@ bool UserDefault::retryFile() {
 
 void UserDefault::remakeIfGone() {
     if (!persistent_ || inTransaction_ || !db_) return;
+    // lstat: a link put in its place (even a dangling one) is no store that went away, and is
+    // never written through.
     struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
+    if (::lstat(path_.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && !openedLink_) keepInMemory("a link took the place of the file");
+        return;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return;
     // The open file still reads (it is only unlinked), but nothing written to it would be found
     // again: this run's values go whole into a new file where the old one was.
     std::vector<Salvaged> rows = allRows();

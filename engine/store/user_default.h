@@ -136,6 +136,7 @@ private:
     std::string transactionError_;
     std::vector<Salvaged> salvaged_;
     bool waiting_ = false;
+    bool openedLink_ = false;
     bool told_ = false;
     double waited_ = 0, sinceTry_ = 0;
     // The changes made while waiting for the file, by key (no value: deleted).

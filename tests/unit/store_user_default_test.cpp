@@ -763,6 +763,33 @@ TEST_F(StoreTest, AFolderRemovedWhileRunningIsMadeAgainAtTheNextWrite) {
         << "made for the user alone";
 }
 
+// A link put where the removed file was is never written through, dangling or not.
+TEST_F(StoreTest, ALinkInThePlaceOfTheRemovedFileIsNotWrittenThrough) {
+    for (bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to another store");
+        std::string other = path(dangling ? "nowhere/other.sqlite" : "other.sqlite");
+        if (!dangling) query(other, "CREATE TABLE settings(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)");
+        writeProgress(2);
+        store().setIntegerForKey("Is_Level_Open_3", 1);
+        fs::remove(path());
+        fs::create_symlink(other, path());
+
+        store().setIntegerForKey("Is_Level_Open_4", 1);
+        expectProgress(4);
+        EXPECT_FALSE(store().isPersistent());
+        EXPECT_EQ(countContaining(lines_, "progress cannot be saved"), 1);
+        EXPECT_FALSE(fs::exists(path("nowhere")));
+        if (!dangling) {
+            EXPECT_EQ(query(other, "SELECT count(*) FROM settings"),
+                      (std::vector<std::vector<std::string>>{{"0"}}));
+        }
+        relaunch();
+        for (auto& f : filesNamed("settings.sqlite")) fs::remove(path(f));
+        fs::remove(other);
+        lines_.clear();
+    }
+}
+
 // Where the folder cannot be made again the run goes on in memory and the player is told once.
 TEST_F(StoreTest, AFolderRemovedThatCannotBeMadeAgainIsToldOnce) {
     std::vector<std::string> told;
