@@ -26,7 +26,7 @@ if [ "$preset" != game ]; then
     git clang clang-format libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
     libcairo2-dev flite
-    xvfb xauth xdotool imagemagick desktop-file-utils appstream lintian dpkg-dev file man-db
+    xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream lintian dpkg-dev file man-db
   )
   generators=(tools/*/)
   generators=("${generators[@]#tools/}")

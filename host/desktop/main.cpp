@@ -112,10 +112,11 @@ static bool runFrames(PlatformView& view, const DesktopOptions& opt, InputScript
         if (input) input->play(frame, view);
         // Asked for before the last frame runs, so that frame is the one written (also for --frames 1).
         if (opt.frames > 0 && frame == opt.frames - 1 && !opt.screenshot.empty())
-            engine.captureScreen(opt.screenshot, [&shotWritten](bool ok, const std::string& path) {
+            engine.captureScreen(opt.screenshot, [&shotWritten, &opt](bool ok, const std::string& path) {
                 shotWritten = ok;
-                std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(),
-                             ok ? "written" : "failed");
+                if (!ok || !opt.quiet)
+                    std::fprintf(stderr, "pebblewick: screenshot %s %s\n", path.c_str(),
+                                 ok ? "written" : "failed");
             });
         if (realTime)
             engine.runFrameAt(

@@ -312,8 +312,10 @@ TEST(DesktopProgram, SimulatedAdvertsShowOnlyWhenAskedForAndNeverOffline) {
 
 TEST(DesktopProgram, TheAdConfigurationResultIsALogLineOnStandardErrorAndQuietKeepsOnlyWarnings) {
     fs::path dir = scratchDir("quiet");
-    std::vector<std::string> args = {"--headless", "--frames",   "400",
-                                     "--offline",  "--data-dir", (dir / "data").string()};
+    std::vector<std::string> args = {"--headless",   "--frames",
+                                     "400",          "--offline",
+                                     "--screenshot", (dir / "shot.png").string(),
+                                     "--data-dir",   (dir / "data").string()};
     ProgramRun loud = runApart(args);
     ASSERT_EQ(loud.status, 0) << loud.err;
     EXPECT_EQ(loud.out, "");
@@ -326,6 +328,7 @@ TEST(DesktopProgram, TheAdConfigurationResultIsALogLineOnStandardErrorAndQuietKe
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "") << "nothing went wrong, so nothing is said";
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
 
     // Something that does go wrong is still said: a data folder that is a file.
     std::ofstream(dir / "a-file") << "x";

@@ -291,6 +291,17 @@ TEST(DesktopWindow, WithNoSystemFontsTheQuestionStillHasItsWordsAndAFailedTextIs
     fs::remove_all(conf.string() + ".cache");
 }
 
+TEST(DesktopWindow, TheWindowCarriesTheMenuEntrysClassAndTheIcon) {
+    Game game("class", {});
+    ASSERT_FALSE(game.window.empty()) << readFile(game.log);
+    std::string props = output({"xprop", "-id", game.window, "WM_CLASS", "_NET_WM_ICON"});
+    // StartupWMClass=pebblewick in the menu entry matches this window to its launcher.
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"pebblewick\", \"pebblewick\""), std::string::npos) << props;
+    EXPECT_NE(props.find("Icon (64 x 64)"), std::string::npos) << props.substr(0, 200);
+    EXPECT_EQ(game.said("no window icon"), 0);
+    EXPECT_EQ(game.stop(), 0);
+}
+
 TEST(DesktopWindow, ASecondLaunchOnTheSameDataFolderBringsTheFirstForwardAndLeaves) {
     Game first("single", {});
     ASSERT_FALSE(first.window.empty()) << readFile(first.log);
