@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ads/ad_reply.h"
+#include "app/base/banner_room.h"
 #include "app/base/comman_bridge.h"
 #include "app/base/host_bridge.h"
 #include "app/base/layout.h"
@@ -12,6 +13,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/message_box.h"
 #include "engine/scene/engine.h"
+#include "engine/store/user_default.h"
 
 std::vector<std::string> bannerAdSequence;
 std::vector<std::string> intertialAdSequence;
@@ -27,6 +29,8 @@ const char* const kRewarded = "rewarded";
 const char* const kUnityInterstitial = PW_UNITY_INTERSTITIAL_PLACEMENT;
 const char* const kUnityRewarded = PW_UNITY_REWARDED_PLACEMENT;
 const char* const kConfigPath = "/advertisement/ads/list";
+// A walk tries each entry once; six networks exist, so a longer list is a faulty reply.
+constexpr size_t kMostEntries = 32;
 
 AdServerOptions g_serverOptions;
 AdNetwork* g_instance = nullptr;
@@ -76,6 +80,19 @@ bool hostBool(const char* method) {
 }
 
 int64_t now() { return twig::wallClockSeconds(); }
+
+// What went wrong with the request, in words that never name the server: the transport's own
+// texts carry its host name ("Could not resolve host: ...").
+std::string failureKind(const std::string& error) {
+    auto has = [&](const char* word) { return error.find(word) != std::string::npos; };
+    if (has("offline")) return "offline";
+    if (error.rfind("reply longer than", 0) == 0) return error;  // our own words, no address in them
+    if (has("resolve")) return "the server's name could not be looked up";
+    if (has("timed out") || has("Timeout") || has("timeout")) return "timed out";
+    if (has("SSL") || has("certificate") || has("TLS")) return "the secure connection was refused";
+    if (has("onnect")) return "no connection to the server";
+    return "transport failure";
+}
 
 }  // namespace
 
@@ -188,14 +205,24 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
                 {bannerKind(), &reply.bannerAdSequence},
                 {rewardedKind(), &reply.rewardedAdSequence},
             };
-            for (auto& [kind, fresh] : kinds) {
-                if (*fresh) kind.list = std::move(**fresh);
-                storeCounter(kind);
-            }
-            for (const Sequence& s : {bannerKind(), interstitialKind(), rewardedKind()}) storeEntries(s);
+            // All of it in one transaction: one write to the disk, not one per entry.
+            twig::UserDefault::getInstance().transaction([&] {
+                for (auto& [kind, fresh] : kinds) {
+                    if (*fresh) {
+                        if (fresh->value().size() > kMostEntries) {
+                            twig::log(kTag, "%s list of %d entries cut to %d", kind.key,
+                                      int(fresh->value().size()), int(kMostEntries));
+                            fresh->value().resize(kMostEntries);
+                        }
+                        kind.list = std::move(**fresh);
+                    }
+                    storeCounter(kind);
+                }
+                for (const Sequence& s : {bannerKind(), interstitialKind(), rewardedKind()}) storeEntries(s);
+            });
         }
     } else if (!taken && !response.error.empty()) {
-        twig::log(kTag, "Ad configuration request failed: %s", response.error.c_str());
+        twig::log(kTag, "Ad configuration request failed: %s", failureKind(response.error).c_str());
     }
     // The bare result line, in the log with the others (standard output stays the program's own).
     twig::log(kTag, "%s", taken ? "Succeeded" : "Failed");
@@ -229,6 +256,7 @@ void AdNetwork::showBannerAds() {
 void AdNetwork::showBannerAdWithSequence() {
     if (bannerAdIndex >= bannerAdSequence.size()) return;
     const std::string entry = bannerAdSequence[bannerAdIndex++];
+    bannerNetwork_ = entry;
     if (entry == "ADMOB")
         showAdMobBannerAd();
     else if (entry == "APPLOVIN")
@@ -255,12 +283,26 @@ void AdNetwork::showKidozBannerAd() { hostVoid("KidozBannerLoad"); }
 
 void AdNetwork::bringAdMobBannerIn() {
     admobPlugin().show(kBanner);
-    float h = admobPlugin().bannerHeightPx("");
-    hostVoid("startAppBannerUnLoad");
-    hideAppLovinBannerAd();
-    float screen = CurscreenSize.height;
-    setViewScaleRatio(screen > 0 ? 1.0f - h / screen : 1.0f, 1);
+    std::optional<float> ratio =
+        banner_room::ratioForHeight(admobPlugin().bannerHeightPx(""), CurscreenSize.height, "AdMob");
+    if (!ratio) {
+        // No room can be made for it: no banner rather than one over the game.
+        admobPlugin().hide(kBanner);
+        showBannerAdWithSequence();
+        return;
+    }
+    // One banner at a time: every host banner goes before this one takes its room.
+    takeDownHostBanners(nullptr);
+    setViewScaleRatio(*ratio, 1);
     bannerOnScreen = 1;
+}
+
+void AdNetwork::takeDownHostBanners(const char* keep) {
+    const std::pair<const char*, const char*> host[] = {{"STARTAPP", "startAppBannerUnLoad"},
+                                                        {"APPLOVIN", "appLovinBannerUnLoad"},
+                                                        {"KIDOZ", "KidozBannerUnLoad"}};
+    for (auto& [network, unload] : host)
+        if (!keep || std::string(keep) != network) hostVoid(unload);
 }
 
 void AdNetwork::hideAdMobBannerAd() {
@@ -283,12 +325,19 @@ void AdNetwork::setViewScaleRatio(float ratio, int source) {
     if (admobPlugin().available(kBanner) && bannerOnScreen == 1) {
         if (source == 2) {
             // The AdMob banner keeps the room it has; a host banner that took more goes away.
-            if (double(ratio) < 0.99) {
-                hostVoid("startAppBannerUnLoad");
-                hideAppLovinBannerAd();
-            }
+            if (double(ratio) < 0.99) takeDownHostBanners(nullptr);
             return;
         }
+    }
+    if (!banner_room::isSound(ratio)) {
+        twig::log(kTag, "Scale ratio %f from source %d refused", double(ratio), source);
+        return;
+    }
+    // A host banner came in: the one the walk asked for last stays, any other banner goes.
+    if (source == 2 && ratio < 1.0f) {
+        takeDownHostBanners(bannerNetwork_.c_str());
+        if (bannerOnScreen == 1) admobPlugin().hide(kBanner);
+        bannerOnScreen = 0;
     }
     auto* bridge = CommanBridge::getInstance();
     twig::log(kTag, "Call Reset Scale Retio %f",
@@ -296,9 +345,7 @@ void AdNetwork::setViewScaleRatio(float ratio, int source) {
     if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == ratio) return;
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, ratio);
     twig::log(kTag, "Call Reset Scale Retio %f = %d", double(ratio), source);
-    if (twig::Scene* scene = twig::Engine::getInstance().getRunningScene())
-        scene->runAction(
-            twig::ScaleTo::create(1.0f, 1.0f, bridge->GetFloatUserDefault(store_keys::kAdScaleRatio)));
+    banner_room::squeeze(twig::Engine::getInstance().getRunningScene(), ratio, 1.0f);
 }
 
 // ---- interstitial
@@ -338,6 +385,7 @@ AdNetwork::WalkEnd AdNetwork::walk(const std::vector<std::string>& list, uint64_
 
 bool AdNetwork::showAdMobFullAd() {
     if (!admobPlugin().available(kInterstitial)) return false;
+    fullAdUp_ = true;
     CommanBridge::getInstance()->volumeOff();
     lastFullAdTime = fullAdRequestTime;
     admobPlugin().show(kInterstitial);
@@ -346,12 +394,14 @@ bool AdNetwork::showAdMobFullAd() {
 
 bool AdNetwork::showAppLovinFullAd() {
     if (!hostBool("showApplovinFullAd")) return false;
+    fullAdUp_ = true;
     lastFullAdTime = fullAdRequestTime;
     return true;
 }
 
 bool AdNetwork::showUnityFullAd() {
     if (!unityAdsPlugin().isReady(kUnityInterstitial)) return false;
+    fullAdUp_ = true;
     CommanBridge::getInstance()->volumeOff();
     lastFullAdTime = fullAdRequestTime;
     unityAdsPlugin().show(kUnityInterstitial);
@@ -359,6 +409,14 @@ bool AdNetwork::showUnityFullAd() {
 }
 
 void AdNetwork::whenCloseFullAd() {
+    // The host reports the close of its rewarded video here too: closed before its reward, it
+    // earns nothing, and the next request may come.
+    if (rewardUp_ && !fullAdUp_) {
+        rewardUp_ = false;
+        if (rewardState != 1) rewardState = 2;
+        return;
+    }
+    fullAdUp_ = false;
     fullAdRequestTime = now();
     lastFullAdTime = fullAdRequestTime;
     CommanBridge::getInstance()->volumeOn();
@@ -367,6 +425,11 @@ void AdNetwork::whenCloseFullAd() {
 // ---- rewarded video
 
 void AdNetwork::showRewardAd() {
+    // One video at a time: a second request would take the first one's reward as its own.
+    if (rewardUp_) {
+        twig::log(kTag, "A rewarded video is already on the screen: request dropped");
+        return;
+    }
     rewardState = 0;
     rewardAdIndex = 0;
     showRewardAdWithSequence();
@@ -377,7 +440,10 @@ void AdNetwork::showRewardAdWithSequence() {
                                        &AdNetwork::showUnityRewardAd, &AdNetwork::showStartAppRewardAd,
                                        &AdNetwork::showKidozRewardAd, &AdNetwork::showFacebookRewardAd};
     // An unrecognised entry leaves rewardState at 0; only running out is told to the player.
-    if (walk(rewardAdSequence, rewardAdIndex, steps) != WalkEnd::RanOut) return;
+    rewardUp_ = false;
+    WalkEnd end = walk(rewardAdSequence, rewardAdIndex, steps);
+    rewardUp_ = end == WalkEnd::HandedOver;
+    if (end != WalkEnd::RanOut) return;
     twig::showMessageBox("Please Try After Sometime", "No Ads To Display");
     rewardState = 2;
 }
@@ -428,7 +494,9 @@ void AdNetwork::adViewWillDismissScreen(const std::string& name) { rewardedClosi
 
 // A rewarded video closed before its reward counts as failed; the next one is fetched at once.
 void AdNetwork::rewardedClosing(const std::string& name) {
-    if (name != kRewarded || rewardState == 1) return;
+    if (name != kRewarded) return;
+    rewardUp_ = false;
+    if (rewardState == 1) return;
     rewardState = 2;
     admobPlugin().cache(kRewarded);
 }
@@ -441,8 +509,11 @@ void AdNetwork::reward(const std::string& name, const std::string& currency, dou
 // ---- Unity Ads events
 
 void AdNetwork::unityAdsDidFinish(const std::string& placement, UnityAdsFinishState state) {
-    if (placement == kUnityRewarded)
-        rewardAdSuccess();  // whatever the finish state
-    else if (placement == kUnityInterstitial)
+    // A skipped or failed rewarded video still earns its reward, as the network's finish is meant
+    // to be read here; the player is never left without what was promised.
+    if (placement == kUnityRewarded) {
+        rewardUp_ = false;
+        rewardAdSuccess();
+    } else if (placement == kUnityInterstitial)
         whenCloseFullAd();
 }

@@ -67,6 +67,9 @@ public:
     void showRewardAd();
     void showRewardAdWithSequence();
     void rewardAdSuccess();
+    // An interstitial covers the game now (from its hand-over to its close).
+    bool fullScreenAdUp() const { return fullAdUp_; }
+    bool rewardedVideoUp() const { return rewardUp_; }
     // A banner took (ratio < 1) or gave back (1) part of the height; source 1 AdMob, 2 host.
     void setViewScaleRatio(float ratio, int source);
 
@@ -96,6 +99,8 @@ public:
     void hideStartAppBannerAd();
     void hideKidozBannerAd();
     void hideFacebookBannerAd() {}
+    // Unloads every host network's banner but `keep`'s (nullptr: all of them).
+    void takeDownHostBanners(const char* keep);
 
     // AdMob events
     void adViewDidReceiveAd(const std::string& name) override;
@@ -138,4 +143,7 @@ private:
     void logSequences(bool withRewarded);
 
     std::unique_ptr<twig::HttpClient> http_;
+    std::string bannerNetwork_;  // the banner network the walk asked last
+    bool fullAdUp_ = false;      // an interstitial covers the game
+    bool rewardUp_ = false;      // a rewarded video is on the screen
 };

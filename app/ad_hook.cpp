@@ -12,6 +12,11 @@ public:
     void setViewScaleRatio(float ratio, int source) override {
         AdNetwork::getInstance()->setViewScaleRatio(ratio, source);
     }
+    void refuseHostBanners() override { AdNetwork::getInstance()->takeDownHostBanners(nullptr); }
+    bool fullScreenAdUp() override {
+        AdNetwork* ads = AdNetwork::existing();
+        return ads && ads->fullScreenAdUp();
+    }
     void showBannerAdWithSequence() override { AdNetwork::getInstance()->showBannerAdWithSequence(); }
     void rewardAdSuccess() override { AdNetwork::getInstance()->rewardAdSuccess(); }
     void showRewardAdWithSequence() override { AdNetwork::getInstance()->showRewardAdWithSequence(); }

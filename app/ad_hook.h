@@ -10,6 +10,10 @@ public:
     virtual void loadAdKit() {}
     // A banner changed the room the game has: ratio of the full height; source 1 AdMob, 2 host.
     virtual void setViewScaleRatio(float ratio, int source) {}
+    // The host reported a banner height that leaves no sound room: its banners go.
+    virtual void refuseHostBanners() {}
+    // A full-screen ad covers the game (its sound stays off until it closes).
+    virtual bool fullScreenAdUp() { return false; }
     // A host banner failed: try the next banner network.
     virtual void showBannerAdWithSequence() {}
     virtual void rewardAdSuccess() {}

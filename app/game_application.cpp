@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ads/ad_network.h"
+#include "app/ad_hook.h"
+#include "app/base/banner_room.h"
 #include "app/base/comman_bridge.h"
 #include "app/base/globals.h"
 #include "app/base/layout.h"
@@ -77,6 +79,7 @@ bool GameApplication::onLaunched() {
 
     // Every launch starts with the whole height: a banner shrinks it again when it comes.
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
+    banner_room::applyToEveryScene();
     // First launch. The marker and the defaults land together: a kill between them would
     // leave a store whose next launch skips the defaults and reads the sound as off for good.
     // A store that has the marker but lacks some defaults (an older build was cut between them)
@@ -121,7 +124,8 @@ void GameApplication::onBackground() {
 
 void GameApplication::onForeground() {
     Engine::getInstance().startFrames();
-    if (isMusicOn) {
+    // Under a full-screen ad the game stays silent until the ad closes.
+    if (isMusicOn && !adHook().fullScreenAdUp()) {
         twig::AudioEngine::getInstance().setBackgroundMusicVolume(bg_sound_volume);
         twig::AudioEngine::getInstance().setEffectsVolume(effect_sound_volume);
     }

@@ -1,8 +1,10 @@
 #include "app/native_entry.h"
 
 #include <functional>
+#include <optional>
 
 #include "app/ad_hook.h"
+#include "app/base/banner_room.h"
 #include "app/base/comman_bridge.h"
 #include "app/base/globals.h"
 #include "app/base/layout.h"
@@ -37,9 +39,12 @@ void volumeOn() {
 // The ad events below go to the ad layer through the ad hook.
 void resetviewscale(float bannerHeightPx) {
     onGameThread([bannerHeightPx] {
-        float h = CurscreenSize.height;
-        float ratio = h > 0 ? 1.0f - bannerHeightPx / h : 1.0f;
-        adHook().setViewScaleRatio(ratio, 2);
+        std::optional<float> ratio =
+            banner_room::ratioForHeight(bannerHeightPx, CurscreenSize.height, "the host");
+        if (ratio)
+            adHook().setViewScaleRatio(*ratio, 2);
+        else
+            adHook().refuseHostBanners();
     });
 }
 
@@ -48,8 +53,7 @@ void resetviewscale1() {
         auto* bridge = CommanBridge::getInstance();
         if (bridge->GetFloatUserDefault(store_keys::kAdScaleRatio) == 1.0f) return;
         bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);
-        if (twig::Scene* scene = Engine::getInstance().getRunningScene())
-            scene->runAction(twig::ScaleTo::create(1.0f, 1.0f, 1.0f));
+        banner_room::squeeze(Engine::getInstance().getRunningScene(), 1.0f, 1.0f);
     });
 }
 

@@ -73,6 +73,7 @@ void Engine::setNextScene() {
     if (!next_) return;
     Scene* scene = next_;
     next_ = nullptr;
+    if (sceneStartHook_) sceneStartHook_(scene);
     // A new change during a fade cuts the fade short.
     if (transitionIn_) {
         endScene(running_);

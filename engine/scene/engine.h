@@ -67,6 +67,10 @@ public:
     // calls back with success and the full path, on the game thread.
     void captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done);
 
+    // Called with each scene as it starts (before it enters), so something that holds for every
+    // screen, such as the room a banner leaves, is there from its first frame.
+    void setSceneStartHook(std::function<void(Scene*)> hook) { sceneStartHook_ = std::move(hook); }
+
     // Ends the running scene and forgets every timer, action, listener and texture (tests, exit).
     void reset();
 
@@ -92,6 +96,7 @@ private:
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
     float nextFade_ = 0;
+    std::function<void(Scene*)> sceneStartHook_;
     // During a fade: the scene leaving (running_) and the one coming (transitionIn_).
     Scene* transitionIn_ = nullptr;
     double transitionElapsed_ = 0, transitionDuration_ = 0;

@@ -356,10 +356,9 @@ bool DesktopAds::hostFullScreen(bool rewarded) {
     card->network = "applovin";
     card->title = rewarded ? "AppLovin rewarded video" : "AppLovin interstitial";
     card->closableEarly = rewarded;
-    if (rewarded)
-        card->onFinished = [] { native_entry::rewardAdSuccessCallback(); };
-    else
-        card->onClose = [] { native_entry::whenCloseFullAd(); };
+    if (rewarded) card->onFinished = [] { native_entry::rewardAdSuccessCallback(); };
+    // Both report their close: a rewarded video left early has earned nothing.
+    card->onClose = [] { native_entry::whenCloseFullAd(); };
     openCard(std::move(card));
     return true;
 }

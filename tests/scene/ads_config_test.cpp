@@ -217,6 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
                   kAdmob,
                   35,
                   "Ad configuration reply not used: no \"ads\" object"},
+        // 255 KB of empty entries: the list is cut to what a walk can use, with a line saying so.
+        ReplyCase{"EightyFiveThousandEmptyEntries",
+                  {[] {
+                      std::string list = "{}";
+                      for (int i = 1; i < 85000; ++i) list += ",{}";
+                      return R"({"ads":{"adTimer":"40","bannerAdSequence":[)" + list + "]}}";
+                  }()},
+                  true,
+                  Strings(32, "ad_name Not Set"),
+                  kAdmob,
+                  kAdmob,
+                  40,
+                  "bannerAdSequence list of 85000 entries cut to 32"},
         ReplyCase{"TenMegabytes",
                   {R"({"ads":{"adTimer":"60","pad":")" + std::string(10 << 20, 'x') + R"("}})"},
                   false,
@@ -226,6 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
                   35,
                   "reply longer than"}),
     [](const testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
+
+// However the request fails, the log says how in a few words and never names the server.
+TEST(AdConfig, AFailedRequestLogsItsKindAndNeverTheEndpoint) {
+    struct Case {
+        std::string url, kind;
+    };
+    const Case cases[] = {
+        {"https://no-such-host.pebblewick.invalid", "the server's name could not be looked up"},
+        {"https://127.0.0.1:1", "no connection to the server"}};
+    for (const Case& c : cases) {
+        GameDriver g(568, 320);
+        AdServerOptions o;
+        o.baseUrl = c.url;
+        o.totalTimeoutMs = 3000;
+        GameDriver::adServerForNextBoot() = o;
+        g.relaunch();
+        for (int i = 0; i < 4000 && linesWith(g, "AdCounter : ") == 0; ++i) {
+            g.step();
+            if (g.now() > 3.2) usleep(2000);
+        }
+        EXPECT_EQ(linesWith(g, "Ad configuration request failed: " + c.kind), 1) << c.url;
+        const std::string host = c.url.substr(8);
+        for (auto& line : g.logs()) EXPECT_EQ(line.text.find(host), std::string::npos) << line.text;
+        GameDriver::adServerForNextBoot() = AdServerOptions{};
+    }
+}
 
 TEST(AdConfig, AServerThatIsNotTrustedIsRefused) {
     AdConfigServer server({R"({"ads":{"adTimer":"60","bannerAdSequence":[{"ad_name":"UNITY"}]}})"});

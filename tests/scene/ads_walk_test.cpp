@@ -177,6 +177,7 @@ TEST(AdWalks, AWaitedAdMobBannerSqueezesTheMenuByItsHeight) {
     l.g.step();
     EXPECT_EQ(l.hostCalls("startAppBannerUnLoad"), 1);
     EXPECT_EQ(l.hostCalls("appLovinBannerUnLoad"), 1);
+    EXPECT_EQ(l.hostCalls("KidozBannerUnLoad"), 1) << "every host banner, Kidoz's too";
     native_entry::resetviewscale(5.4f);  // ratio 0.995
     l.g.step();
     EXPECT_EQ(l.hostCalls("startAppBannerUnLoad"), 1);
@@ -190,7 +191,8 @@ TEST(AdWalks, AWaitedAdMobBannerSqueezesTheMenuByItsHeight) {
     l.g.advance(1.1);
     EXPECT_FLOAT_EQ(l.g.scene()->getScaleY(), 1.0f);
     EXPECT_EQ(l.admob.count("hide home"), 1);
-    EXPECT_EQ(l.hostCalls("KidozBannerUnLoad"), 1);
+    // Taken down when AdMob's banner came in again, and when every banner went.
+    EXPECT_EQ(l.hostCalls("KidozBannerUnLoad"), 3);
 }
 
 TEST(AdWalks, TwoEqualHostReportsScaleOnce) {

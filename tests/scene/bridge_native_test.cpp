@@ -2,7 +2,9 @@
 // came from; the view-scale reset; the ad events handed to the ad hook.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@ struct RecordingAdHook : AdHook {
     int source = 0;
     void initAdKit() override { events.push_back("initAdKit"); }
     void loadAdKit() override { events.push_back("loadAdKit"); }
+    void refuseHostBanners() override { events.push_back("refuseHostBanners"); }
     void setViewScaleRatio(float r, int s) override {
         events.push_back("setViewScaleRatio");
         ratio = r, source = s;
@@ -128,12 +131,26 @@ TEST(BridgeNative, BannerHeightBecomesAViewScaleRatioOfTheScreenHeight) {
     struct Case {
         float height, ratio;
     };
-    for (Case c : {Case{100, 1 - 100.0f / 1080}, Case{0, 1.0f}, Case{1080, 0.0f}}) {
+    // A height that leaves no sound room (not a number, negative, half the screen or more) is
+    // refused with a log line, and the host's banners go instead.
+    const float nan = std::nanf("");
+    for (Case c : {Case{100, 1 - 100.0f / 1080}, Case{0, 1.0f}, Case{539, 1 - 539.0f / 1080}, Case{1080, nan},
+                   Case{540, nan}, Case{5000, nan}, Case{-20, nan}, Case{nan, nan},
+                   Case{std::numeric_limits<float>::infinity(), nan}}) {
         h.hook.events.clear();
+        size_t logsBefore = g.logs().size();
         fromHostThread([&] { native_entry::resetviewscale(c.height); });
         EXPECT_TRUE(h.hook.events.empty());
         g.step();
-        ASSERT_EQ(h.hook.events, std::vector<std::string>{"setViewScaleRatio"});
+        const bool refused = std::isnan(c.ratio);
+        ASSERT_EQ(h.hook.events,
+                  std::vector<std::string>{refused ? "refuseHostBanners" : "setViewScaleRatio"})
+            << c.height;
+        bool said = false;
+        for (size_t i = logsBefore; i < g.logs().size(); ++i)
+            said |= g.logs()[i].text.find("refused") != std::string::npos;
+        EXPECT_EQ(said, refused) << c.height;
+        if (refused) continue;
         EXPECT_FLOAT_EQ(h.hook.ratio, c.ratio) << c.height;
         EXPECT_EQ(h.hook.source, 2);
     }

@@ -51,7 +51,7 @@ std::optional<bool> RecordingHost::callStaticBool(const char* method, const char
     HostCall c{method, signature, std::nullopt};
     c.found = known(c.method, c.signature);
     // Only isConnected has an answer of its own; the ad queries say "nothing shown".
-    c.result = c.found && c.method == "isConnected" && connected_;
+    c.result = c.found && ((c.method == "isConnected" && connected_) || shows_.count(c.method) > 0);
     record(c);
     if (!c.found) return std::nullopt;
     return c.result;

@@ -35,6 +35,14 @@ public:
     void setConnected(bool on) { connected_ = on; }
     // A missing method is skipped; "openURL" here makes the URL opener refuse everything.
     void setMissing(const std::string& method, bool missing = true);
+    // An ad query ("showApplovinFullAd", "showApplovinRewardAd") answering that its ad is up.
+    void setShows(const std::string& method, bool shows = true) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (shows)
+            shows_.insert(method);
+        else
+            shows_.erase(method);
+    }
     // Which links the device accepts (default: all).
     void setAcceptURL(std::function<bool(const std::string&)> accept) { accept_ = std::move(accept); }
 
@@ -56,6 +64,7 @@ private:
     mutable std::mutex m_;
     std::vector<HostCall> calls_;
     std::set<std::string> missing_;
+    std::set<std::string> shows_;
     bool connected_ = true;
     std::function<bool(const std::string&)> accept_;
 };
