@@ -111,6 +111,7 @@ void AudioEngine::ensureOpen() {
         return;
     }
     deviceOk_ = true;
+    if (outputPaused_) SDL_PauseAudio(1);
     int n = Mix_AllocateChannels(kFirstMixChannels);
     impl_->owner.assign(n, 0);
     impl_->gain.assign(n, 1.0f);
@@ -207,6 +208,12 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
     AudioEvent e = event(AudioEvent::MusicVolume);
     e.value = musicVolume_;
     emit(e);
+}
+
+void AudioEngine::setOutputPaused(bool paused) {
+    outputPaused_ = paused;
+    // SDL takes the device's lock itself; with no device open this does nothing.
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_PauseAudio(paused ? 1 : 0);
 }
 
 int AudioEngine::musicMixerVolume() const { return deviceOk_ ? Mix_VolumeMusic(-1) : -1; }

@@ -6,6 +6,7 @@
 // stays silent but keeps answering: effects of files that exist still get ids, and every call is
 // still reported.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,6 +68,10 @@ public:
     int effectMixerVolume(unsigned id) const;
     int musicMixerVolume() const;
     bool isDeviceOpen() const { return deviceOk_; }
+    // Any thread: silences the whole output at once, or lets it play on. For a host whose pause
+    // comes from another thread and is followed by no frame (a phone in the background).
+    void setOutputPaused(bool paused);
+    bool isOutputPaused() const { return outputPaused_; }
 
     // Effects are kept decoded (in the device's format, so they start at once). Those that were
     // not preloaded, only played, go when this is called (a scene has ended) unless they are
@@ -83,6 +88,7 @@ private:
     void emit(const AudioEvent& e);
     int channelOf(unsigned id) const;
     bool opened_ = false, deviceOk_ = false;
+    std::atomic<bool> outputPaused_{false};
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned nextId_ = 1;
     std::map<int, std::function<void(const AudioEvent&)>> listeners_;

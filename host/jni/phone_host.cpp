@@ -9,6 +9,7 @@
 
 #include "app/game_application.h"
 #include "app/game_runtime.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kHostKeyBack = 4;
 constexpr double kLongestStep = 0.25;
+// Touch calls waiting for the next frame. A host that keeps sending while no frame is drawn would
+// otherwise grow the queue without end; past this the newest touches are dropped.
+constexpr size_t kMostQueuedTouches = 1024;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -33,6 +37,8 @@ struct Shared {
     std::mutex m;
     std::string resourceDir, writableDir;
     std::vector<std::function<void()>> queue;
+    size_t queuedTouches = 0;
+    bool droppingTouches = false;
 };
 Shared& shared() {
     static Shared s;
@@ -50,6 +56,7 @@ GlState& gl() {
     return s;
 }
 std::atomic<bool> g_running{false};
+std::atomic<bool> g_paused{false};
 
 void post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(shared().m);
@@ -60,13 +67,37 @@ std::vector<std::function<void()>> takeQueue() {
     std::vector<std::function<void()>> out;
     std::lock_guard<std::mutex> lock(shared().m);
     out.swap(shared().queue);
+    shared().queuedTouches = 0;
+    shared().droppingTouches = false;
     return out;
 }
 
-// GL work on a thread without the context would draw into nothing, or crash the driver.
+// False (and one log line a burst) when the queue already holds as many touches as it may.
+bool roomForTouch() {
+    std::lock_guard<std::mutex> lock(shared().m);
+    if (shared().queuedTouches < kMostQueuedTouches) {
+        ++shared().queuedTouches;
+        return true;
+    }
+    if (!shared().droppingTouches) {
+        shared().droppingTouches = true;
+        twig::log("jni", "more than %d touches waiting for a frame; the newest are dropped",
+                  int(kMostQueuedTouches));
+    }
+    return false;
+}
+
+// GL work on a thread without the context would draw into nothing, or crash the driver. Said once
+// per kind of call, not once a frame.
 bool onGlThread(const char* what) {
     if (std::this_thread::get_id() == gl().glThread) return true;
-    twig::log("jni", "%s called off the GL thread; ignored", what);
+    static std::mutex m;
+    static std::vector<std::string> said;
+    std::lock_guard<std::mutex> lock(m);
+    if (std::find(said.begin(), said.end(), what) == said.end()) {
+        said.push_back(what);
+        twig::log("jni", "%s called off the GL thread; ignored", what);
+    }
     return false;
 }
 
@@ -150,6 +181,11 @@ void drawFrame() {
     if (!g_running || !onGlThread("draw frame")) return;
     for (auto& fn : takeQueue()) fn();
     if (!g_running) return;
+    // Paused, a frame the host draws all the same moves no game time.
+    if (g_paused) {
+        gl().lastFrame = NAN;
+        return;
+    }
     auto& engine = Engine::getInstance();
     double now = gl().clock();
     double step = std::isnan(gl().lastFrame) ? engine.getFrameInterval() : now - gl().lastFrame;
@@ -165,6 +201,7 @@ void destroy() {
 }
 
 void touches(TouchPhase phase, std::vector<TouchPoint> points) {
+    if (!roomForTouch()) return;
     post([phase, points = std::move(points)] { deliver(phase, points); });
 }
 
@@ -180,12 +217,18 @@ void keyReleased(int hostKeyCode) {
 }
 
 void pause() {
+    // At once, on the caller's thread: a phone draws no frame while paused, so anything left for
+    // the next frame would wait for the return (the music played on in the background).
+    g_paused = true;
+    twig::AudioEngine::getInstance().setOutputPaused(true);
     post([] {
         if (GameApplication* app = pebblewick_application()) app->onBackground();
     });
 }
 
 void resume() {
+    g_paused = false;
+    twig::AudioEngine::getInstance().setOutputPaused(false);
     post([] {
         if (GameApplication* app = pebblewick_application()) app->onForeground();
         gl().lastFrame = NAN;  // the time spent away is not a step

@@ -100,6 +100,8 @@ void JNICALL captureNextFrame(JNIEnv* env, jclass, jstring path) {
                                         [](bool ok, const std::string&) { g_captured = ok; });
 }
 
+jboolean JNICALL outputPaused(JNIEnv*, jclass) { return AudioEngine::getInstance().isOutputPaused(); }
+
 jclass phoneHostClass() {
     static jclass c = [] {
         jclass cls = pw_jni_test::findClass(PW_JNI_PHONE_CLASS);
@@ -114,6 +116,8 @@ jclass phoneHostClass() {
             {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"),
              reinterpret_cast<void*>(designToPixels)},
             {const_cast<char*>("gameTime"), const_cast<char*>("()D"), reinterpret_cast<void*>(gameTime)},
+            {const_cast<char*>("outputPaused"), const_cast<char*>("()Z"),
+             reinterpret_cast<void*>(outputPaused)},
             {const_cast<char*>("captureNextFrame"), const_cast<char*>("(Ljava/lang/String;)V"),
              reinterpret_cast<void*>(captureNextFrame)},
         };
@@ -186,6 +190,12 @@ protected:
         }
     }
     jstring str(const std::string& s) { return env->NewStringUTF(s.c_str()); }
+    int loggedTimes(const std::string& text) {
+        std::lock_guard<std::mutex> lock(seen.m);
+        int n = 0;
+        for (auto& l : seen.logs) n += l.find(text) != std::string::npos;
+        return n;
+    }
     bool logged(const std::string& text) {
         std::lock_guard<std::mutex> lock(seen.m);
         for (auto& l : seen.logs)
@@ -384,6 +394,35 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     env->CallStaticVoidMethod(phone, drawFromUi);
     EXPECT_EQ(Engine::getInstance().getTotalTime(), before);
     EXPECT_TRUE(logged("draw frame called off the GL thread"));
+
+    // A host that sends touches while it draws no frame: the queue stops growing, and says so once.
+    got.clear();
+    for (int i = 0; i < 200000; ++i)
+        phone_host::touches(i % 2 ? phone_host::TouchPhase::Ended : phone_host::TouchPhase::Began,
+                            {{5, float(i % 1280), 360}});
+    callHost("nativeDrawFrame", "()V");
+    EXPECT_EQ(got.size(), 1024u) << "the oldest touches, the rest dropped";
+    EXPECT_EQ(loggedTimes("touches waiting for a frame"), 1);
+    got.clear();
+    phone_host::touches(phone_host::TouchPhase::Began, {{5, 10, 360}});
+    callHost("nativeDrawFrame", "()V");
+    EXPECT_EQ(got.size(), 1u) << "after a frame the queue takes touches again";
+    phone_host::touches(phone_host::TouchPhase::Ended, {{5, 10, 360}});
+    callHost("nativeDrawFrame", "()V");
+
+    // The pause acts at once on the caller's thread, with no frame drawn: silence, and no game
+    // time passes even in a frame the host draws anyway.
+    before = Engine::getInstance().getTotalTime();
+    callHost("nativeOnPause", "()V");
+    EXPECT_TRUE(AudioEngine::getInstance().isOutputPaused());
+    callHost("nativeDrawFrame", "()V");
+    callHost("nativeDrawFrame", "()V");
+    EXPECT_EQ(Engine::getInstance().getTotalTime(), before);
+    callHost("nativeOnResume", "()V");
+    EXPECT_FALSE(AudioEngine::getInstance().isOutputPaused());
+    callHost("nativeDrawFrame", "()V");
+    callHost("nativeDrawFrame", "()V");
+    EXPECT_GT(Engine::getInstance().getTotalTime(), before);
 
     // The phone's back key (4) is the game's back key; other keys mean nothing to the game.
     callHost("nativeKeyReleased", "(I)V", 82);
