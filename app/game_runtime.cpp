@@ -28,7 +28,8 @@ GameApplication* startGame(const GameFiles& files) {
     return app;
 }
 
-void launchGame(twig::PlatformView* view) {
+void launchGame(twig::PlatformView* view, const twig::RenderOptions& render) {
+    Engine::getInstance().setRenderOptions(render);
     Engine::getInstance().setView(view);
     // A store another program holds is tried again between frames, never during the launch.
     auto& scheduler = Engine::getInstance().getScheduler();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/resource_files.h"
+#include "engine/render/render_options.h"
 
 class GameApplication;
 namespace twig {
@@ -24,7 +25,8 @@ struct GameFiles {
 GameApplication* startGame(const GameFiles& files);
 // The view is ready: the engine takes it (and keeps it; the host may drop its own reference)
 // and the launch sequence runs: layout, first-launch defaults, sound switches, the splash.
-void launchGame(twig::PlatformView* view);
+// `render` is what the renderer saves on this host (everything by default).
+void launchGame(twig::PlatformView* view, const twig::RenderOptions& render = {});
 // Ends the run: scenes, timers and textures; the application (and with it the audio); the
 // collision test (its render target belongs to this context and screen size); the store, flushed
 // and closed; the view. The host bridge stays: the host owns it.

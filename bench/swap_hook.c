@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #define MAX_SWAPS (60 * 60 * 10)
@@ -20,7 +21,11 @@ static double seconds(clockid_t id) {
 
 void SDL_GL_SwapWindow(void* window) {
     static void (*real)(void*) = 0;
-    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    if (!real) {
+        /* dlsym hands back an object pointer; POSIX lets it be a function's. */
+        void* found = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+        memcpy(&real, &found, sizeof real);
+    }
     if (real) real(window);
     if (swaps < MAX_SWAPS) {
         wall[swaps] = seconds(CLOCK_MONOTONIC);

@@ -7,6 +7,7 @@ bench/swap_hook.c preloaded (it times every swap of the window), plays an input 
 a finger would, and reports over the scene's measured stretch:
 
   cpu/tick   process CPU (user + system, every thread) per 1/60 s of wall time, ms
+  cpu/frame  the same per frame presented, ms
   fps        frames presented a second (swaps of the window)
   p50 .. max the interval between presented frames, ms
   >33        presented intervals over 33 ms
@@ -212,14 +213,15 @@ def main():
         load = f.read().split()[0]
     print("load %s, LP_NUM_THREADS=%d, cpu %s%s" % (load, args.threads, args.cpu,
                                                      "".join(" " + e for e in args.env)))
-    print("%-14s %-10s %-24s %8s %6s %7s %7s %7s %7s %4s" %
-          ("scene", "size", "setting", "cpu/tick", "fps", "p50", "p95", "p99", "max", ">33"))
+    print("%-14s %-10s %-24s %8s %9s %6s %7s %7s %7s %7s %4s" %
+          ("scene", "size", "setting", "cpu/tick", "cpu/frame", "fps", "p50", "p95", "p99", "max", ">33"))
     for scene in scenes:
         for size in sizes:
             for label, env in variants:
                 r = run_case(args, scene, size, env)
-                print("%-14s %-10s %-24s %8.2f %6.1f %7.1f %7.1f %7.1f %7.1f %4d" %
-                      (scene[0], "%dx%d" % size, label or "as shipped", r["cpu"], r["fps"], r["p50"], r["p95"],
+                per_frame = r["cpu"] * 60 / r["fps"] if r["fps"] > 0 else float("nan")
+                print("%-14s %-10s %-24s %8.2f %9.2f %6.1f %7.1f %7.1f %7.1f %7.1f %4d" %
+                      (scene[0], "%dx%d" % size, label or "as shipped", r["cpu"], per_frame, r["fps"], r["p50"], r["p95"],
                        r["p99"], r["max"], r["over33"]), flush=True)
 
 

@@ -9,6 +9,8 @@
 
 namespace twig {
 
+class Renderer;
+
 enum class ResolutionPolicy {
     FIXED_WIDTH,   // the design width fills the screen width; the visible height follows
     FIXED_HEIGHT,  // the design height fills the screen height; the visible width follows
@@ -48,6 +50,13 @@ public:
     virtual bool windowShouldClose() const { return false; }
     // The framebuffer that stands for the screen (an FBO when headless).
     virtual uint32_t getDefaultFramebuffer() const { return 0; }
+    // Before each frame: tells the renderer where this frame's screen is (a window may move it
+    // between its own framebuffer and a picture of its own as its size changes).
+    virtual void placeScreen(Renderer&) {}
+    // Asked when a frame would draw the same pixels as the frame before: true when what the view
+    // shows can stay as it is with nothing drawn or presented. Called every frame, so a view can
+    // follow its own extras (a window's notes over the game).
+    virtual bool keepsShownFrame(Renderer&) { return true; }
 
     // Input entry points in view pixels, called on the game thread by the platform or by tests.
     void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/render/framebuffer_copy.h"
@@ -90,6 +91,12 @@ bool WindowView::init(bool resizable, Size windowPx) {
     // Vsync where the driver offers it; a virtual display may not, which is fine.
     SDL_GL_SetSwapInterval(1);
     readSizes();
+    // The picture of the screen is made when the window first shows it scaled.
+    return true;
+}
+
+bool WindowView::makeScreenPicture() {
+    if (screen_) return true;
     // In the window's own pixel order, so a screen shown one to one is a memory copy.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     screen_ = RenderTarget::create(int(std::lround(frame_.width)), int(std::lround(frame_.height)), true);
@@ -99,6 +106,79 @@ bool WindowView::init(bool resizable, Size windowPx) {
     }
     screen_->retain();
     return true;
+}
+
+bool WindowView::canDrawDirect() const {
+    if (!Engine::getInstance().getRenderOptions().directToWindow) return false;
+    const Rect shown = getShownScreen();
+    return shown.size.width == frame_.width && shown.size.height == frame_.height &&
+           shown.getMinX() == std::floor(shown.getMinX()) && shown.getMinY() == std::floor(shown.getMinY());
+}
+
+void WindowView::placeScreen(Renderer& r) {
+    const int w = int(std::lround(frame_.width)), h = int(std::lround(frame_.height));
+    // Without a picture of its own the window can only draw straight into itself.
+    direct_ = canDrawDirect() || !makeScreenPicture();
+    // A new framebuffer lets go of the frame copy: only when it is one.
+    auto use = [&](unsigned fbo) {
+        if (r.getDefaultFramebuffer() != fbo || r.getFramebufferWidth() != w || r.getFramebufferHeight() != h)
+            r.setDefaultFramebuffer(fbo, w, h);
+    };
+    if (direct_) {
+        const Rect shown = getShownScreen();
+        use(0);
+        // Window framebuffers keep their rows top-down on the drivers we run on: the frame
+        // copy holds them so, and both its copies stay memory copies.
+        r.setScreenPlace(ScreenPlace{int(shown.getMinX()), int(drawable_.height - shown.getMaxY()), true});
+    } else {
+        use(screen_->getFramebuffer());
+        r.setScreenPlace(ScreenPlace{});
+    }
+}
+
+bool WindowView::keepsShownFrame(Renderer& r) {
+    // What onPresent would draw this frame, queued and dropped again: the window can keep its
+    // picture only when that is what it drew last time, at the same size and place.
+    const size_t mark = r.queuedCommands();
+    const Size saved = r.getProjectionSize();
+    r.setProjectionSize(drawable_);
+    if (onPresent) onPresent(r, drawable_);
+    uint64_t digest = 0;
+    bool valid = r.queueDigest(digest, mark);
+    r.dropQueuedFrom(mark);
+    r.setProjectionSize(saved);
+    const Rect shown = getShownScreen();
+    const float place[5] = {shown.getMinX(), shown.getMinY(), drawable_.width, drawable_.height,
+                            direct_ ? 1.0f : 0.0f};
+    for (float v : place) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        digest = (digest ^ bits) * 1099511628211ull;
+    }
+    valid = valid && !background_;
+    const bool same = valid && extrasValid_ && digest == extrasDigest_;
+    extrasDigest_ = digest;
+    extrasValid_ = valid;
+    return same;
+}
+
+void WindowView::clearBars() {
+    // The bars only; the screen between them is the frame's.
+    const Rect shown = getShownScreen();
+    const int W = int(drawable_.width), H = int(drawable_.height);
+    const int x0 = int(shown.getMinX()), x1 = int(shown.getMaxX());
+    const int y0 = int(drawable_.height - shown.getMaxY()), y1 = int(drawable_.height - shown.getMinY());
+    const int bars[4][4] = {
+        {0, 0, x0, H}, {x1, 0, W - x1, H}, {x0, 0, x1 - x0, y0}, {x0, y1, x1 - x0, H - y1}};
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(kBars[0], kBars[1], kBars[2], 1);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& b : bars) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        glScissor(b[0], b[1], b[2], b[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 WindowView::~WindowView() {
@@ -126,12 +206,21 @@ void WindowView::makeCurrent() {
 uint32_t WindowView::getDefaultFramebuffer() const { return screen_ ? screen_->getFramebuffer() : 0; }
 
 void WindowView::swapBuffers() {
-    if (!window_ || !screen_) return;
+    if (!window_) return;
     Renderer& r = Engine::getInstance().getRenderer();
     const Size saved = r.getProjectionSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(drawable_.width), GLsizei(drawable_.height));
     r.setProjectionSize(drawable_);
+    if (direct_ || !screen_) {
+        // The frame is in the window already.
+        clearBars();
+        if (onPresent) onPresent(r, drawable_);
+        r.render();
+        r.setProjectionSize(saved);
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
 
     // Window pixels have their origin top-left, GL's bottom-left; a render target's row 0 is its
     // bottom, so the picture's v runs up with y.
@@ -304,6 +393,10 @@ void WindowView::pollEvents() {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         readSizes();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        // What the window showed may be gone: the next frame is drawn and shown.
+                        extrasValid_ = false;
                         break;
                     default:
                         break;

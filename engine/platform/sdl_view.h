@@ -63,11 +63,17 @@ public:
     std::function<void(Renderer&, Size drawablePx)> onPresent;
 
     bool isHeadless() const override { return false; }
-    bool isOpenGLReady() const override { return context_ != nullptr && screen_ != nullptr; }
+    bool isOpenGLReady() const override { return context_ != nullptr; }
     void makeCurrent() override;
     // Shows the game's picture in the window (bars, fit, onPresent) and swaps.
     void swapBuffers() override;
     uint32_t getDefaultFramebuffer() const override;
+    // Shown one to one on whole pixels (and drawing straight into the window is on), the game
+    // draws into the window's own framebuffer at the screen's place; otherwise into a picture of
+    // the screen that each swap shows scaled.
+    void placeScreen(Renderer& r) override;
+    bool keepsShownFrame(Renderer& r) override;
+    bool isDrawingDirect() const { return direct_; }
     // Left button down / drag / up become touch 0 at the matching screen pixel; a press on a bar
     // is no touch, a drag that runs onto one stays at the picture's edge. Escape, Backspace and
     // the Android back key are kKeyBack; F11 toggles full screen; any other key reports its SDL
@@ -104,6 +110,9 @@ private:
     // Drawable pixels to screen pixels, kept on the picture; false on a bar unless clampToEdge.
     bool toScreen(Vec2 drawablePx, Vec2& screenPx, bool clampToEdge) const;
     void mouse(WindowInput::Kind kind, int x, int y);
+    bool canDrawDirect() const;
+    bool makeScreenPicture();
+    void clearBars();
     void key(bool down, int code);
     bool filter(const WindowInput& in);
     SDL_Window* window_ = nullptr;
@@ -115,6 +124,10 @@ private:
     bool background_ = false;
     bool touchDown_ = false;
     bool fullScreen_ = false;
+    bool direct_ = false;
+    // What the last frame queued over the game (onPresent), to know when it changes.
+    uint64_t extrasDigest_ = 0;
+    bool extrasValid_ = false;
 };
 
 }  // namespace twig

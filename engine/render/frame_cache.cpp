@@ -23,9 +23,10 @@ bool FrameCache::Entry::sameAs(const Entry& o) const {
 }
 
 bool FrameCache::Screen::operator==(const Screen& o) const {
-    return framebuffer == o.framebuffer && width == o.width && height == o.height &&
-           projection.width == o.projection.width && projection.height == o.projection.height &&
-           clear.r == o.clear.r && clear.g == o.clear.g && clear.b == o.clear.b && clear.a == o.clear.a;
+    return framebuffer == o.framebuffer && width == o.width && height == o.height && x == o.x && y == o.y &&
+           reversed == o.reversed && projection.width == o.projection.width &&
+           projection.height == o.projection.height && clear.r == o.clear.r && clear.g == o.clear.g &&
+           clear.b == o.clear.b && clear.a == o.clear.a;
 }
 
 FrameCache::~FrameCache() { dropCopyTarget(); }
@@ -102,7 +103,8 @@ bool FrameCache::makeCopyTarget() {
 void FrameCache::capture(size_t count) {
     held_.clear();
     if (count == 0 || count > previous_.size() || !available() || !makeCopyTarget()) return;
-    if (!copyFramebuffer(screen_.framebuffer, framebuffer_, 0, 0, width_, height_, 0, 0))
+    if (!copyFramebuffer(screen_.framebuffer, framebuffer_, screen_.x, screen_.y, width_, height_, 0, 0,
+                         screen_.reversed))
         log("twig", "frame copy: the GL refused to copy the screen");
     else
         held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
@@ -111,7 +113,9 @@ void FrameCache::capture(size_t count) {
 
 bool FrameCache::restore() {
     if (held_.empty() || !framebuffer_) return false;
-    if (copyFramebuffer(framebuffer_, screen_.framebuffer, 0, 0, width_, height_, 0, 0)) return true;
+    if (copyFramebuffer(framebuffer_, screen_.framebuffer, 0, 0, width_, height_, screen_.x, screen_.y,
+                        screen_.reversed))
+        return true;
     log("twig", "frame copy: the GL refused to copy it back");
     drop();
     return false;

@@ -29,6 +29,9 @@ public:
     struct Screen {
         unsigned framebuffer = 0;
         int width = 0, height = 0;
+        // Where the screen sits in its framebuffer, and whether the copy holds it rows reversed.
+        int x = 0, y = 0;
+        bool reversed = false;
         Size projection;
         RgbaF clear;
         bool operator==(const Screen& o) const;

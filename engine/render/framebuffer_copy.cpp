@@ -28,7 +28,8 @@ BlitFn blitFunction() {
 
 bool canCopyFramebuffers() { return blitFunction() != nullptr; }
 
-bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int toX, int toY) {
+bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int toX, int toY,
+                     bool rowsReversed) {
     const BlitFn blit = blitFunction();
     if (!blit || w <= 0 || h <= 0) return false;
     GLboolean mask[4];
@@ -41,7 +42,10 @@ bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int
     }
     glBindFramebuffer(kReadFramebuffer, from);
     glBindFramebuffer(kDrawFramebuffer, to);
-    blit(x, y, x + w, y + h, toX, toY, toX + w, toY + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (rowsReversed)
+        blit(x, y, x + w, y + h, toX, toY + h, toX + w, toY, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+        blit(x, y, x + w, y + h, toX, toY, toX + w, toY + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     const bool ok = glGetError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, to);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);

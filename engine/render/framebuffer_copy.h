@@ -8,7 +8,10 @@ namespace twig {
 bool canCopyFramebuffers();
 // Copies the w x h pixels at (x, y) of framebuffer `from` to (toX, toY) of `to`, one to one,
 // whatever colour mask and scissor game code left set. Leaves `to` bound. False when the GL
-// cannot or refused (nothing copied).
-bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int toX, int toY);
+// cannot or refused (nothing copied). rowsReversed lands the rows the other way up: a window
+// that keeps its rows top-down meets a framebuffer's bottom-up order so, and the copy stays a
+// memory copy; reversed both ways, a picture comes back as it was.
+bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int toX, int toY,
+                     bool rowsReversed = false);
 
 }  // namespace twig

@@ -130,8 +130,12 @@ void Renderer::addCopy(RenderTarget* from, const Quad& where, int x, int y) {
 bool Renderer::copy(const Command& c) {
     GLint to = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &to);
-    return savingWork_ && copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0,
-                                          c.copyFrom->getWidth(), c.copyFrom->getHeight(), c.copyX, c.copyY);
+    // Onto the screen at its place in the framebuffer; a target begun in the queue has its own.
+    const bool screen = GLuint(to) == defaultFbo_;
+    return savingWork_ &&
+           copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0, c.copyFrom->getWidth(),
+                           c.copyFrom->getHeight(), c.copyX + (screen ? place_.x : 0),
+                           c.copyY + (screen ? place_.y : 0));
 }
 
 void Renderer::addCustom(std::function<void()> fn) {
@@ -200,10 +204,11 @@ void Renderer::renderFrame() {
             entries.push_back(e);
         }
     }
-    const FrameCache::Screen screen{defaultFbo_, fbWidth_, fbHeight_, projection_, clearColor_};
+    const FrameCache::Screen screen{defaultFbo_,           fbWidth_,    fbHeight_,  place_.x, place_.y,
+                                    place_.reversedCopies, projection_, clearColor_};
     const FrameCache::Plan plan = frameCache_->plan(std::move(entries), screen);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
-    glViewport(0, 0, fbWidth_, fbHeight_);
+    glViewport(place_.x, place_.y, fbWidth_, fbHeight_);
     size_t from = 0;
     if (plan.fromCopy > 0 && frameCache_->restore()) {
         from = plan.fromCopy;
@@ -237,7 +242,15 @@ void Renderer::clearScreenIfPending() {
     GLint prev = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
+    // Only the screen: the rest of a window's framebuffer is its bars.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(place_.x, place_.y, fbWidth_, fbHeight_);
     clearAll(clearColor_);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
 }
 
@@ -247,6 +260,11 @@ void Renderer::clear() {
     releaseHeld(commands_);
     commands_.clear();
     quads_.clear();
+}
+
+void Renderer::dropFrame() {
+    clear();
+    clearPending_ = false;
 }
 
 void Renderer::releaseHeld(std::vector<Command>& commands) {
@@ -505,7 +523,7 @@ void Renderer::resetStats() {
 void Renderer::beginFrame(bool clearNow) {
     resetStats();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
-    glViewport(0, 0, fbWidth_, fbHeight_);
+    glViewport(place_.x, place_.y, fbWidth_, fbHeight_);
     clearPending_ = true;
     if (clearNow) clearScreenIfPending();
 }
@@ -515,6 +533,65 @@ void Renderer::setDefaultFramebuffer(GLuint fbo, int widthPx, int heightPx) {
     fbWidth_ = widthPx;
     fbHeight_ = heightPx;
     frameCache_->drop();
+}
+
+void Renderer::setScreenPlace(ScreenPlace place) {
+    if (place == place_) return;
+    place_ = place;
+    frameCache_->drop();
+}
+
+namespace {
+// FNV-1a over the bytes that decide a frame's pixels.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+}  // namespace
+
+bool Renderer::queueDigest(uint64_t& digest, size_t from) const {
+    Digest d;
+    d.add(projection_.width);
+    d.add(projection_.height);
+    d.add(clearColor_);
+    d.add(savingWork_);
+    for (size_t k = from; k < commands_.size(); ++k) {
+        const Command& c = commands_[k];
+        if (!c.hasQuads()) return false;
+        d.add(c.kind);
+        d.add(c.texture);
+        const uint64_t version = c.texture ? c.texture->getVersion() : 0;
+        d.add(version);
+        d.add(c.program);
+        d.add(c.blend);
+        d.add(c.copyFrom);
+        d.add(c.copyX);
+        d.add(c.copyY);
+        d.add(c.count);
+        d.add(&quads_[c.first], c.count * sizeof(Quad));
+    }
+    digest = d.h;
+    return true;
+}
+
+void Renderer::dropQueuedFrom(size_t from) {
+    if (from >= commands_.size()) return;
+    std::vector<Command> dropped(std::make_move_iterator(commands_.begin() + std::ptrdiff_t(from)),
+                                 std::make_move_iterator(commands_.end()));
+    commands_.resize(from);
+    for (const Command& c : dropped)
+        if (c.hasQuads()) {
+            quads_.resize(c.first);
+            break;
+        }
+    releaseHeld(dropped);
 }
 
 bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
@@ -529,7 +606,7 @@ bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
     const size_t row = size_t(fbWidth_) * 4;
     std::string bottomUp(row * size_t(fbHeight_), '\0');
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(place_.x, place_.y, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
     if (glGetError() != GL_NO_ERROR) return false;
 

@@ -85,6 +85,18 @@ struct RenderStats {
     int screenCopies = 0;
 };
 
+// Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
+// than the screen (bars beside it) and may keep its rows top-down: copies of the screen to and
+// from a copy of its own are then made rows reversed, which meets that order (a memory copy) and
+// gives the same pixels back either way.
+struct ScreenPlace {
+    int x = 0, y = 0;
+    bool reversedCopies = false;
+    bool operator==(const ScreenPlace& o) const {
+        return x == o.x && y == o.y && reversedCopies == o.reversedCopies;
+    }
+};
+
 class Renderer {
 public:
     // Quads in one draw call at most: indices are 16-bit, four vertices a quad.
@@ -126,6 +138,9 @@ public:
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
     void clear();
+    // Drops the frame begun with beginFrame(): its queue and its pending clear (what the screen
+    // holds stays).
+    void dropFrame();
     // Waits until the GPU has finished what was drawn (benchmarks time whole frames).
     static void finish();
 
@@ -151,6 +166,13 @@ public:
     bool isSavingWork() const { return savingWork_; }
     // Whether what is queued now lands on the screen (no render target begun and not ended).
     bool isQueuingForScreen() const { return targetsOpen_ == 0; }
+    // A digest of everything queued since command `from` that decides its pixels (corners,
+    // colours, textures and their versions, programs, blends, the projection and clear colour);
+    // false when a custom command is among them, which may draw anything.
+    bool queueDigest(uint64_t& digest, size_t from = 0) const;
+    size_t queuedCommands() const { return commands_.size(); }
+    // Drops the commands queued since `from` without drawing them.
+    void dropQueuedFrom(size_t from);
     // The area of the quads queued since the last custom command whose boxes meet `box`, in
     // points: how much an opaque quad queued now over it would hide.
     double queuedAreaUnder(const Rect& box) const;
@@ -163,6 +185,10 @@ public:
 
     // The framebuffer that stands for the screen (0 for a window, an FBO when headless).
     void setDefaultFramebuffer(unsigned fbo, int widthPx, int heightPx);
+    // The screen's place in it (the origin of a framebuffer of its own size by default). A change
+    // lets go of the frame copy.
+    void setScreenPlace(ScreenPlace place);
+    ScreenPlace getScreenPlace() const { return place_; }
     unsigned getDefaultFramebuffer() const { return defaultFbo_; }
     int getFramebufferWidth() const { return fbWidth_; }
     int getFramebufferHeight() const { return fbHeight_; }
@@ -203,6 +229,7 @@ private:
     RgbaF clearColor_{0, 0, 0, 1};
     unsigned defaultFbo_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
+    ScreenPlace place_;
     unsigned vbo_ = 0, ibo_ = 0;
     // Quads in [from, to) of the queue, a range of quads_'s indices, and (when customs is set) the
     // custom commands.

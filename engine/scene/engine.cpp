@@ -35,7 +35,15 @@ Engine::Engine() {
     scheduler_.addUpdateHook(&actions_, -1000, [this](float dt) { actions_.update(dt); });
 }
 
+void Engine::setRenderOptions(const RenderOptions& options) {
+    options_ = options;
+    renderer_.setSavingWork(options.savingWork);
+    renderer_.setFrameCopies(options.frameCopies);
+    shownValid_ = false;
+}
+
 void Engine::setView(PlatformView* view) {
+    shownValid_ = false;
     if (view) view->retain();
     safeRelease(view_);
     view_ = view;
@@ -141,8 +149,10 @@ void Engine::drawFadeOverlay(uint8_t alpha) {
 void Engine::drawScene() {
     if (!view_ || !view_->isOpenGLReady()) return;
     view_->makeCurrent();
+    view_->placeScreen(renderer_);
     renderer_.setProjectionSize(getVisibleSize());
-    bool raster = rasterizing_ || captureDone_;
+    const bool capturing = captureDone_ || pixelsDone_;
+    bool raster = rasterizing_ || capturing;
     if (raster)
         renderer_.beginFrame(false);
     else
@@ -164,7 +174,22 @@ void Engine::drawScene() {
     }
     if (!raster) {
         renderer_.clear();
+        shownValid_ = false;
         return;
+    }
+    if (options_.keepUnchangedFrames) {
+        // The same queue on the same screen draws the same pixels: the screen keeps showing them.
+        uint64_t digest = 0;
+        const bool digested = renderer_.queueDigest(digest);
+        const bool viewKeeps = view_->keepsShownFrame(renderer_);
+        const bool same = digested && shownValid_ && digest == shownDigest_;
+        shownDigest_ = digest;
+        shownValid_ = digested;
+        if (same && viewKeeps && !capturing) {
+            renderer_.dropFrame();
+            ++keptFrames_;
+            return;
+        }
     }
     renderer_.renderFrame();
     if (captureDone_) {
@@ -178,6 +203,14 @@ void Engine::drawScene() {
         if (!ok) log("twig", "captureScreen: cannot write %s", file.c_str());
         done(ok, file);
     }
+    if (pixelsDone_) {
+        auto done = std::move(pixelsDone_);
+        pixelsDone_ = nullptr;
+        std::string rgba;
+        int w = 0, h = 0;
+        if (!renderer_.readScreenPixels(rgba, w, h)) rgba.clear();
+        done(rgba, w, h);
+    }
     view_->swapBuffers();
 }
 
@@ -187,12 +220,17 @@ void Engine::captureScreen(const std::string& file, std::function<void(bool, con
     captureDone_ = std::move(done);
 }
 
+void Engine::captureScreenPixels(std::function<void(const std::string&, int, int)> done) {
+    pixelsDone_ = std::move(done);
+}
+
 void Engine::reset() {
     safeRelease(next_);
     endScene(transitionIn_);
     endScene(running_);
     dispatcher_.setEnabled(true);
     captureDone_ = nullptr;
+    pixelsDone_ = nullptr;
     actions_.removeAllActions();
     Ref::drainDeferred();
     dispatcher_.removeAllEventListeners();
@@ -201,6 +239,7 @@ void Engine::reset() {
     PictureCache::getInstance().dropAllTextures();
     frames_ = 0;
     time_ = 0;
+    shownValid_ = false;
     clock_ = FrameClock();
     animating_ = true;
     rasterizing_ = true;

@@ -12,6 +12,7 @@
 #include "engine/action/action_manager.h"
 #include "engine/base/scheduler.h"
 #include "engine/event/event_dispatcher.h"
+#include "engine/render/render_options.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/frame_clock.h"
 
@@ -29,6 +30,14 @@ public:
     ActionManager& getActionManager() { return actions_; }
     EventDispatcher& getEventDispatcher() { return dispatcher_; }
     Renderer& getRenderer() { return renderer_; }
+
+    // What the renderer saves, handed over by the host at start (the default saves everything).
+    void setRenderOptions(const RenderOptions& options);
+    const RenderOptions& getRenderOptions() const { return options_; }
+    // Frames that drew and presented nothing because nothing changed (since the start).
+    uint64_t getKeptFrames() const { return keptFrames_; }
+    // The next frame is drawn and presented even if nothing changed (what is shown was lost).
+    void forgetShownFrame() { shownValid_ = false; }
 
     void setView(PlatformView* view);
     PlatformView* getView() const { return view_; }
@@ -66,6 +75,8 @@ public:
     // Writes the next drawn frame to `file` (PNG; relative names go to the writable path) and then
     // calls back with success and the full path, on the game thread.
     void captureScreen(const std::string& file, std::function<void(bool, const std::string&)> done);
+    // Hands the next drawn frame's pixels (straight-alpha RGBA rows, top row first) to `done`.
+    void captureScreenPixels(std::function<void(const std::string& rgba, int width, int height)> done);
 
     // Called with each scene as it starts (before it enters), so something that holds for every
     // screen, such as the room a banner leaves, is there from its first frame.
@@ -106,11 +117,17 @@ private:
     bool animating_ = true;
     bool rasterizing_ = true;
     bool sceneEnded_ = false;
+    RenderOptions options_;
+    // The digest of the frame on the screen, when it had one (no custom command).
+    uint64_t shownDigest_ = 0;
+    bool shownValid_ = false;
+    uint64_t keptFrames_ = 0;
     uint64_t frames_ = 0;
     double time_ = 0;
     uint32_t drawCounter_ = 0;
     std::string captureFile_;
     std::function<void(bool, const std::string&)> captureDone_;
+    std::function<void(const std::string&, int, int)> pixelsDone_;
 };
 
 }  // namespace twig

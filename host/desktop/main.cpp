@@ -235,7 +235,13 @@ int main(int argc, char** argv) {
     installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
     installDesktopHost(opt, window);
     installDesktopAds(opt, window);
-    launchGame(view);
+    // PW_RENDER turns savings off one by one (bench/window_bench.py measures each so).
+    std::string renderError;
+    const char* renderText = std::getenv("PW_RENDER");
+    const RenderOptions render = RenderOptions::fromText(renderText ? renderText : "", &renderError);
+    if (!renderError.empty())
+        std::fprintf(stderr, "pebblewick: PW_RENDER: not understood: %s\n", renderError.c_str());
+    launchGame(view, render);
     if (opt.mute) {
         // For this run only: the switches read off, the stored ones stay as they are until the
         // player presses the sound button.

@@ -15,6 +15,9 @@ public:
     bool isOpenGLReady() const override { return true; }
     void makeCurrent() override {}
     void swapBuffers() override {}
+    // The phone's surface swaps after every frame it asks for itself: a frame drawn with nothing
+    // would show whatever its back buffer held.
+    bool keepsShownFrame(twig::Renderer&) override { return false; }
     uint32_t getDefaultFramebuffer() const override { return framebuffer_; }
 
 private:

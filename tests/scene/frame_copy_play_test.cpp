@@ -4,6 +4,7 @@
 // flights home, the sparkles, the complete popup with its confetti and the fade back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "screens/main_scrren.h"
 #include "tests/e2e/child_bot.h"
 #include "tests/scene/level_support.h"
+#include "tests/support/frame_pixels.h"
 
 using namespace twig;
 using namespace pw_level_test;
@@ -23,8 +25,10 @@ using namespace pw_level_test;
 namespace {
 
 struct Played {
-    std::vector<size_t> frames;  // a hash of each frame's pixels
-    int fromCopy = 0;            // frames that started from the copy
+    std::vector<std::string> frames;  // each frame's pixels, packed
+    size_t frameBytes = 0;
+    int fromCopy = 0;  // frames that started from the copy
+    int kept = 0;      // frames that drew nothing: the screen already showed them
 };
 
 // Runs n frames drawn and looked at (the frames between them are not drawn, as in most tests).
@@ -32,7 +36,10 @@ using Look = std::function<void(int n)>;
 
 // Level 1 by hand, one frame at a time through a drag; the rest by the child bot.
 void levelOneByHand(GameDriver& g, const Look& frames) {
-    Level_One* level = readyLevelOne(g);
+    Level_One* level = startLevelOne(g);
+    g.advance(1.5);
+    frames(10);  // the hint popup standing still: frames the screen already shows
+    closeHint(g, level);
     frames(3);
     int slot = 0;
     while (pictureInSlot(g, level, slot) < 0) ++slot;
@@ -54,20 +61,29 @@ void byTheBot(GameDriver& g, int n, const Look& frames) {
     Engine::getInstance().replaceScene(createLevelScene(n));
     g.step();
     frames(3);
+    g.advance(1.5);
+    frames(10);  // the hint popup standing still
     ASSERT_NO_FATAL_FAILURE(pw_bot::closeHint(g));
     pw_bot::ChildBot(g, n).play(1 << 30, [&](int) { frames(8); });
 }
 
-Played play(int level, bool frameCopies) {
+// One way of drawing: the savings as shipped, or one of them turned off.
+struct Way {
+    const char* name;
+    RenderOptions options;
+};
+
+Played play(int level, Size size, const RenderOptions& options) {
     FixedClock clock{1700000000};
     Renderer& r = Engine::getInstance().getRenderer();
-    r.setFrameCopies(frameCopies);
-    GameDriver g(1136, 640);
+    GameDriver g(int(size.width), int(size.height));
+    Engine::getInstance().setRenderOptions(options);
     std::srand(7);
     pw::resetShuffleEngineForTests();
     pw::sharedRandomEngine().seed(7);
     ParticleSystem::restartSeeds();
     Played p;
+    const uint64_t keptBefore = Engine::getInstance().getKeptFrames();
     const Look frames = [&](int n) {
         g.setRasterizing(true);
         for (int i = 0; i < n; ++i) {
@@ -75,7 +91,8 @@ Played play(int level, bool frameCopies) {
             std::string rgba;
             int w = 0, h = 0;
             EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
-            p.frames.push_back(std::hash<std::string>()(rgba));
+            p.frames.push_back(pw_test::pack(rgba));
+            p.frameBytes = rgba.size();
             if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
         }
         g.setRasterizing(false);
@@ -87,23 +104,68 @@ Played play(int level, bool frameCopies) {
     frames(40);  // the complete popup and the confetti
     Engine::getInstance().replaceSceneWithFade(Main_Scrren::createScene(), 0.5f);
     frames(45);  // the fade to the menu and the menu's first frames
-    r.setFrameCopies(true);
+    p.kept = int(Engine::getInstance().getKeptFrames() - keptBefore);
+    Engine::getInstance().setRenderOptions(RenderOptions());
     return p;
 }
 
-class FrameCopyPlay : public ::testing::TestWithParam<int> {};
-
-TEST_P(FrameCopyPlay, EveryFrameFromTheCopyIsTheFrameDrawnWhole) {
-    const Played shipped = play(GetParam(), true), whole = play(GetParam(), false);
-    ASSERT_EQ(shipped.frames.size(), whole.frames.size());
-    for (size_t i = 0; i < whole.frames.size(); ++i)
-        EXPECT_EQ(shipped.frames[i], whole.frames[i]) << "frame " << i + 1;
-    EXPECT_EQ(whole.fromCopy, 0);
-    EXPECT_GT(shipped.fromCopy, int(shipped.frames.size()) / 2) << "most frames start from the copy";
+RenderOptions without(bool RenderOptions::*saving) {
+    RenderOptions o;
+    o.*saving = false;
+    return o;
 }
 
-// Level 1 by hand; by the bot a strip level (4), the show level (7) and a board level (10).
-INSTANTIATE_TEST_SUITE_P(Levels, FrameCopyPlay, ::testing::Values(1, 4, 7, 10),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+struct PlayCase {
+    int level;
+    Size size;
+};
+
+class FrameCopyPlay : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
+    const PlayCase c = GetParam();
+    const Played shipped = play(c.level, c.size, RenderOptions());
+    EXPECT_GT(shipped.fromCopy, int(shipped.frames.size()) / 2) << "most frames start from the copy";
+    EXPECT_GE(shipped.kept, 9) << "the still hint popup is kept on the screen";
+    // Each saving turned off on its own draws every frame looked at the same.
+    // Drawn whole at a size that is not the design's, the panel's seams land on fractions of a
+    // pixel and round by one step here and there (batches split elsewhere when the bottom comes
+    // from the copy): bounded to a thousandth of the screen.
+    const bool designSize = c.size.width == 1136 && c.size.height == 640;
+    const pw_test::Bound seams{designSize ? 0 : 1,
+                               designSize ? 0 : size_t(c.size.width * c.size.height / 1000)};
+    const struct {
+        Way way;
+        pw_test::Bound bound;
+    } ways[] = {{{"no frame copies", without(&RenderOptions::frameCopies)}, seams},
+                {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
+    for (const auto& [way, bound] : ways) {
+        SCOPED_TRACE(way.name);
+        const Played other = play(c.level, c.size, way.options);
+        ASSERT_EQ(shipped.frames.size(), other.frames.size());
+        for (size_t i = 0; i < other.frames.size(); ++i)
+            EXPECT_TRUE(pw_test::within(pw_test::unpack(shipped.frames[i], shipped.frameBytes),
+                                        pw_test::unpack(other.frames[i], other.frameBytes), bound))
+                << "frame " << i + 1;
+        if (!way.options.frameCopies) {
+            EXPECT_EQ(other.fromCopy, 0);
+        }
+        if (!way.options.keepUnchangedFrames) {
+            EXPECT_EQ(other.kept, 0);
+        }
+    }
+}
+
+// Level 1 by hand at the phone sizes; by the bot a strip level (4), the show level (7) and a
+// board level (10).
+INSTANTIATE_TEST_SUITE_P(Levels, FrameCopyPlay,
+                         ::testing::Values(PlayCase{1, Size(1136, 640)}, PlayCase{1, Size(2340, 1080)},
+                                           PlayCase{4, Size(1136, 640)}, PlayCase{7, Size(1136, 640)},
+                                           PlayCase{10, Size(1136, 640)}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) + "_" +
+                                    std::to_string(int(info.param.size.width)) + "x" +
+                                    std::to_string(int(info.param.size.height));
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "app/base/globals.h"
 #include "app/base/host_bridge.h"
@@ -42,6 +43,11 @@ void collectSprites(Node* n, const std::string& file, std::vector<Sprite*>& out)
     for (Node* c : n->getChildren()) collectSprites(c, file, out);
 }
 }  // namespace
+
+std::function<PlatformView*(int, int)>& GameDriver::viewForNextBoot() {
+    static std::function<PlatformView*(int, int)> make;
+    return make;
+}
 
 AdServerOptions& GameDriver::adServerForNextBoot() {
     static AdServerOptions options = [] {
@@ -85,7 +91,10 @@ void GameDriver::boot(int w, int h) {
 
     startGame({std::make_shared<FolderSource>(std::vector<std::string>{PW_TEST_RESOURCES}), dataDir_});
     // Held here too: a test may hand the engine another view for a while.
-    view_ = retained(createHeadlessView("pebblewick-test", Size(float(w), float(h))));
+    if (auto make = std::exchange(viewForNextBoot(), nullptr))
+        view_ = retained(make(w, h));
+    else
+        view_ = retained(createHeadlessView("pebblewick-test", Size(float(w), float(h))));
     if (!view_) {
         std::fprintf(stderr, "GameDriver: no headless GL view\n");
         std::abort();

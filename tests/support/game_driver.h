@@ -52,6 +52,9 @@ public:
     // Where the ad layer of the next boot asks for its configuration. Offline unless a test points
     // it at its own server; each boot takes it and puts offline back.
     static AdServerOptions& adServerForNextBoot();
+    // Makes the view of the next boot instead of a headless one (a real window, say); each boot
+    // takes it and puts the headless view back.
+    static std::function<twig::PlatformView*(int widthPx, int heightPx)>& viewForNextBoot();
 
     // Kills the game (no clean exit) and launches it again on the same data directory.
     void relaunch(int widthPx = 0, int heightPx = 0);

@@ -1,0 +1,27 @@
+// The work the renderer saves, each saving with its own off switch. A host hands one set to the
+// engine at start (a phone's tiled GPU may not gain from the copies; a benchmark turns one off to
+// see what it spares). Every saving draws the same pixels as the frame drawn without it.
+#pragma once
+#include <string>
+
+namespace twig {
+
+struct RenderOptions {
+    // Skip work that changes no pixel: quads off the screen or under an opaque quad, blending of
+    // opaque pictures, separate draws of one state (Renderer::setSavingWork).
+    bool savingWork = true;
+    // Frames that queue the same bottom layers as the frame before start from a copy of them.
+    bool frameCopies = true;
+    // A window showing the screen one to one draws it straight into its own framebuffer (the bars
+    // kept by a scissor) instead of into a picture copied onto the window every frame.
+    bool directToWindow = true;
+    // A frame that would draw exactly what the screen shows already draws and presents nothing.
+    bool keepUnchangedFrames = true;
+
+    // "name=0,name=1" with the names saving, copies, direct, keep; unknown words are reported in
+    // `error` and change nothing.
+    static RenderOptions fromText(const std::string& text, std::string* error = nullptr);
+    bool operator==(const RenderOptions&) const = default;
+};
+
+}  // namespace twig
