@@ -217,8 +217,10 @@ void UserDefault::destroyInstance() {
 }
 
 UserDefault::~UserDefault() {
-    // A last look at a file another program held: its lock may be gone by now.
+    // A last look at a file another program held: its lock may be gone by now; and at a file
+    // removed since the last write.
     if (waiting_) retryFile();
+    remakeIfGone();
     close();
 }
 

@@ -790,6 +790,19 @@ TEST_F(StoreTest, ALinkInThePlaceOfTheRemovedFileIsNotWrittenThrough) {
     }
 }
 
+// Removed after the last write of the run: closing the store puts the run's values back.
+TEST_F(StoreTest, AFolderRemovedAfterTheLastWriteIsMadeAgainAtTheEnd) {
+    std::string data = path("data");
+    Files::getInstance().setWritableFolder(data);
+    writeProgress(2);
+    store().setIntegerForKey("Is_Level_Open_3", 1);
+    fs::remove_all(data);
+    relaunch();
+    EXPECT_TRUE(fs::exists(data + "/settings.sqlite"));
+    expectProgress(3);
+    EXPECT_TRUE(store().getBoolForKey("isMusicOn"));
+}
+
 // Where the folder cannot be made again the run goes on in memory and the player is told once.
 TEST_F(StoreTest, AFolderRemovedThatCannotBeMadeAgainIsToldOnce) {
     std::vector<std::string> told;
