@@ -1,7 +1,11 @@
 #include "engine/render/picture.h"
 
 #include <libdeflate.h>
+#ifdef __EMSCRIPTEN__
+#include <cstdio>
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -213,6 +217,10 @@ Fast decodeOurs(const std::string& bytes, const RowSink& sink) {
     return Fast::Done;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build carries no libpng: every picture of the game takes the reader above.
+bool decodeWithLibpng(const std::string&, const RowSink&) { return false; }
+#else
 bool decodeWithLibpng(const std::string& bytes, const RowSink& sink) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -234,6 +242,7 @@ bool decodeWithLibpng(const std::string& bytes, const RowSink& sink) {
         sink.row(y, reinterpret_cast<const unsigned char*>(out.data()) + size_t(y) * w * 4);
     return true;
 }
+#endif
 
 bool decodeRows(const std::string& bytes, const RowSink& sink) {
     switch (decodeOurs(bytes, sink)) {
@@ -409,6 +418,47 @@ bool decodePNG(const std::string& bytes, std::string& rgba, int& width, int& hei
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// Without libpng: one IDAT of unfiltered rows, deflated by libdeflate.
+bool writePNG(const std::string& path, const unsigned char* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) return false;
+    const size_t stride = size_t(width) * 4 + 1;
+    std::string raw(stride * size_t(height), '\0');
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&raw[size_t(y) * stride + 1], rgba + size_t(y) * width * 4, size_t(width) * 4);
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+    if (!deflater) return false;
+    std::string packed(libdeflate_zlib_compress_bound(deflater.get(), raw.size()), '\0');
+    size_t n = libdeflate_zlib_compress(deflater.get(), raw.data(), raw.size(), packed.data(), packed.size());
+    if (n == 0) return false;
+    packed.resize(n);
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&out](const char* type, const std::string& data) {
+        auto be = [&out](uint32_t v) {
+            for (int s = 24; s >= 0; s -= 8) out.push_back(char((v >> s) & 0xff));
+        };
+        be(uint32_t(data.size()));
+        std::string typed = std::string(type, 4) + data;
+        out += typed;
+        be(libdeflate_crc32(0, typed.data(), typed.size()));
+    };
+    std::string header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[size_t(i)] = char((uint32_t(width) >> (24 - 8 * i)) & 0xff);
+        header[size_t(4 + i)] = char((uint32_t(height) >> (24 - 8 * i)) & 0xff);
+    }
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", std::string());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+#else
 bool writePNG(const std::string& path, const unsigned char* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0) return false;
     png_image image;
@@ -421,5 +471,6 @@ bool writePNG(const std::string& path, const unsigned char* rgba, int width, int
     png_image_free(&image);
     return ok;
 }
+#endif
 
 }  // namespace twig

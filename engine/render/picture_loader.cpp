@@ -40,6 +40,9 @@ PictureLoader::~PictureLoader() {
 
 void PictureLoader::prefetch(const std::vector<std::string>& files, Shape shape, uint64_t epoch,
                              bool urgent) {
+#ifdef __EMSCRIPTEN__
+    return;  // one thread in a page: every picture is decoded when it is taken
+#endif
     auto& fu = Files::getInstance();
     std::lock_guard lock(mutex_);
     std::vector<std::string> front;

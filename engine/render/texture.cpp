@@ -1,7 +1,9 @@
 #include "engine/render/texture.h"
 
+#ifndef __EMSCRIPTEN__  // the browser draws text itself (text_raster_web.cpp)
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +41,7 @@ GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     return name;
 }
 
+#ifndef __EMSCRIPTEN__
 struct FontKey {
     uint64_t source;  // a name means another file once the resource source changes
     std::string name;
@@ -83,6 +86,8 @@ TTF_Font* openFont(const std::string& name, int size, bool& found) {
     if (font) cache.fonts[key] = font;
     return font;
 }
+
+#endif
 
 }  // namespace
 
@@ -201,6 +206,7 @@ bool Texture::growTo(int width, int height) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 Texture* Texture::createWithText(const std::string& text, const std::string& fontFile, float fontSize,
                                  Rgb8 color) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -256,6 +262,8 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
     SDL_FreeSurface(rgba);
     return createWithRGBA(reinterpret_cast<const unsigned char*>(rows.data()), w, h);
 }
+
+#endif
 
 Texture::~Texture() {
     if (name_) glDeleteTextures(1, &name_);

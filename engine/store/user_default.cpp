@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -114,9 +115,21 @@ bool parseInt(const std::string& text, int64_t& out) {
 bool parseDouble(const std::string& text, double& out) {
     std::string t = trimmed(text);
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
+#ifdef __EMSCRIPTEN__
+    // The web's C++ library has no floating-point from_chars: strtod, held to the same grammar
+    // (no sign twice, no hexadecimal, no spaces).
+    if (t.empty() || t[0] == '+' || t.find_first_of("xX \t\n\r\f\v") != std::string::npos) return false;
+    errno = 0;
+    char* stop = nullptr;
+    double v = std::strtod(t.c_str(), &stop);
+    if (stop != t.c_str() + t.size() || errno == ERANGE) return false;
+    out = v;
+    return true;
+#else
     const char* end = t.data() + t.size();
     auto r = std::from_chars(t.data(), end, out);
     return !t.empty() && r.ec == std::errc() && r.ptr == end;
+#endif
 }
 
 int clampToInt(int64_t v) {
@@ -139,8 +152,17 @@ bool doubleToInt(double d, int& out) {
 
 std::string floatToText(float f) {
     char buf[64];
+#ifdef __EMSCRIPTEN__
+    // The shortest text that reads back as the same float, as to_chars gives elsewhere.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f || std::isnan(f)) break;
+    }
+    return buf;
+#else
     auto r = std::to_chars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
+#endif
 }
 
 std::string lower(std::string s) {

@@ -1,0 +1,109 @@
+// The game in a web page: the page (page.js) mounts the store's folder from the browser's
+// persistent storage and calls pw_web_start; from then on the browser's animation frames drive the
+// game. The store's folder is written back to persistent storage after every change, and the page
+// tells when that is done (a write counts as saved only then).
+#include <dirent.h>
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "app/game_runtime.h"
+#include "engine/base/log.h"
+#include "engine/base/resource_files.h"
+#include "engine/platform/web_view.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
+#include "host/web/web_host.h"
+
+using twig::Engine;
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+constexpr const char* kResourcesDir = "/resources";
+
+twig::WebView* g_view = nullptr;
+std::unique_ptr<WebHost> g_host;
+double g_start = 0;
+std::string g_storeSignature;
+
+// clang-format off
+EM_JS(void, pw_page_store_changed, (), { Module.pebblewickPage.storeChanged(); });
+EM_JS(void, pw_page_first_frame, (), { Module.pebblewickPage.firstFrame(); });
+EM_JS(void, pw_page_paused, (int paused), { Module.pebblewickPage.paused(!!paused); });
+// clang-format on
+
+// What the store's folder holds now: names, sizes and change times. A new value means a write
+// the browser's storage has not got yet.
+std::string storeSignature() {
+    std::string sig;
+    DIR* d = opendir(kDataDir);
+    if (!d) return sig;
+    while (dirent* e = readdir(d)) {
+        std::string path = std::string(kDataDir) + "/" + e->d_name;
+        struct stat st;
+        if (e->d_name[0] == '.' || stat(path.c_str(), &st) != 0) continue;
+        sig += path + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + ";";
+    }
+    closedir(d);
+    return sig;
+}
+
+void checkStore() {
+    std::string sig = storeSignature();
+    if (sig == g_storeSignature) return;
+    g_storeSignature = std::move(sig);
+    pw_page_store_changed();
+}
+
+void frame() {
+    static bool first = true;
+    if (!g_view || g_view->paused()) return;
+    Engine::getInstance().runFrameAt(emscripten_get_now() / 1000.0 - g_start);
+    if (first) {
+        first = false;
+        pw_page_first_frame();
+    }
+    checkStore();
+}
+
+}  // namespace
+
+// The page is ready: the store's folder is mounted (persistent or not) and the fonts are known.
+extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int simulatedAds) {
+    GameApplication* app =
+        startGame({std::make_shared<twig::FolderSource>(std::vector<std::string>{kResourcesDir}), kDataDir});
+    g_view = twig::WebView::create("pebblewick", "#screen");
+    if (!g_view) return 0;
+    g_view->onBackground = [app] {
+        pw_page_paused(1);
+        app->onBackground();
+    };
+    g_view->onForeground = [app] {
+        pw_page_paused(0);
+        app->onForeground();
+    };
+    g_host = std::make_unique<WebHost>();
+    setHostBridge(g_host.get());
+    launchGame(g_view);
+    // The copy of the unchanged bottom layers comes back empty through WebGL's framebuffer copy;
+    // the page draws them every frame instead (a GPU draws them cheaply).
+    Engine::getInstance().getRenderer().setFrameCopies(false);
+    g_storeSignature = storeSignature();
+    g_start = emscripten_get_now() / 1000.0;
+    emscripten_set_main_loop(frame, 0, 0);
+    return 1;
+}
+
+// The page asks for the store to be folded and closed before it goes (pagehide).
+extern "C" EMSCRIPTEN_KEEPALIVE void pw_web_check_store() { checkStore(); }
+
+int main() {
+    twig::log("web", "Pebblewick %s", PW_VERSION);
+    return 0;  // the page calls pw_web_start when the store's folder is ready
+}

@@ -1,0 +1,91 @@
+// What the browser tests see of the game, as a child sees the screen: where a picture is shown
+// (by its file), in the page's CSS pixels, and the store's values read back through the game.
+// Nothing here changes the game.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/platform/platform_view.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/store/user_default.h"
+
+using twig::Engine;
+using twig::Node;
+using twig::Size;
+using twig::Sprite;
+using twig::Vec2;
+
+namespace {
+
+// clang-format off
+EM_JS(void, pw_probe_canvas_place, (float* out), {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    HEAPF32[(out >> 2) + 0] = r.left;
+    HEAPF32[(out >> 2) + 1] = r.top;
+    HEAPF32[(out >> 2) + 2] = r.width;
+    HEAPF32[(out >> 2) + 3] = r.height;
+});
+// clang-format on
+
+bool shown(const Node* n) {
+    if (!n->isRunning() || !n->isVisibleInTree()) return false;
+    Size s = n->getContentSize();
+    Vec2 p = n->localToWorld(Vec2(s.width / 2, s.height / 2));
+    Size vis = Engine::getInstance().getVisibleSize();
+    return p.x >= 0 && p.y >= 0 && p.x <= vis.width && p.y <= vis.height;
+}
+
+void collect(Node* n, const char* file, std::string& out, const float place[4]) {
+    if (auto* s = dynamic_cast<Sprite*>(n); s && s->getFileName() == file && shown(s)) {
+        twig::PlatformView* view = Engine::getInstance().getView();
+        Size cs = s->getContentSize();
+        Vec2 a = view->glToView(s->localToWorld(Vec2(0, 0)));
+        Vec2 b = view->glToView(s->localToWorld(Vec2(cs.width, cs.height)));
+        Vec2 c = view->glToView(s->localToWorld(Vec2(cs.width / 2, cs.height / 2)));
+        Size frame = view->getFrameSize();
+        auto cssX = [&](float x) { return place[0] + x * place[2] / frame.width; };
+        auto cssY = [&](float y) { return place[1] + y * place[3] / frame.height; };
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}",
+                      out.empty() ? "" : ",", cssX(c.x), cssY(c.y), std::abs(cssX(b.x) - cssX(a.x)),
+                      std::abs(cssY(b.y) - cssY(a.y)));
+        out += buf;
+    }
+    for (Node* child : n->getChildren()) collect(child, file, out, place);
+}
+
+char* copy(const std::string& s) {
+    char* p = static_cast<char*>(std::malloc(s.size() + 1));
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+}  // namespace
+
+// The shown sprites of a picture file: a JSON list of centres and sizes; the caller frees it.
+extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_find(const char* file) {
+    std::string out;
+    float place[4] = {0, 0, 1, 1};
+    pw_probe_canvas_place(place);
+    if (twig::Scene* s = Engine::getInstance().getRunningScene(); s && Engine::getInstance().getView())
+        collect(s, file, out, place);
+    return copy("[" + out + "]");
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int pw_probe_store_bool(const char* key) {
+    return twig::UserDefault::getInstance().getBoolForKey(key) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double pw_probe_frames() {
+    return double(Engine::getInstance().getTotalFrames());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_scene() {
+    twig::Scene* s = Engine::getInstance().getRunningScene();
+    return copy(s ? s->getName() : "");
+}

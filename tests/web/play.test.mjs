@@ -1,0 +1,109 @@
+// The game in headless Chromium, on a phone (2340x1080 pixels at ratio 3) and a tablet (2048x1536 at
+// ratio 2): it loads from our server, the splash and the menu draw, the back key and the browser's
+// back work, a hidden page pauses, Level 1 is played to its end by touch events alone, the unlocked
+// level is read back after a reload and in a new tab, and the game starts again with the server
+// stopped.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {join} from 'node:path';
+import {mkdirSync} from 'node:fs';
+import {devices, find, Fingers, launch, looks, openGame, root, startServer, storeBool, waitFor} from './browser.mjs';
+import {playLevelOne} from './child.mjs';
+
+const site = process.env.PW_WEB_SITE || join(root, 'build', 'web', 'site');
+const shots = process.env.PW_WEB_SHOTS || join(root, 'build', 'web', 'shots');
+mkdirSync(shots, {recursive: true});
+
+const frames = (page) => page.evaluate(() => window.Module._pw_probe_frames());
+
+for (const [name, device] of Object.entries(devices)) {
+  test(`${name}: from the first load to Level 1 finished, then again offline`, async () => {
+    const server = await startServer(site);
+    const browser = await launch();
+    try {
+      const context = await browser.newContext(device);
+      let {page, log, cdp} = await openGame(context, server.url);
+      const fingers = new Fingers(cdp);
+      const size = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
+      assert.deepEqual(size, [device.viewport.width * device.deviceScaleFactor, device.viewport.height * device.deviceScaleFactor],
+        'the canvas has the device pixels of the screen');
+
+      // The splash, then the menu with its background (nothing left black).
+      const splash = await looks(page, join(shots, `${name}-splash.png`));
+      assert.ok(splash.colours > 8, `the splash draws (${splash.colours} colours)`);
+      const play = (await waitFor(page, 'mainscreen_Play_1.png', 20000))[0];
+      await page.waitForTimeout(3200);  // the menu's entrance
+      const menu = await looks(page, join(shots, `${name}-menu.png`));
+      assert.ok(menu.dark < 0.05 && menu.colours > 60, `the menu draws whole (${JSON.stringify(menu)})`);
+
+      // The back key on the menu asks to leave; the answer no keeps the game.
+      await page.keyboard.press('Escape');
+      await page.getByText('Leave the game?').waitFor({timeout: 5000});
+      await page.getByRole('button', {name: 'No'}).click();
+
+      // A hidden page runs no frame; shown again, the game goes on.
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      const pausedAt = await frames(page);
+      await page.waitForTimeout(400);
+      assert.equal(await frames(page), pausedAt, 'no frame while hidden');
+      await page.evaluate(() => {
+        delete document.hidden;
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await page.waitForTimeout(300);
+      assert.ok((await frames(page)) > pausedAt, 'frames again when shown');
+
+      // Play: a finger on the phone, the mouse (one finger) on the tablet.
+      if (name === 'phone') await fingers.tap(play.x, play.y);
+      else await page.mouse.click(play.x, play.y);
+      await waitFor(page, 'Level_Main_1.png', 15000);
+      await page.waitForTimeout(2300);
+      await looks(page, join(shots, `${name}-level-select.png`));
+      // The browser's back action is the back key: the level select goes home.
+      await page.goBack();
+      await waitFor(page, 'mainscreen_Play_1.png', 10000);
+      await page.waitForTimeout(3200);
+      const playAgain = (await find(page, 'mainscreen_Play_1.png'))[0];
+      await fingers.tap(playAgain.x, playAgain.y);
+      const card = (await waitFor(page, 'Level_Main_1.png', 15000))[0];
+      await page.waitForTimeout(2300);
+      await fingers.tap(card.x, card.y);
+
+      // Level 1 to its end, by touches alone; the WebGL context is lost and restored on the way.
+      assert.equal(await storeBool(page, 'Is_Level_Open_2'), false, 'level 2 is locked on a fresh start');
+      const played = await playLevelOne(page, fingers);
+      assert.equal(played.good, 24, 'twenty-four good drops');
+      await looks(page, join(shots, `${name}-level1-complete.png`));
+      assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'level 2 unlocked');
+      assert.equal(await page.evaluate(() => window.pebblewick.store.whenSaved()), 'saved', 'the unlock reached the browser\'s storage');
+
+      // After a reload, and in a new tab, the store reads it back.
+      await page.reload();
+      await page.waitForFunction(() => window.pebblewick && window.pebblewick.marks.firstFrame, null, {timeout: 60000});
+      assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'read back after a reload');
+      await page.close();
+      ({page, log, cdp} = await openGame(context, server.url));
+      assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'read back in a new tab');
+
+      // The server stops: the service worker has the whole game.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 30000});
+      await server.stop();
+      await page.reload();
+      await page.waitForFunction(() => window.pebblewick && window.pebblewick.marks.firstFrame, null, {timeout: 60000});
+      await waitFor(page, 'mainscreen_Play_1.png', 20000);
+      await page.waitForTimeout(3200);
+      const offline = await looks(page, join(shots, `${name}-offline-menu.png`));
+      assert.ok(offline.dark < 0.05 && offline.colours > 60, 'the menu draws offline');
+      assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'and the progress is there');
+      assert.deepEqual(log.filter((l) => /cannot decode|not found|pageerror/.test(l)), [], 'no missing or broken file');
+    } finally {
+      await browser.close();
+      await server.stop();
+    }
+  });
+}
