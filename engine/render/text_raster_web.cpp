@@ -33,7 +33,7 @@ EM_JS(int, twig_text_font, (const char* family, const char* bytes, int size), {
 // Draws one line; the size goes to out[0..1] and the straight-alpha RGBA pixels to a buffer the
 // caller frees (0 when nothing could be drawn).
 // clang-format off
-EM_JS(int, twig_text_draw, (const char* text, const char* family, int px, int r, int g, int b, int* out), {
+EM_JS(int, twig_text_draw, (const char* text, const char* family, int px, int r, int g, int b, int maxW, int maxH, int* out), {
     const canvas = Module.twigTextCanvas || (Module.twigTextCanvas = document.createElement("canvas"));
     const c = canvas.getContext("2d", {willReadFrequently: true});
     const font = px + "px \"" + UTF8ToString(family) + "\"";
@@ -44,6 +44,9 @@ EM_JS(int, twig_text_draw, (const char* text, const char* family, int px, int r,
     const descent = Math.ceil(m.fontBoundingBoxDescent || px * 0.2);
     const w = Math.max(1, Math.ceil(Math.max(m.width, m.actualBoundingBoxRight || 0)));
     const h = Math.max(1, ascent + descent);
+    HEAP32[(out >> 2) + 0] = w;
+    HEAP32[(out >> 2) + 1] = h;
+    if (w > maxW || h > maxH) return 0;  // measured, not drawn
     canvas.width = w;
     canvas.height = h;
     c.font = font;
@@ -55,11 +58,14 @@ EM_JS(int, twig_text_draw, (const char* text, const char* family, int px, int r,
     const ptr = _malloc(pixels.length);
     if (!ptr) return 0;
     HEAPU8.set(pixels, ptr);
-    HEAP32[(out >> 2) + 0] = w;
-    HEAP32[(out >> 2) + 1] = h;
     return ptr;
 });
 // clang-format on
+
+// The desktop's bounds: a line as wide as a big texture and a few times its size high.
+constexpr int kMaxTextWidth = 4096;
+constexpr int kMaxTextLines = 4;
+constexpr float kMaxFontSize = 1000;
 
 // The family name a font file goes by in the page.
 std::string familyOf(const std::string& fontFile) {
@@ -91,10 +97,20 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
         return nullptr;
     }
     if (text.empty()) return nullptr;
+    if (!(fontSize <= kMaxFontSize)) {  // NaN too
+        log("twig", "font size %g of %s is too big to draw", double(fontSize), fontFile.c_str());
+        return nullptr;
+    }
     int size = fontSize < 1 ? 1 : int(fontSize + 0.5f);
     int wh[2] = {0, 0};
-    auto* pixels = reinterpret_cast<unsigned char*>(
-        twig_text_draw(text.c_str(), family.c_str(), size, color.r, color.g, color.b, wh));
+    auto* pixels = reinterpret_cast<unsigned char*>(twig_text_draw(text.c_str(), family.c_str(), size,
+                                                                   color.r, color.g, color.b, kMaxTextWidth,
+                                                                   kMaxTextLines * size + 64, wh));
+    if (!pixels && wh[0] > 0) {
+        log("twig", "text with font %s would be %dx%d pixels at size %d; not drawn", fontFile.c_str(), wh[0],
+            wh[1], size);
+        return nullptr;
+    }
     if (!pixels) {
         log("twig", "cannot render text with %s", fontFile.c_str());
         return nullptr;

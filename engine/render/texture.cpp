@@ -22,9 +22,11 @@ namespace {
 
 // What every GLES2 device and Mesa take, and more than any picture or screen needs.
 constexpr int kMaxImageSide = 8192;
+#ifndef __EMSCRIPTEN__
 constexpr int kMaxTextWidth = 4096;
 constexpr int kMaxTextLines = 4;
 constexpr float kMaxFontSize = 1000;
+#endif
 
 GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     GLuint name = 0;
