@@ -14,6 +14,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
+#include "engine/base/misuse.h"
 #include "engine/render/gl.h"
 #include "engine/render/picture_loader.h"
 
@@ -27,6 +28,32 @@ constexpr int kMaxTextWidth = 4096;
 constexpr int kMaxTextLines = 4;
 constexpr float kMaxFontSize = 1000;
 #endif
+
+// The largest side a texture has here: ours, or less where the GL takes less.
+int mostSide() {
+    static int most = 0;
+    if (!most) {
+        GLint gl = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl);
+        if (gl <= 0) return kMaxImageSide;  // no GL to ask yet
+        most = std::min(kMaxImageSide, int(gl));
+    }
+    return most;
+}
+
+// False for a size no texture is made of. Too large is a mistake of the caller's, told once: the
+// GL would have made a texture that draws nothing. One texel (a one-colour picture) fits any GL.
+bool sizeTaken(int width, int height, bool oneTexel = false) {
+    if (width <= 0 || height <= 0) return false;
+    const int most = oneTexel ? kMaxImageSide : mostSide();
+    if (width <= most && height <= most) return true;
+    reportMisuse(
+        "texture size",
+        "texture of %dx%d pixels not made: at most %d a side is taken here; use a smaller picture or "
+        "cut it into pieces",
+        width, height, most);
+    return false;
+}
 
 GLuint uploadRGBA(const unsigned char* premultiplied, int width, int height) {
     GLuint name = 0;
@@ -105,8 +132,8 @@ std::string repeated(const std::string& texel, size_t times) {
 }  // namespace
 
 Texture* Texture::createWithRGBA(const unsigned char* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return nullptr;
+    // Ours only here: whether the GL must take the whole size shows once the pixels are scanned.
+    if (!pixels || !sizeTaken(width, height, true)) return nullptr;
     size_t bytes = size_t(width) * size_t(height) * 4;
     std::string pre(bytes, '\0');
     auto* out = reinterpret_cast<unsigned char*>(pre.data());
@@ -116,8 +143,7 @@ Texture* Texture::createWithRGBA(const unsigned char* pixels, int width, int hei
 
 Texture* Texture::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
                                       Rgba8 uniformColor, const PictureExtent* extent) {
-    if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return nullptr;
+    if (!pixels || !sizeTaken(width, height, scan.uniform)) return nullptr;
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
@@ -177,7 +203,7 @@ void Texture::markChanged() {
 }
 
 Texture* Texture::createEmpty(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+    if (!sizeTaken(width, height)) return nullptr;
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;

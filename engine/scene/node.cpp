@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/action/action_manager.h"
+#include "engine/base/misuse.h"
 #include "engine/base/scheduler.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
@@ -35,8 +36,26 @@ Node::~Node() {
     d.getEventDispatcher().removeEventListenersForTarget(this);
 }
 
+namespace {
+// How a misuse line names the node: its name or tag where it has one.
+std::string called(const Node* n) {
+    if (!n->getName().empty()) return " \"" + n->getName() + "\"";
+    if (n->getTag() != -1) return " tagged " + std::to_string(n->getTag());
+    return "";
+}
+}  // namespace
+
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child || child->parent_) return;
+    if (!child) return;
+    if (child->parent_) {
+        reportMisuse(
+            "addChild",
+            "addChild: node%s already has a parent and was not added again; take it "
+            "off its parent first (removeFromParentAndCleanup(false) keeps its actions) or add a new node",
+            called(child).c_str());
+        return;
+    }
+    child->removedForGood_ = false;
     child->retain();
     child->parent_ = this;
     child->z_ = localZOrder;
@@ -49,7 +68,8 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!child) return;
-    child->setName(name);
+    // A refused child keeps its name: it stays what it was where it is.
+    if (!child->parent_) child->setName(name);
     addChild(child, localZOrder);
 }
 
@@ -61,6 +81,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
     child->parent_ = nullptr;
+    child->removedForGood_ = cleanup;
     children_.erase(it);
     child->release();
 }
@@ -179,6 +200,12 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return worldToLoc
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
+    if (removedForGood_)
+        reportMisuse("runAction",
+                     "runAction on node%s, removed with cleanup: the action waits for the node "
+                     "to be added again and never runs if it is not; run it before the removal, or remove "
+                     "with removeFromParentAndCleanup(false)",
+                     called(this).c_str());
     Engine::getInstance().getActionManager().addAction(action, this, !running_);
     return action;
 }

@@ -150,6 +150,8 @@ protected:
     bool running_ = false;
     bool childrenDirty_ = false;
     bool updateScheduled_ = false;
+    // Taken off its parent with cleanup and not added since: its actions would never run.
+    bool removedForGood_ = false;
     int z_ = 0;
     int tag_ = -1;
     uint64_t arrival_ = 0;

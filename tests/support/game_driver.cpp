@@ -16,6 +16,7 @@
 #include "app/game_runtime.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
+#include "engine/base/misuse.h"
 #include "engine/platform/platform_view.h"
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
@@ -82,6 +83,7 @@ void GameDriver::boot(int w, int h) {
     });
     auto& engine = Engine::getInstance();
     engine.reset();
+    forgetMisuseReports();  // each boot is a run of its own: its misuse is told again
     resetGlobalsForTests();
     layout::resetForTests();
     // The game's own paths are tested as they stand; the gate's tests put it in front of them.
