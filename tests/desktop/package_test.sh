@@ -34,4 +34,9 @@ for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libc
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pebblewick ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
+# What Debian's own checker says: warnings are shown, an error fails.
+status=0
+lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || status=$?
+grep -v 'root privileges' "$tmp/lintian.log" || true
+[ "$status" -eq 0 ] || fail "lintian reports errors"
 echo "package test: passed"
