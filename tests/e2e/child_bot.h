@@ -8,11 +8,17 @@
 // painted part of a place where the picture stays where it is let go, away from the pictures
 // already there. So a picture its own place refuses fails the test, and a picture is refused at
 // most once by every other place.
+//
+// Like a grown-up watching, it knows where each picture belongs (its category in the content
+// file; in the size level, the board whose picture looks the same size), and a place that keeps
+// a picture that is not its own fails the test too.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -127,7 +133,7 @@ inline float overlapArea(const Rect& a, const Rect& b) {
 struct ChildBot {
     GameDriver& g;
     std::shared_ptr<const LevelContent> content;
-    int drops = 0, refused = 0;
+    int drops = 0, refused = 0, wrongPlaces = 0;
     std::vector<std::string> kept;  // the pictures the places kept, in order
     // What a test watches: on the release frame of every drop, and once the bot has seen whether
     // the place kept the picture.
@@ -142,6 +148,9 @@ struct ChildBot {
                 pictureFiles_.insert(file);
                 if (format == &c().panelItemFormat) panelFiles_.insert(file);
             }
+        if (std::string board = c().ruleString("board_item"); !board.empty())
+            for (int n = 1; n <= kMostPictures; ++n)
+                boardFiles_.insert(level_parts::formatted(board.c_str(), n));
     }
 
     const LevelContent& c() const { return *content; }
@@ -315,6 +324,76 @@ struct ChildBot {
         return best;
     }
 
+    // Judging what the level kept ------------------------------------------------------------
+
+    // The item number a panel picture file shows, or 0.
+    int itemOf(const std::string& file) const {
+        const std::string& f = c().panelItemFormat;
+        size_t at = f.find("%d");
+        if (at == std::string::npos || file.size() <= f.size() - 2) return 0;
+        std::string head = f.substr(0, at), tail = f.substr(at + 2);
+        if (file.compare(0, head.size(), head) != 0 ||
+            file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+            return 0;
+        return std::atoi(file.substr(head.size(), file.size() - head.size() - tail.size()).c_str());
+    }
+
+    static float worldHeight(const Sprite* s) {
+        Rect b = s->getBoundingBox();
+        return s->getParent()->localToWorld(Vec2(0, b.getMaxY())).y -
+               s->getParent()->localToWorld(Vec2(0, b.getMinY())).y;
+    }
+
+    // The place (index into placeNames()) where the picture waiting at spot `s` belongs, or -1.
+    int rightPlace(int s) const {
+        Vec2 spot = waitingSpots()[size_t(s)];
+        const Sprite* waiting = nullptr;
+        std::vector<Sprite*> shown = pictures();
+        for (Sprite* p : shown)
+            if (isPanelPicture(p) && resting(p) && p->getPosition().distance(spot) < 0.5f) waiting = p;
+        if (!waiting) return -1;
+        std::vector<std::string> names = placeNames();
+        if (c().bins.empty()) {
+            // The size level: the board whose picture looks the same size as the one waiting.
+            int best = -1;
+            float gap = std::numeric_limits<float>::infinity();
+            for (size_t k = 0; k < names.size(); ++k)
+                for (Sprite* b : boardPictures())
+                    if (b->getPosition().distance(level()->piece(names[k])->getPosition()) < 0.5f &&
+                        std::abs(worldHeight(b) - worldHeight(waiting)) < gap)
+                        gap = std::abs(worldHeight(b) - worldHeight(waiting)), best = int(k);
+            return best;
+        }
+        int tag = c().categoryTag(itemOf(waiting->getFileName()));
+        for (size_t k = 0; k < c().bins.size(); ++k)
+            if (const LevelPiece* p = c().piece(c().bins[k].tagOf); p && p->tag == tag) return int(k);
+        return -1;
+    }
+
+    // The object pictures shown on the boards of the size level.
+    std::vector<Sprite*> boardPictures() const {
+        std::vector<Sprite*> out;
+        std::vector<twig::Node*> stack{g.scene()};
+        while (!stack.empty()) {
+            twig::Node* n = stack.back();
+            stack.pop_back();
+            if (!n || !n->isVisible()) continue;
+            if (auto* s = dynamic_cast<Sprite*>(n))
+                if (boardFiles_.count(s->getFileName()) && GameDriver::isShown(s)) out.push_back(s);
+            for (twig::Node* child : n->getChildren()) stack.push_back(child);
+        }
+        return out;
+    }
+
+    // A place kept a picture: it must be the picture's own.
+    void checkPlace(const std::string& picture, int place, int right) {
+        if (place < 0 || right < 0 || place == right) return;
+        ++wrongPlaces;
+        std::vector<std::string> names = placeNames();
+        ADD_FAILURE() << "the level kept " << picture << " in the wrong place: " << names[size_t(place)]
+                      << " instead of " << names[size_t(right)];
+    }
+
     // Playing --------------------------------------------------------------------------------
 
     // Drags the picture waiting at spot `s` so that it is let go centred on `at` (design points);
@@ -344,9 +423,11 @@ struct ChildBot {
 
     // Lets the picture at spot `s` go on `at`, then looks until the pictures are still: true when
     // it did not come back. A refused drop unlocks nothing.
-    bool tryDrop(int s, Vec2 at) {
+    // `place` is the index of the aim in aims(), for the check of what the level keeps.
+    bool tryDrop(int s, Vec2 at, int place = -1) {
         Vec2 from = waitingSpots()[size_t(s)];
         std::string before = waitingAt(from);
+        int right = rightPlace(s);
         int unlockedBefore = g.storeInt(c().unlockKey);
         release(s, at);
         // Looks every few frames until it is still: nothing of the level's pictures moves and a
@@ -363,6 +444,7 @@ struct ChildBot {
         bool taken = waitingAt(from) != before || popupShown(g);
         if (taken) {
             kept.push_back(before);
+            checkPlace(before, place, right);
         } else {
             ++refused;
             EXPECT_EQ(g.storeInt(c().unlockKey), unlockedBefore) << "a refused drop unlocks nothing";
@@ -375,8 +457,9 @@ struct ChildBot {
     bool placeOne() {
         int s = firstWaiting();
         if (s < 0) return false;
-        for (Vec2 at : aims())
-            if (tryDrop(s, at)) return true;
+        std::vector<Vec2> targets = aims();
+        for (size_t k = 0; k < targets.size(); ++k)
+            if (tryDrop(s, targets[k], int(k))) return true;
         return false;
     }
 
@@ -411,8 +494,10 @@ struct ChildBot {
         int s = firstWaiting();
         std::string last = waitingAt(waitingSpots()[size_t(s)]);
         const std::string& key = c().unlockKey;
-        for (Vec2 at : aims()) {
-            release(s, at);
+        int right = rightPlace(s);
+        std::vector<Vec2> targets = aims();
+        for (size_t k = 0; k < targets.size(); ++k) {
+            release(s, targets[k]);
             bool unlocked = g.storeInt(key) == 1;
             for (int f = 2; f <= 90; ++f) {
                 if (beforeFrame) beforeFrame(f);
@@ -420,6 +505,7 @@ struct ChildBot {
                 if (!popupShown(g)) continue;
                 EXPECT_TRUE(unlocked) << "the last good drop unlocks at once";
                 kept.push_back(last);
+                checkPlace(last, int(k), right);
                 if (afterTry) afterTry(true);
                 return f;
             }
@@ -436,6 +522,7 @@ private:
     // screen stays the same, so they are found once.
     mutable std::map<std::string, std::vector<Vec2>> openSpots_;
     std::set<std::string> pictureFiles_, panelFiles_;  // the files of the level's pictures
+    std::set<std::string> boardFiles_;                 // the size level's board pictures
 };
 
 // Opens the level on its own, closes the hint it opens with and writes the start screenshot.

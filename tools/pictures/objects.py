@@ -494,3 +494,189 @@ def mouth():
 DRAWN.update({"button": button, "party_hat": party_hat, "blocks": blocks, "legs": legs,
               "kidney": kidney, "lungs": lungs, "liver": liver, "stomach": stomach,
               "chest": chest, "waist": waist, "mouth": mouth})
+
+
+# ------------------------------------------------- garden, soil and vegetables
+# Things a small child knows with no emoji of their own.
+
+def mole():
+    """A round velvet mole peeking out of a heap of soil, pink nose and paws."""
+    surf, ctx = kit.new(128, 128)
+    ctx.save()
+    ctx.translate(64, 58)
+    ctx.scale(40, 42)
+    kit.circle(ctx, 0, 0, 1)
+    ctx.restore()
+    _blob(ctx, None, (0.42, 0.36, 0.40), 3.5)
+    for dx in (-22, 22):
+        ctx.save()
+        ctx.translate(64 + dx, 88)
+        ctx.scale(14, 9)
+        kit.circle(ctx, 0, 0, 1)
+        ctx.restore()
+        _blob(ctx, None, (1.0, 0.66, 0.70), 2.5)
+    # soil heap in front
+    ctx.move_to(8, 124)
+    ctx.curve_to(14, 92, 44, 88, 64, 96)
+    ctx.curve_to(84, 88, 116, 92, 120, 124)
+    ctx.close_path()
+    _blob(ctx, None, (0.62, 0.42, 0.24), 3.5)
+    for x, y, r in ((34, 110, 4), (60, 114, 3), (90, 108, 4), (104, 118, 3)):
+        kit.circle(ctx, x, y, r)
+        ctx.set_source_rgba(0.35, 0.22, 0.12, 0.6)
+        ctx.fill()
+    # face: small happy eyes, a big pink nose
+    for dx in (-14, 14):
+        ctx.new_path()
+        ctx.arc(64 + dx, 48, 5, math.pi + 0.3, 2 * math.pi - 0.3)
+        ctx.set_source_rgb(0.12, 0.08, 0.14)
+        ctx.set_line_width(3)
+        ctx.stroke()
+    ctx.save()
+    ctx.translate(64, 64)
+    ctx.scale(10, 8)
+    kit.circle(ctx, 0, 0, 1)
+    ctx.restore()
+    ctx.set_source_rgb(1.0, 0.52, 0.62)
+    ctx.fill()
+    kit.circle(ctx, 60, 61, 2.5)
+    ctx.set_source_rgba(1, 1, 1, 0.8)
+    ctx.fill()
+    kit.gloss(ctx, 52, 26, 16, 6, 0.45)
+    return kit.to_pil(surf)
+
+
+def treasure_chest():
+    """A wooden chest with gold bands, its lid open on coins and a gem."""
+    surf, ctx = kit.new(128, 112)
+    wood, gold = (0.74, 0.46, 0.22), (1.0, 0.80, 0.20)
+    # coins heaped in the open chest
+    for x, y in ((40, 44), (58, 38), (76, 42), (92, 46), (50, 50), (68, 50), (84, 52)):
+        kit.circle(ctx, x, y, 10)
+        _blob(ctx, None, gold, 2.0)
+    kit.star_path(ctx, 64, 30, 11, 5)
+    _blob(ctx, None, (0.35, 0.80, 1.0), 2.0)
+    # lid, tipped back
+    kit.rounded_rect(ctx, 14, 10, 100, 26, 12)
+    _blob(ctx, None, kit.shade(wood, 0.9), 3.0)
+    # box
+    kit.rounded_rect(ctx, 10, 52, 108, 56, 10)
+    _blob(ctx, None, wood, 3.5)
+    for x in (28, 94):
+        ctx.rectangle(x, 52, 10, 56)
+        _blob(ctx, None, gold, 2.0)
+    ctx.rectangle(10, 62, 108, 8)
+    _blob(ctx, None, gold, 2.0)
+    kit.rounded_rect(ctx, 56, 66, 16, 20, 5)
+    _blob(ctx, None, gold, 2.0)
+    kit.circle(ctx, 64, 74, 3)
+    ctx.set_source_rgb(0.35, 0.22, 0.10)
+    ctx.fill()
+    kit.gloss(ctx, 40, 56, 20, 4, 0.5)
+    return kit.to_pil(surf)
+
+
+def cabbage():
+    """A round green cabbage: leaves folded over a pale heart."""
+    surf, ctx = kit.new(128, 120)
+    green = (0.48, 0.78, 0.36)
+    kit.circle(ctx, 64, 64, 50)
+    _blob(ctx, None, kit.shade(green, 0.9), 3.5)
+    for a0, a1, r in ((0.6, 2.6, 44), (3.3, 5.2, 40), (-0.6, 1.3, 34)):
+        ctx.new_path()
+        ctx.arc(64, 64, r, a0, a1)
+        ctx.set_source_rgb(*kit.shade(green, 0.6))
+        ctx.set_line_width(3)
+        ctx.stroke()
+    kit.circle(ctx, 60, 58, 24)
+    _blob(ctx, None, (0.80, 0.93, 0.58), 3.0)
+    ctx.new_path()
+    ctx.move_to(60, 82)
+    ctx.curve_to(56, 66, 62, 48, 70, 40)
+    ctx.set_source_rgb(*kit.shade(green, 0.7))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    kit.gloss(ctx, 46, 26, 18, 6, 0.5)
+    return kit.to_pil(surf)
+
+
+def cauliflower():
+    """A white cauliflower head of round florets in a ring of green leaves."""
+    surf, ctx = kit.new(128, 120)
+    green = (0.36, 0.68, 0.32)
+    for a in (-2.6, -1.9, -1.25, -0.55, 0.15):
+        ctx.save()
+        ctx.translate(64, 74)
+        ctx.rotate(a + math.pi / 2)
+        ctx.move_to(0, 0)
+        ctx.curve_to(-22, 12, -18, 48, 0, 56)
+        ctx.curve_to(18, 48, 22, 12, 0, 0)
+        ctx.restore()
+        _blob(ctx, None, green, 3.0)
+    for x, y, r in ((40, 58, 17), (64, 48, 20), (88, 58, 17), (52, 72, 17), (76, 72, 17), (64, 62, 16)):
+        kit.circle(ctx, x, y, r)
+        _blob(ctx, None, (0.98, 0.95, 0.82), 2.5)
+    kit.gloss(ctx, 54, 34, 16, 5, 0.6)
+    return kit.to_pil(surf)
+
+
+def pumpkin():
+    """A round orange pumpkin with ribs and a curly green stalk (no face)."""
+    surf, ctx = kit.new(128, 120)
+    orange = (1.0, 0.56, 0.12)
+    for cx, rx in ((36, 30), (92, 30), (50, 30), (78, 30), (64, 28)):
+        ctx.save()
+        ctx.translate(cx, 72)
+        ctx.scale(rx, 42)
+        kit.circle(ctx, 0, 0, 1)
+        ctx.restore()
+        _blob(ctx, None, orange, 3.0)
+    ctx.move_to(60, 34)
+    ctx.curve_to(58, 22, 62, 14, 70, 10)
+    ctx.line_to(74, 16)
+    ctx.curve_to(68, 20, 68, 26, 70, 34)
+    ctx.close_path()
+    _blob(ctx, None, (0.40, 0.62, 0.22), 2.5)
+    ctx.new_path()
+    ctx.move_to(70, 22)
+    ctx.curve_to(84, 14, 90, 24, 82, 28)
+    ctx.set_source_rgb(0.32, 0.56, 0.20)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    kit.gloss(ctx, 50, 44, 14, 6, 0.5)
+    return kit.to_pil(surf)
+
+
+def corn():
+    """A yellow corn cob, rows of round kernels, two small green leaves at its foot: yellow
+    first (the emoji's husk makes it read green)."""
+    surf, ctx = kit.new(96, 128)
+    yellow = (1.0, 0.82, 0.18)
+    ctx.save()
+    ctx.translate(50, 58)
+    ctx.scale(26, 52)
+    kit.circle(ctx, 0, 0, 1)
+    ctx.restore()
+    _blob(ctx, None, yellow, 3.0)
+    for row in range(9):
+        y = 18 + row * 9.5
+        half = 22 * math.sqrt(max(0.0, 1 - ((y - 58) / 52) ** 2))
+        for k in range(-2, 3):
+            x = 50 + k * 9.5 + (row % 2) * 4.75
+            if abs(x - 50) > half - 4:
+                continue
+            kit.circle(ctx, x, y, 3.8)
+            ctx.set_source_rgb(*kit.shade(yellow, 1.12))
+            ctx.fill()
+    for flip in (-1, 1):
+        ctx.move_to(50, 124)
+        ctx.curve_to(50 + flip * 30, 112, 50 + flip * 34, 90, 50 + flip * 26, 74)
+        ctx.curve_to(50 + flip * 20, 96, 50 + flip * 10, 108, 50, 124)
+        ctx.close_path()
+        _blob(ctx, None, (0.45, 0.74, 0.30), 2.5)
+    kit.gloss(ctx, 40, 20, 8, 14, 0.5)
+    return kit.to_pil(surf)
+
+
+DRAWN.update({"corn": corn, "mole": mole, "treasure_chest": treasure_chest, "cabbage": cabbage,
+              "cauliflower": cauliflower, "pumpkin": pumpkin})
