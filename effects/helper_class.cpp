@@ -105,6 +105,17 @@ void helper_class::one_way_hint(float t, float x1, float y1, float x2, float y2,
     hint_hand->runAction(Sequence::create(Wait::create(delay), Show::create()));
 }
 
+void helper_class::drag_hint_once(float t, Vec2 from, Vec2 to) {
+    if (!hint_hand_2) return;
+    hint_hand_2->stopAllActions();
+    hint_hand_2->setRotation(0);
+    hint_hand_2->setPosition(from);
+    hint_hand_2->setOpacity(0);
+    hint_hand_2->setVisible(true);
+    hint_hand_2->runAction(Sequence::create(FadeIn::create(0.25f), Wait::create(0.15f), MoveTo::create(t, to),
+                                            Wait::create(0.15f), FadeOut::create(0.25f), Hide::create()));
+}
+
 void helper_class::one_way_hint_2(float t, float x1, float y1, float x2, float y2, float delay, float angle) {
     if (!hint_hand) return;
     hint_hand->setRotation(angle);

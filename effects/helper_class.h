@@ -35,6 +35,9 @@ public:
     void blink_hint_Hand(float delay, float x, float y);
     void blink_hint(float delay, float x, float y);
     void blink_hint_2(float delay, float x, float y);
+    // One drag shown by the hand's fingertip from `from` to `to` in t seconds: it fades in, slides,
+    // rests a moment and fades out, once.
+    void drag_hint_once(float t, twig::Vec2 from, twig::Vec2 to);
 
     // Particle bursts, prepared now and fired after the delay
     void parti_main(twig::Vec2 position, float delay);

@@ -81,11 +81,16 @@ bool Level_Base::init() {
 
     // One finger counts: the first touch of each event.
     Touch_Listener = TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
+    Touch_Listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+        restartIdleHint();
+        onTouchesBegan(t);
+    };
     Touch_Listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) {
+        restartIdleHint();
         if (Touch* finger = pickingFinger(t)) onTouchMoved(finger);
     };
     Touch_Listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) {
+        restartIdleHint();
         if (Touch* finger = pickingFinger(t)) onTouchEnded(finger);
     };
     Touch_Listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) {
@@ -136,6 +141,11 @@ bool Level_Base::init() {
 
     // While Bg runs this, touches and the back key are ignored.
     Bg->runAction(Wait::create(kStartGate));
+    // Without a hint popup, play begins when the gate opens.
+    if (skipsHint()) {
+        Idle_Hint_On = true;
+        scheduleOnce([this](float) { showIdleHint(); }, kStartGate + kIdleHint, "idle_hint");
+    }
 
     addAdSpace(this);
     return true;
@@ -356,12 +366,12 @@ void Level_Base::decideDrop(Vec2 P) {
         if (bin >= 0)
             goodDrop(bin);
         else
-            badDrop();
+            refuse();
         return;
     }
     int bin = judgeDrop(P);
     if (bin < 0) {
-        badDrop();
+        refuse();
         return;
     }
     Sprite* drag = pickedDragPicture();
@@ -461,6 +471,12 @@ void Level_Base::advance(int slot, const Advance& how) {
     }
 }
 
+void Level_Base::refuse() {
+    // A shrug, not a buzzer: quieter than any praise.
+    CommanBridge::getInstance()->playSEffect("refused_boop.mp3");
+    badDrop();
+}
+
 void Level_Base::badDrop() {
     Sprite* drag = pickedDragPicture();
     Sprite* source = pickedSourcePicture();
@@ -491,7 +507,7 @@ void Level_Base::Appri_Sound() {
     if (!Cooldown_Node || Cooldown_Node->getNumberOfRunningActions() > 0) return;
     AudioEngine::getInstance().stopEffect(Appri_Sound_Id);
     int n = pw::randomInt(1, 12);
-    Appri_Sound_Id = CommanBridge::getInstance()->playSEffect(formatted("Appri_Sound_%d.mp3", n).c_str());
+    Appri_Sound_Id = say(formatted("Appri_Sound_%d.mp3", n));
     Cooldown_Node->runAction(Wait::create(kPraiseCooldown));
 }
 
@@ -502,6 +518,76 @@ void Level_Base::completeLevel() {
     node->stopAllActions();
     node->runAction(
         Sequence::create(Wait::create(kCompletionDelay), Call::create([this] { Create_Level_Complated(); })));
+}
+
+// --- Voice and the hint hand --------------------------------------------------------------------
+
+void Level_Base::onExit() {
+    for (unsigned id : Spoken_Ids) AudioEngine::getInstance().stopEffect(id);
+    Spoken_Ids.clear();
+    Layer::onExit();
+}
+
+unsigned Level_Base::say(const std::string& file) {
+    unsigned id = CommanBridge::getInstance()->playSEffect(file.c_str());
+    Spoken_Ids.push_back(id);
+    double ends = Engine::getInstance().getTotalTime() + AudioEngine::getInstance().getEffectSeconds(file);
+    Voice_Busy_Until = std::max(Voice_Busy_Until, ends);
+    return id;
+}
+
+bool Level_Base::voiceFree() const { return Engine::getInstance().getTotalTime() >= Voice_Busy_Until; }
+
+void Level_Base::restartIdleHint() {
+    if (!Idle_Hint_On) return;
+    Helper_Layer->hide_hint();
+    scheduleOnce([this](float) { showIdleHint(); }, kIdleHint, "idle_hint");
+}
+
+void Level_Base::showIdleHint() {
+    // Not over a popup, a picture in hand or one still flying; the pause starts again.
+    std::optional<std::pair<Vec2, Vec2>> drag;
+    if (!getChildByTag(kCompleteTag) && !getChildByTag(kHintTag) && Picked_Slot == 0 &&
+        Touch_Listener->isEnabled() && Placed_Count < Item_Count)
+        drag = hintDrag();
+    if (!drag) {
+        scheduleOnce([this](float) { showIdleHint(); }, kIdleHint, "idle_hint");
+        return;
+    }
+    auto toHand = [this](Vec2 p) { return Helper_Layer->worldToLocal(Game_Layer->localToWorld(p)); };
+    Helper_Layer->drag_hint_once(kHintDrag, toHand(drag->first), toHand(drag->second));
+    // Once; again only after another long pause.
+    scheduleOnce([this](float) { showIdleHint(); }, kHintDragShow + kIdleHint, "idle_hint");
+}
+
+std::optional<Vec2> Level_Base::placeFor(int tag) const {
+    Size visible = Engine::getInstance().getVisibleSize();
+    for (const Bin& bin : Bins) {
+        if (bin.tag != tag || !bin.area->getParent()) continue;
+        // The part of the place on the screen, in the game layer's points.
+        Rect b = bin.area->getBoundingBox();
+        Vec2 lo = Game_Layer->worldToLocal(bin.area->getParent()->localToWorld(b.origin));
+        Vec2 hi =
+            Game_Layer->worldToLocal(bin.area->getParent()->localToWorld(Vec2(b.getMaxX(), b.getMaxY())));
+        Vec2 slo = Game_Layer->worldToLocal(Vec2(0, 0));
+        Vec2 shi = Game_Layer->worldToLocal(Vec2(visible.width, visible.height));
+        float x0 = std::max(lo.x, slo.x), x1 = std::min(hi.x, shi.x);
+        float y0 = std::max(lo.y, slo.y), y1 = std::min(hi.y, shi.y);
+        if (x0 >= x1 || y0 >= y1) continue;
+        return Vec2((x0 + x1) / 2, (y0 + y1) / 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<Vec2, Vec2>> Level_Base::hintDrag() const {
+    for (Sprite* item : Panel_Item) {
+        Vec2 at = item->getPosition();
+        if (!item->isVisible() || at.x >= 9000 || item->getNumberOfRunningActions() > 0 ||
+            item->getScale() <= 0)
+            continue;
+        if (std::optional<Vec2> to = placeFor(item->getTag())) return std::make_pair(at, *to);
+    }
+    return std::nullopt;
 }
 
 Scene* Level_Base::replayScene() { return makeAgain_ ? makeAgain_() : nullptr; }

@@ -71,6 +71,12 @@ public:
     int Placed_Count = 0;
     unsigned Start_Vocal_Id = 0;
     unsigned Appri_Sound_Id = 0;
+    // Until when (the engine's virtual seconds) a prompt or a praise is still speaking, so that
+    // nothing else the level says talks over it.
+    double Voice_Busy_Until = 0;
+    std::vector<unsigned> Spoken_Ids;
+    // The idle hint is armed once play begins (the hint popup closed, or none).
+    bool Idle_Hint_On = false;
 
     // Popups. The hint removes itself when closed; its handles then read nullptr.
     twig::WeakNode<twig::Layer> Hint_Layer;
@@ -102,6 +108,13 @@ public:
     void Create_Level_Complated();
     void Appri_Sound();
     void afterCaptured(bool succeeded, const std::string& file);
+    // The hint hand: shown after a long pause without a touch; any touch hides it and starts
+    // the pause again.
+    void restartIdleHint();
+    void showIdleHint();
+    // Plays a spoken file and keeps the voice busy for its length; returns the effect id.
+    unsigned say(const std::string& file);
+    bool voiceFree() const;
 
     // A point outside every screen where out-of-use pictures wait.
     static twig::Vec2 parkPosition();
@@ -134,6 +147,8 @@ protected:
     // Reads the content file and builds the level; false, with a log line, when the file is
     // missing or broken: the level then does not open.
     virtual bool init();
+    // A level that goes takes its voice with it: a prompt still speaking stops.
+    void onExit() override;
 
     // How the level moves on after a good drop.
     struct Advance {
@@ -178,6 +193,11 @@ protected:
     virtual void badDrop();
     // The completion step: celebration, unlock, popup one second later.
     virtual void completeLevel();
+    // The drag the hint hand shows: from a waiting picture to the middle of a place that takes
+    // it, in game-layer points; nothing when no picture waits.
+    virtual std::optional<std::pair<twig::Vec2, twig::Vec2>> hintDrag() const;
+    // The place (as a bin) of a category tag, and its middle on the screen in game-layer points.
+    std::optional<twig::Vec2> placeFor(int tag) const;
     // The replay button was pressed; runs before the scene is replaced.
     virtual void onReplay() {}
     // A new scene of the same level (the replay button), made the way this one was.
@@ -198,6 +218,8 @@ protected:
 private:
     void buildPieces(bool early);
     void onTouchesBegan(const std::vector<twig::Touch*>& touches);
+    // A refused drop: the soft sound, then the picture goes home.
+    void refuse();
     // True when the touch was taken (a popup, a button, a pick-up, or the gate's start-up).
     bool onTouchBegan(twig::Touch* touch);
     // The finger holding the picture in hand among `touches`, or nullptr.

@@ -3,6 +3,7 @@
 #include "app/base/layout.h"
 #include "effects/helper_class.h"
 #include "engine/action/action.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
@@ -61,6 +62,24 @@ void Level_Eleven::createContent() {
     Game_Layer->addChild(Name_Label, 0);
     popIn(Name_Label);
     popIn(Show_Item[size_t(shownItem())]);
+    sayNameSoon(shownItem());
+}
+
+void Level_Eleven::sayNameSoon(int item) {
+    Name_To_Say = item;
+    Name_Due = Engine::getInstance().getTotalTime() + kPopInDelay;
+    schedule([this](float) { sayNameIfFree(); }, 0, "say_name");
+}
+
+void Level_Eleven::sayNameIfFree() {
+    if (Name_To_Say == 0) {
+        unschedule("say_name");
+        return;
+    }
+    if (Engine::getInstance().getTotalTime() < Name_Due || getChildByTag(kHintTag) || !voiceFree()) return;
+    say(formatted("Level_11_Name_%d.mp3", Name_To_Say));
+    Name_To_Say = 0;
+    unschedule("say_name");
 }
 
 void Level_Eleven::Panel_Images() {
@@ -70,6 +89,7 @@ void Level_Eleven::Panel_Images() {
     popIn(Show_Item[size_t(c)]);
     Name_Label->setString(Part_Names[size_t(c)]);
     popIn(Name_Label);
+    sayNameSoon(c);
 }
 
 void Level_Eleven::pickUp(Vec2 P) {
@@ -93,6 +113,15 @@ void Level_Eleven::badDrop() {
     Sprite* shown = pickedSourcePicture();
     Level_Base::badDrop();
     if (shown) shown->setScale(1.0f);
+}
+
+std::optional<std::pair<Vec2, Vec2>> Level_Eleven::hintDrag() const {
+    Sprite* shown = Show_Item[size_t(shownItem())];
+    if (!shown->isVisible() || shown->getScale() < 1.0f || shown->getNumberOfRunningActions() > 0)
+        return std::nullopt;
+    std::optional<Vec2> to = placeFor(shown->getTag());
+    if (!to) return std::nullopt;
+    return std::make_pair(shown->getPosition(), *to);
 }
 
 Sprite* Level_Eleven::pickedDragPicture() const {

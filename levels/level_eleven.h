@@ -31,6 +31,10 @@ public:
     void Panel_Images();
     // The item on show now.
     int shownItem() const { return Item_Order[size_t(Show_Index)]; }
+    // The name of the picture on show is read aloud as it pops in, once the hint popup is gone
+    // and no prompt or praise is speaking.
+    int Name_To_Say = 0;
+    double Name_Due = 0;
 
 protected:
     friend class twig::NodeFactory;
@@ -44,4 +48,9 @@ protected:
     twig::Vec2 placedPoint(int item) const override;
     std::optional<float> placedScale(int item) const override;
     void badDrop() override;
+    std::optional<std::pair<twig::Vec2, twig::Vec2>> hintDrag() const override;
+
+private:
+    void sayNameSoon(int item);
+    void sayNameIfFree();
 };

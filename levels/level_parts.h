@@ -27,6 +27,10 @@ constexpr float kPromptDelay = 0.5f;
 constexpr float kPraiseCooldown = 2.1f;
 constexpr float kCompletionDelay = 1.0f;
 constexpr float kCompletionGate = 1.0f;
+// A child who has not touched the glass for this long is shown one drag by the hint hand.
+constexpr float kIdleHint = 6.0f;
+constexpr float kHintDrag = 1.2f;      // the hand's drag from the picture to its place
+constexpr float kHintDragShow = 2.0f;  // the whole showing: fade in, drag, rest, fade out
 
 // A name with its one "%d" replaced by n: "Level_%d_Bg.png" and the like. The patterns come from
 // content files too, so this is text replacement, never printf.

@@ -53,8 +53,7 @@ bool Level_Base::touchPopups(Vec2 G) {
 void Level_Base::Create_Hint() {
     stopAllActions();
     runAction(Sequence::create(Wait::create(kPromptDelay), Call::create([this] {
-                                   Start_Vocal_Id = CommanBridge::getInstance()->playSEffect(
-                                       formatted("Start_Vocal_%d.mp3", Which_Phase).c_str());
+                                   Start_Vocal_Id = say(formatted("Start_Vocal_%d.mp3", Which_Phase));
                                })));
 
     Hint_Layer = Layer::create();
@@ -79,9 +78,11 @@ std::vector<std::string> Level_Base::picturesAtStart(const LevelContent& content
 void Level_Base::closeHint() {
     pressButton(Hint_Close);
     setToucheOff(kHintCloseDelay);
-    AudioEngine::getInstance().stopEffect(Start_Vocal_Id);
+    // The prompt speaks on to its end: a child who closed the hint at once still hears what to do.
     Hint_Layer->stopAllActions();
     Hint_Layer->runAction(Sequence::create(Wait::create(kHintCloseDelay), RemoveSelf::create()));
+    Idle_Hint_On = true;
+    scheduleOnce([this](float) { showIdleHint(); }, kHintCloseDelay + kIdleHint, "idle_hint");
 }
 
 // --- Level-complete popup -----------------------------------------------------------------------

@@ -337,6 +337,17 @@ size_t AudioEngine::getDecodedEffectBytes() const {
     return bytes;
 }
 
+double AudioEngine::getEffectSeconds(const std::string& file) const {
+    if (!impl_ || !deviceOk_) return 0;
+    auto it = impl_->chunks.find(file);
+    if (it == impl_->chunks.end()) return 0;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels) || rate <= 0 || channels <= 0) return 0;
+    double frameBytes = double(channels) * double(SDL_AUDIO_BITSIZE(format) / 8);
+    return double(it->second->alen) / frameBytes / double(rate);
+}
+
 std::string AudioEngine::getDecodedSamples(const std::string& file) const {
     if (!impl_) return {};
     auto it = impl_->chunks.find(file);

@@ -57,6 +57,8 @@ public:
     void stopEffect(unsigned id);
     void stopAllEffects();
     bool isEffectPlaying(unsigned id) const;
+    // Seconds a loaded effect lasts at the device's rate; 0 when it is not loaded.
+    double getEffectSeconds(const std::string& file) const;
     void setEffectsVolume(float volume);  // 0 to 1
     float getEffectsVolume() const { return effectsVolume_; }
 

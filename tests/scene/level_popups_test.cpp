@@ -86,7 +86,7 @@ struct CloseCase {
 
 class HintClose : public ::testing::TestWithParam<CloseCase> {};
 
-TEST_P(HintClose, StopsThePromptAndGoesAwayAfterAnotherGateOf035s) {
+TEST_P(HintClose, LetsThePromptSpeakOnAndGoesAwayAfterAnotherGateOf035s) {
     GameDriver g;
     Level_One* level = startLevelOne(g);
     g.advance(GetParam().closeAt);
@@ -94,9 +94,8 @@ TEST_P(HintClose, StopsThePromptAndGoesAwayAfterAnotherGateOf035s) {
     ASSERT_NE(prompt, 0u);
     g.clearSounds();
     g.tapWorld(GameDriver::worldCenter(level->Hint_Close));
-    auto stops = g.soundsOf(AudioEvent::StopEffect);
-    ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].event.id, prompt);
+    // A child who closes the hint at once still hears what to do: the prompt is not cut short.
+    for (const auto& stop : g.soundsOf(AudioEvent::StopEffect)) EXPECT_NE(stop.event.id, prompt);
     EXPECT_EQ(g.playCount("tap button.mp3"), 1);
     EXPECT_FALSE(level->Touch_Listener->isEnabled());
 

@@ -36,6 +36,23 @@ def tap():
     return synth.normalise([_frame(out)], -6.0)
 
 
+def boop():
+    """A refused drop: a soft, low "boop" that slides down a little, round and never harsh; far
+    quieter than the praise, so a wrong place is a shrug, not a buzzer."""
+    n = seconds(0.22)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / SR
+        f = 330.0 - 90.0 * min(1.0, t / 0.18)
+        phase += synth.TWO_PI * f / SR
+        env = min(1.0, t / 0.012) * math.exp(-t / 0.07)
+        out.append(env * (math.sin(phase) + 0.18 * math.sin(2 * phase)))
+    out = synth.Biquad("lowpass", 1800, 0.7).run(out)
+    synth.shape_edges(out, 0.002, 0.03)
+    return synth.normalise([_frame(out)], -11.0)
+
+
 def glock(freq, ring=0.35):
     # A free metal bar: partials 1, 2.76, 5.40, 8.93.
     return synth.decaying_partials(freq, ring, [

@@ -54,9 +54,10 @@ MONO_KBPS = 96
 STEREO_KBPS = 128
 
 # Files the game loads by name (the spoken ones come from the voice table).
-EFFECT_FILES = ["tap button", "particle_sparkle", "cheer", "bg_sound"]
+EFFECT_FILES = ["tap button", "particle_sparkle", "cheer", "bg_sound", "refused_boop"]
 VOICE_FILES = (["title"] + ["Appri_Sound_%d" % n for n in range(1, 13)]
-               + ["Start_Vocal_%d" % n for n in range(1, 13)] + ["Gate_Grown_Up"])
+               + ["Start_Vocal_%d" % n for n in range(1, 13)] + ["Gate_Grown_Up"]
+               + ["Level_11_Name_%d" % n for n in range(1, 16)])
 
 TOOLS = {"festival": "festival festvox-us-slt-hts", "sox": "sox", "lame": "lame"}
 
@@ -255,8 +256,16 @@ def job_voice(name, style, raw, tmp):
     final = os.path.join(tmp, name + ".final.wav")
     pk = 20.0 * math.log10(max(1e-9, synth.peak(chan)))
     if pk > VOICE_PEAK_MAX:
-        # Loud syllables are limited, rather than the whole line made quieter.
-        chan = synth.limit(chan, 10.0 ** (VOICE_PEAK_MAX / 20.0))
+        # Loud syllables are limited, rather than the whole line made quieter. A short word that
+        # is mostly one loud burst ("Chest!") loses loudness to the limiter: it gets it back.
+        limited = synth.limit(chan, 10.0 ** (VOICE_PEAK_MAX / 20.0))
+        for _ in range(3):
+            short = VOICE_LOUDNESS - gated_loudness(limited)
+            if short < 0.3:
+                break
+            chan = synth.scale(chan, 10.0 ** (short / 20.0))
+            limited = synth.limit(chan, 10.0 ** (VOICE_PEAK_MAX / 20.0))
+        chan = limited
     chan = synth.zeros(synth.seconds(VOICE_LEAD)) + chan + synth.zeros(synth.seconds(VOICE_TAIL))
     synth.write_wav(final, [chan])
     return lame(final, os.path.join(tmp, name + ".mp3"), 1)
@@ -279,6 +288,12 @@ def job_sparkle(tmp):
     wav = os.path.join(tmp, "sparkle.wav")
     synth.write_wav(wav, effects.sparkle())
     return lame(wav, os.path.join(tmp, "particle_sparkle.mp3"), 1)
+
+
+def job_boop(tmp):
+    wav = os.path.join(tmp, "boop.wav")
+    synth.write_wav(wav, effects.boop())
+    return lame(wav, os.path.join(tmp, "refused_boop.mp3"), 1)
 
 
 def job_cheer_bed(tmp):
@@ -356,7 +371,7 @@ def build(out_dir, jobs=2, lines_path=DEFAULT_LINES, lexicon_path=DEFAULT_LEXICO
             fest = [pool.submit(job_festival, items, lexicon, tmp, str(i))
                     for i, items in enumerate(by_model(speech))]
             bed = pool.submit(job_cheer_bed, tmp)
-            small = [pool.submit(job_tap, tmp), pool.submit(job_sparkle, tmp)]
+            small = [pool.submit(job_tap, tmp), pool.submit(job_sparkle, tmp), pool.submit(job_boop, tmp)]
             for f in fest:
                 f.result()
             crowd = [pool.submit(job_crowd, k, os.path.join(tmp, "crowd_%d.raw.wav" % k), tmp)

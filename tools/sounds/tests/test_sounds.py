@@ -40,6 +40,7 @@ def good_table():
     rows += ["Appri_Sound_%d\tpraise\t%s" % (i + 1, t) for i, t in enumerate(PRAISE)]
     rows += ["Start_Vocal_%d\tprompt\tLine %d." % (n, n) for n in range(1, 13)]
     rows += ["Gate_Grown_Up\tprompt\tAsk a grown-up."]
+    rows += ["Level_11_Name_%d\tprompt\tName %d." % (n, n) for n in range(1, 16)]
     return rows
 
 
@@ -65,7 +66,7 @@ class VoiceTable(unittest.TestCase):
         rows = ["# a comment", ""] + good_table() + ["   ", "# end"]
         path = write(self.tmp, "t.tsv", "\r\n".join(rows) + "\r\n")
         lines = make_sounds.load_lines(path)
-        self.assertEqual(len(lines), 26)
+        self.assertEqual(len(lines), 41)
         self.assertEqual(lines[0], ("title", "title", "Pebblewick!"))
 
     def test_bad_rows_are_rejected_with_their_line_number(self):
@@ -288,9 +289,11 @@ def median_f0(sig, rate):
 
 
 def expected_names():
-    return sorted(["tap button.mp3", "particle_sparkle.mp3", "cheer.mp3", "bg_sound.mp3", "title.mp3"]
+    return sorted(["tap button.mp3", "particle_sparkle.mp3", "cheer.mp3", "bg_sound.mp3", "title.mp3",
+                   "refused_boop.mp3"]
                   + ["Appri_Sound_%d.mp3" % n for n in range(1, 13)]
-                  + ["Start_Vocal_%d.mp3" % n for n in range(1, 13)] + ["Gate_Grown_Up.mp3"])
+                  + ["Start_Vocal_%d.mp3" % n for n in range(1, 13)] + ["Gate_Grown_Up.mp3"]
+                  + ["Level_11_Name_%d.mp3" % n for n in range(1, 16)])
 
 
 def kind(name):
@@ -298,6 +301,8 @@ def kind(name):
         return "praise"
     if name.startswith(("Start_Vocal_", "Gate_")):
         return "prompt"
+    if name.startswith("Level_11_Name_"):
+        return "name"
     return name[:-4]
 
 
@@ -310,6 +315,8 @@ SHAPE = {
     "title": (1, 0.4, 2.0, 0.08, 0.3, 0.15),
     "praise": (1, 0.4, 2.0, 0.08, 0.3, 0.15),
     "prompt": (1, 1.0, 5.0, 0.08, 0.3, 0.15),
+    "name": (1, 0.4, 2.5, 0.08, 0.4, 0.15),   # a name may open on a soft consonant ("Lips")
+    "refused_boop": (1, 0.1, 0.5, 0.005, 0.05, 0.03),
 }
 
 
@@ -389,7 +396,7 @@ class Build(unittest.TestCase):
                 self.assertTrue(56 <= kbps <= 136, kbps)
 
     def test_spoken_lines_are_equally_loud(self):
-        spoken = [n for n in self.names if kind(n) in ("title", "praise", "prompt")]
+        spoken = [n for n in self.names if kind(n) in ("title", "praise", "prompt", "name")]
         loud = {}
         for n in spoken:
             _, (chan,) = measure.decode(os.path.join(self.out, n))
@@ -457,6 +464,14 @@ class Build(unittest.TestCase):
         self.assertLess(measure.loudness(sparkle), praise[0] - 0.5)
         self.assertLess(measure.band_share(sparkle, 2000, 5000), 0.02)
         self.assertGreater(measure.band_share(sparkle, 5000, 20000), 0.2, "still a bright twinkle")
+
+    def test_the_refused_boop_is_soft_low_and_under_the_praise(self):
+        # A wrong place is a shrug: quieter than any praise, low, with nothing of a buzzer's
+        # bright edge.
+        boop = os.path.join(self.out, "refused_boop.mp3")
+        praise = sorted(measure.loudness(os.path.join(self.out, "Appri_Sound_%d.mp3" % n)) for n in range(1, 13))
+        self.assertLess(measure.loudness(boop), praise[0] - 3.0)
+        self.assertLess(measure.band_share(boop, 2000, 20000), 0.02)
 
     def test_rebuilding_gives_identical_files_whatever_the_pool_size(self):
         other = tempfile.mkdtemp(prefix="sounds-test-")
