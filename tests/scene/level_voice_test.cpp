@@ -2,6 +2,7 @@
 // a soft sound, the prompt speaks to its end, and a hand shows what to do after a long pause.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,14 +129,19 @@ TEST(HintPrompt, ClosingTheHintWhileThePromptSpeaksLetsItEnd) {
 
 // --- The hint hand ------------------------------------------------------------------------------
 
-class IdleHand : public ::testing::TestWithParam<int> {};
+struct HandCase {
+    int level, w, h;
+};
+
+class IdleHand : public ::testing::TestWithParam<HandCase> {};
 
 // After six seconds without a touch the hand shows one drag, from the waiting picture to a place
 // that keeps that picture; it comes again only after another long pause, and a touch hides it.
 TEST_P(IdleHand, ShowsOneDragToARightPlaceAfterALongPauseAndATouchHidesIt) {
-    const int n = GetParam();
-    GameDriver g;
-    Level_Base* level = openLevel(g, n);
+    const HandCase c = GetParam();
+    std::filesystem::create_directories(std::string(PW_TEST_BINARY_DIR) + "/screens");
+    GameDriver g(c.w, c.h);
+    Level_Base* level = openLevel(g, c.level);
     ASSERT_NE(level, nullptr);
     Sprite* hand = level->Helper_Layer->hint_hand_2;
     ASSERT_NE(hand, nullptr);
@@ -147,7 +153,12 @@ TEST_P(IdleHand, ShowsOneDragToARightPlaceAfterALongPauseAndATouchHidesIt) {
     std::vector<Vec2> path{start};
     int shownFrames = 0;
     while (GameDriver::isShown(hand) && shownFrames < 600) {
-        g.step();
+        if (shownFrames == 50)
+            g.screenshot(std::string(PW_TEST_BINARY_DIR) + "/screens/idle_hand_level" +
+                         std::to_string(c.level) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                         ".png");
+        else
+            g.step();
         ++shownFrames;
         path.push_back(hand->getPosition());
     }
@@ -170,9 +181,14 @@ TEST_P(IdleHand, ShowsOneDragToARightPlaceAfterALongPauseAndATouchHidesIt) {
     EXPECT_FALSE(GameDriver::isShown(hand)) << "a touch hides it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, IdleHand, ::testing::Values(1, 2, 3, 7, 8, 11, 12),
-                         [](const ::testing::TestParamInfo<int>& i) {
-                             return "level" + std::to_string(i.param);
+INSTANTIATE_TEST_SUITE_P(Levels, IdleHand,
+                         ::testing::Values(HandCase{1, 1136, 640}, HandCase{2, 1136, 640},
+                                           HandCase{3, 2340, 1080}, HandCase{7, 1136, 640},
+                                           HandCase{8, 2048, 1536}, HandCase{11, 2340, 1080},
+                                           HandCase{12, 2048, 1536}),
+                         [](const ::testing::TestParamInfo<HandCase>& i) {
+                             return "level" + std::to_string(i.param.level) + "_" +
+                                    std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
                          });
 
 }  // namespace
