@@ -35,6 +35,11 @@ constexpr size_t kMostEntries = 32;
 AdServerOptions g_serverOptions;
 AdNetwork* g_instance = nullptr;
 
+// What a store may say, bounded: a list longer than a reply may give is a damaged or planted
+// store, and so is an interval of more than a day.
+constexpr int kMaxSequence = int(kMostEntries);
+constexpr int kMaxShowInterval = 24 * 60 * 60;
+
 // One kind of ad: its list and the store keys it is kept under.
 struct Sequence {
     std::vector<std::string>& list;
@@ -59,14 +64,19 @@ void storeEntries(const Sequence& s) {
 
 void loadSequence(const Sequence& s) {
     auto* bridge = CommanBridge::getInstance();
-    if (bridge->GetIntUserDefault(counterKey(s)) < 1) {
+    // Read once: the count decides how many entries are read, and a count out of range is no
+    // list at all (the launch would otherwise read entries for as long as it says).
+    const int count = bridge->GetIntUserDefault(counterKey(s));
+    if (count < 1 || count > kMaxSequence) {
+        if (count > kMaxSequence)
+            twig::log(kTag, "%s holds %d entries; starting again from the default", counterKey(s).c_str(),
+                      count);
         s.list.push_back("ADMOB");
         storeCounter(s);
         storeEntries(s);
         return;
     }
-    for (int n = 1; n <= bridge->GetIntUserDefault(counterKey(s)); ++n)
-        s.list.push_back(bridge->GetStringUserDefault(entryKey(s, size_t(n))));
+    for (int n = 1; n <= count; ++n) s.list.push_back(bridge->GetStringUserDefault(entryKey(s, size_t(n))));
 }
 
 void hostVoid(const char* method) {
@@ -130,7 +140,7 @@ bool AdNetwork::init() {
     bannerAdIndex = 0;
     auto* bridge = CommanBridge::getInstance();
     int stored = bridge->GetIntUserDefault(store_keys::kAdShowCounter);
-    if (stored < 1) {
+    if (stored < 1 || stored > kMaxShowInterval) {
         AD_SHOW_COUNTER = 35;
         bridge->SetIntUserDefault(store_keys::kAdShowCounter, AD_SHOW_COUNTER);
     } else {

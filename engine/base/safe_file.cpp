@@ -169,47 +169,51 @@ std::optional<std::string> readFileNoLinks(const std::string& path, size_t maxBy
 
 bool isPlainFileOrAbsent(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
     return S_ISREG(st.st_mode);
 }
 
-bool ensurePrivateFolder(const std::string& path, std::string* why) {
+FolderState makePrivateFolder(const std::string& path, std::string* why) {
     if (path.empty()) {
         tell(why, "no folder named");
-        return false;
+        return FolderState::Unusable;
     }
     // Parents first, each as private as the folder itself (the XDG rule for folders it names).
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         tell(why, errnoText("cannot make it"));
-        return false;
+        return FolderState::Unusable;
     }
     const uid_t me = ::geteuid();
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
         tell(why, errnoText("cannot look at it"));
-        return false;
+        return FolderState::Unusable;
     }
     if (S_ISLNK(link.st_mode) && link.st_uid != me) {
         tell(why, "it is a link that belongs to another user");
-        return false;
+        return FolderState::NotPrivate;
     }
     Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (dir.get() < 0 || ::fstat(dir.get(), &st) != 0) {
         tell(why, errnoText("cannot open it"));
-        return false;
+        return FolderState::Unusable;
     }
     if (st.st_uid != me) {
         tell(why, "it belongs to another user");
-        return false;
+        return FolderState::NotPrivate;
     }
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
         tell(why, "others may write into it");
-        return false;
+        return FolderState::NotPrivate;
     }
-    return true;
+    return FolderState::Private;
+}
+
+bool ensurePrivateFolder(const std::string& path, std::string* why) {
+    return makePrivateFolder(path, why) == FolderState::Private;
 }
 
 }  // namespace twig

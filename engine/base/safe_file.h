@@ -30,5 +30,9 @@ bool isPlainFileOrAbsent(const std::string& path);
 // when it, or the link that names it, belongs to another user, or when group or others may write
 // into it. False with the reason in `why`.
 bool ensurePrivateFolder(const std::string& path, std::string* why = nullptr);
+// The same, telling a folder that cannot be had (not made, not a folder: the game goes on without
+// it) from one that another user could reach into (never to be used).
+enum class FolderState { Private, Unusable, NotPrivate };
+FolderState makePrivateFolder(const std::string& path, std::string* why = nullptr);
 
 }  // namespace twig

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/base/safe_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -467,9 +471,24 @@ bool writePNG(const std::string& path, const unsigned char* rgba, int width, int
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr) != 0;
+    // Into memory first, then into place through the one safe write: a capture never writes
+    // through a link planted where its file goes, and a reader never sees half a picture.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba, 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    std::string bytes(size, '\0');
+    bool ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba, 0, nullptr) != 0;
     png_image_free(&image);
-    return ok;
+    if (!ok) return false;
+    bytes.resize(size);
+    std::string why;
+    if (!writeFileReplacing(path, bytes, &why, 0644)) {
+        log("twig", "cannot write the picture %s: %s", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 #endif
 

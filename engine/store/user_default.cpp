@@ -259,6 +259,7 @@ void UserDefault::open() {
     path_ = Files::getInstance().getWritableFolder() + kFileName;
     persistent_ = inMemory_ = waiting_ = false;
     salvaged_.clear();
+    refuseLinkedStoreFiles();
 
     std::string why;
     OpenResult r = tryOpen(Access::Write, why, kBusyMs);
@@ -610,6 +611,22 @@ void UserDefault::remakeIfGone() {
         "its changes in memory",
         path_.c_str(), why.c_str());
     tellCannotSave(why);
+}
+
+// SQLite follows a link where the store or its log should be: a dangling one would make a store
+// outside the data folder, one to another store would write into it. The store's files are plain
+// files; anything else is moved out of the way, never written through.
+void UserDefault::refuseLinkedStoreFiles() {
+    if (path_.empty() || path_ == ":memory:") return;
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        const std::string p = path_ + suffix;
+        if (isPlainFileOrAbsent(p)) continue;
+        // The link itself goes; what it points at is left as it is.
+        if (::unlink(p.c_str()) == 0)
+            log("twig", "settings store %s: removed %s, a link or not a plain file", path_.c_str(),
+                p.c_str());
+    }
+    if (!isPlainFileOrAbsent(path_)) moveAside("a link or not a plain file");
 }
 
 void UserDefault::moveAside(const std::string& why) {

@@ -103,6 +103,8 @@ private:
     std::vector<Salvaged> allRows();
     // A fresh in-memory store holding rows.
     void toMemory(std::vector<Salvaged> rows);
+    // Moves a link (or anything but a plain file) out of the store's place before SQLite opens it.
+    void refuseLinkedStoreFiles();
     // Carries on in memory from what the file holds; logs why once and tells the listener.
     void keepInMemory(const std::string& why);
     // The file is held by another program: carries on in memory and waits for it.

@@ -14,6 +14,7 @@
 #include "app/native_entry.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/base/safe_file.h"
 #include "engine/scene/engine.h"
 
 namespace fs = std::filesystem;
@@ -55,22 +56,8 @@ std::string firstLineOf(const std::vector<std::string>& args) {
     return text.substr(0, text.find('\n'));
 }
 
-bool copyFile(const std::string& from, int toFd) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    char buf[1 << 16];
-    while (in) {
-        in.read(buf, sizeof buf);
-        std::streamsize n = in.gcount();
-        for (std::streamsize done = 0; done < n;) {
-            ssize_t w = write(toFd, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
-    }
-    return in.eof();
-}
+// More than any screen's capture takes as a PNG.
+constexpr size_t kMaxPictureBytes = size_t(256) << 20;
 
 }  // namespace
 
@@ -143,19 +130,22 @@ std::string DesktopHost::savePicture(const std::string& source) {
     localtime_r(&t, &local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "Pebblewick-%Y%m%d-%H%M%S", &local);
+    // Read without following a link: one swapped in for the capture during the share must not
+    // put another file's bytes into the pictures folder.
+    std::optional<std::string> bytes = twig::readFileNoLinks(source, kMaxPictureBytes);
+    if (!bytes) return "";
     for (int n = 1; n < 1000; ++n) {
         fs::path target = dir / (std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
-        // O_EXCL: a file already there, even one made a moment ago by someone else, is never replaced.
-        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return "";
-        bool ok = copyFile(source, fd);
-        ok = close(fd) == 0 && ok;
-        if (!ok) {
-            fs::remove(target, ec);
-            return "";
+        // A name already there, even one made a moment ago by someone else, is never replaced;
+        // the picture appears whole or not at all.
+        switch (twig::writeFileNew(target.string(), *bytes, nullptr, 0644)) {
+            case twig::NewFile::Written:
+                return target.string();
+            case twig::NewFile::Taken:
+                continue;
+            case twig::NewFile::Failed:
+                return "";
         }
-        return target.string();
     }
     return "";
 }

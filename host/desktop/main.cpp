@@ -21,6 +21,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
+#include "engine/base/safe_file.h"
 #include "engine/platform/platform_view.h"
 #include "engine/platform/sdl_view.h"
 #include "engine/render/picture.h"
@@ -72,12 +73,20 @@ static volatile std::sig_atomic_t s_stopSignal = 0;
 
 static void stopOnSignal(int) { s_stopSignal = 1; }
 
+// First thing in main: a signal during start-up (the view alone takes a tenth of a second) ends
+// the run the same clean way. SDL leaves a handler that is already there in place. A mask
+// inherited from whoever started us must not hold the signals back either.
 static void installStopSignals() {
     struct sigaction sa = {};
     sa.sa_handler = stopOnSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 // The frame loop: events, one frame, pacing, until the window closes, the player leaves, a stop
@@ -159,6 +168,7 @@ static void keepOnlyWarnings() {
 }
 
 int main(int argc, char** argv) {
+    installStopSignals();
     DesktopOptions opt;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {
@@ -192,6 +202,18 @@ int main(int argc, char** argv) {
         if (!ec) opt.screenshot = abs.string();
     }
 
+    // The data folder is the game's alone: one that another user owns or may write into could
+    // hold links planted where the store and the pictures go. One that cannot be had at all (a
+    // read-only disk) leaves the game going on in memory, as the store says.
+    std::string why;
+    if (makePrivateFolder(opt.dataDir, &why) == FolderState::NotPrivate) {
+        std::fprintf(
+            stderr,
+            "pebblewick: will not keep the game's data in %s: %s; name another folder with --data-dir DIR\n",
+            opt.dataDir.c_str(), why.c_str());
+        return 1;
+    }
+
     // Two windows on one store would each overwrite the other's progress. Headless runs (tests,
     // screenshots) are not players and are left alone.
     SingleInstance instance;
@@ -205,6 +227,7 @@ int main(int argc, char** argv) {
         }
         s_instance = &instance;
     }
+
     const std::string resources = findResources(argv[0]);
     GameApplication* app =
         startGame({std::make_shared<FolderSource>(std::vector<std::string>{resources}), opt.dataDir});
@@ -232,7 +255,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pebblewick: cannot create a %s view\n", opt.headless ? "headless" : "window");
         return 1;
     }
-    installStopSignals();  // after the view: SDL puts in handlers of its own when it starts
     installDesktopHost(opt, window);
     installDesktopAds(opt, window);
     // PW_RENDER turns savings off one by one (bench/window_bench.py measures each so).

@@ -1,5 +1,8 @@
 #include "host/desktop/options.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,17 +20,28 @@
 
 namespace {
 
-// $VAR/pebblewick when VAR is set, else ~/<fallback>/pebblewick.
+// The user's home: $HOME when it is an absolute path, else the password database's entry for
+// this user; empty when neither names one.
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(geteuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+// $VAR/pebblewick when VAR is an absolute path (a relative one is ignored, as the XDG rules say),
+// else <home>/<fallback>/pebblewick. Never a shared folder such as /tmp, where another user could
+// make it first: empty when there is no home.
 std::string xdgFolder(const char* var, const char* fallback) {
     const char* xdg = std::getenv(var);
-    std::string base;
-    if (xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"))
-        base = std::string(home) + "/" + fallback;
-    else
-        base = "/tmp";
-    return base + "/pebblewick";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pebblewick";
+    std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/" + fallback + "/pebblewick";
 }
 
 // A whole decimal number in [lo, hi]; nothing may follow it.
@@ -155,6 +169,12 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& o, std::string& 
     }
     // A folder named for this run keeps all of it, the window's state too.
     if (o.dataDirGiven) o.stateDir = o.dataDir;
+    if (o.dataDir.empty() && !o.help && !o.version) {
+        error =
+            "there is no home folder to keep the game's data in (HOME is not set); name one with --data-dir "
+            "DIR";
+        return false;
+    }
     return true;
 }
 

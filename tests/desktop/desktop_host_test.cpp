@@ -163,6 +163,23 @@ TEST(DesktopHost, ASaveOfAMissingPictureSaysSoAndStillEndsTheShare) {
     EXPECT_FALSE(isShareRunning);
 }
 
+// The capture swapped for a link during the share: what it points at (here a file of someone
+// else's) never reaches the pictures folder.
+TEST(DesktopHost, ACaptureThatIsALinkIsNotCopied) {
+    Desk d;
+    writeFile(d.dir / "secret", "another file's bytes");
+    fs::path src = fs::path(d.g.dataDir()) / "Saved_Image.png";
+    fs::remove(src);
+    fs::create_symlink(d.dir / "secret", src);
+    isShareRunning = true;
+    CommanBridge::getInstance()->openShareSheet(src.c_str());
+    ASSERT_EQ(d.notes.size(), 1u);
+    EXPECT_EQ(d.notes[0], "The picture could not be saved.");
+    EXPECT_TRUE(!fs::exists(d.pictures) || fs::is_empty(d.pictures));
+    d.g.step();
+    EXPECT_FALSE(isShareRunning) << "the share still ends";
+}
+
 TEST(DesktopHost, DirectSaveCopiesWithoutEndingAShare) {
     Desk d;
     fs::path src = d.picture("pixels");
