@@ -73,6 +73,11 @@ Vec2 Level_Base::whollyOnScreen(Vec2 at) const {
 bool Level_Base::init() {
     content_ = LevelContent::load(number_);
     if (!content_) return false;
+    if (std::string fault = contentFault(*content_); !fault.empty()) {
+        twig::log("Level", "Level content %s: %s; the level does not open", content_->fileName.c_str(),
+                  fault.c_str());
+        return false;
+    }
     Item_Count = content_->itemCount();
     Slot_Count = int(content_->slots.size());
 

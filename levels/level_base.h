@@ -164,6 +164,9 @@ protected:
 
     // Hooks ----------------------------------------------------------------------------------
     // Pieces of the field made right after the game layer (after the "early" pieces).
+    // What this level needs of its content beyond what the reader checks (pieces it names, a fixed
+    // number of items or slots); empty when the content has it. A fault keeps the level closed.
+    virtual std::string contentFault(const LevelContent& content) const { return {}; }
     virtual void createField() {}
     // The panel strip, its slots and the pictures.
     virtual void createPanel();

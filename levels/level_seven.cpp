@@ -24,6 +24,15 @@ int lastStageItem = 0;
 
 }  // namespace
 
+// Three sizes on three boards, each picture in a slot of its own.
+std::string Level_Seven::contentFault(const LevelContent& c) const {
+    if (c.itemCount() != 3) return "level 7 needs three items, one a size";
+    if (c.slots.size() < 3) return "level 7 needs a slot for each of its three items";
+    for (int b = 1; b <= 3; ++b)
+        if (!c.piece("board_" + std::to_string(b))) return "level 7 needs the pieces board_1 to board_3";
+    return {};
+}
+
 void Level_Seven::createField() {
     Stage_Item = pw::randomInt(1, kObjects);
     // A following stage that drew the object just played draws again among the other twelve.

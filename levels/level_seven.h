@@ -36,6 +36,7 @@ public:
 protected:
     friend class twig::NodeFactory;
     Level_Seven() : Level_Base(7) {}
+    std::string contentFault(const LevelContent& content) const override;
     void createField() override;
     void createPanel() override;
     void createContent() override;

@@ -193,6 +193,42 @@ TEST(LevelContent, ALevelWithAPrintfPatternInItsRulesDoesNotOpen) {
     EXPECT_EQ(g.scene(), running);
 }
 
+// What a level needs of its content beyond the reader's checks: the same refusal, the same line.
+struct LevelNeeds {
+    const char* name;
+    int level;
+    const char* from;
+    const char* to;
+    const char* says;
+};
+
+class LevelContentLacking : public ::testing::TestWithParam<LevelNeeds> {};
+
+TEST_P(LevelContentLacking, TheLevelDoesNotOpenAndSaysWhy) {
+    const LevelNeeds& c = GetParam();
+    GameDriver g;
+    startLevelOne(g);
+    Scene* running = g.scene();
+    const std::string file = "level_" + std::to_string(c.level) + ".json";
+    pw_test::ResourceOverride files;
+    files.write(file, replaced(pw_test::readFile(std::string(PW_TEST_RESOURCES) + "/" + file), c.from, c.to));
+    EXPECT_EQ(createLevelScene(c.level), nullptr);
+    EXPECT_TRUE(g.logContains("Level content " + file + ": " + c.says + "; the level does not open"));
+    g.step(2);
+    EXPECT_EQ(g.scene(), running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelContentLacking,
+    ::testing::Values(LevelNeeds{"stage_without_slots", 7, "\"slots\": [[402, 87], [580, 87], [750, 87]]",
+                                 "\"slots\": []", "level 7 needs a slot for each of its three items"},
+                      LevelNeeds{"stage_with_two_slots", 7, "[[402, 87], [580, 87], [750, 87]]",
+                                 "[[402, 87], [580, 87]]",
+                                 "level 7 needs a slot for each of its three items"},
+                      LevelNeeds{"stage_without_its_middle_board", 7, "\"name\": \"board_2\"",
+                                 "\"name\": \"board_9\"", "level 7 needs the pieces board_1 to board_3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // However the level is asked for (the level select, the replay, the desktop's --level), a bad
 // file means no scene, one log line naming the file, and the running scene stays.
 TEST(LevelContent, ALevelWhoseFileIsMissingOrBrokenDoesNotOpen) {
