@@ -99,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scene* scene = createLevelScene(taken);
     // A level may refuse what only it checks (a rule naming its pieces), but always says so.
     if (!scene && !refusedWithReason) __builtin_trap();
-    if (!scene) return 0;
+    if (!scene) {
+        frames(1);  // what the refused level made goes at the end of a frame
+        return 0;
+    }
     Engine::getInstance().replaceScene(scene);
     frames(70);  // past the start gate
     std::vector<Vec2> from = content->slots;
