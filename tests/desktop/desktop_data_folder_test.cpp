@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -128,6 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] { return passwordHome() + "/.local/share/pebblewick"; },
                                   [] { return passwordHome() + "/.local/state/pebblewick"; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the window's state file as a planted link
+
+struct StateLink {
+    const char* name;
+    bool dangling;
+};
+
+class DesktopWindowStateLink : public ::testing::TestWithParam<StateLink> {};
+
+TEST_P(DesktopWindowStateLink, IsNeitherReadNorWrittenThrough) {
+    fs::path dir = scratchDir(std::string("state_") + GetParam().name);
+    fs::create_directories(dir / "state");
+    fs::permissions(dir / "state", fs::perms(0700));
+    std::ofstream(dir / "theirs") << "1600x900 fullscreen\n";
+    fs::create_symlink(dir / (GetParam().dangling ? "made" : "theirs"), dir / "state" / "window");
+    WindowState read = loadWindowState((dir / "state").string());
+    EXPECT_EQ(read.size.width, 0) << "nothing is read through the link";
+    saveWindowState((dir / "state").string(), {twig::Size(800, 600), false});
+    EXPECT_EQ(pw_test::readFile(dir / "theirs"), "1600x900 fullscreen\n");
+    EXPECT_FALSE(fs::exists(dir / "made"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopWindowStateLink,
+                         ::testing::Values(StateLink{"link_to_a_file", false},
+                                           StateLink{"dangling_link", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the program itself
 
