@@ -12,9 +12,9 @@ targets=("$@")
 export SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless
 for t in "${targets[@]}"; do
   echo "== $t =="
-  seeds=fuzz/seeds/"$t"
-  # The level content target starts from the shipped levels themselves.
-  [ "$t" = content ] && seeds=resources/content
+  seeds=(fuzz/seeds/"$t")
+  # The level content target starts from the shipped levels themselves, and what was found.
+  [ "$t" = content ] && seeds=(resources/content fuzz/seeds/content)
   build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    build/fuzz/fuzz/corpus/"$t" "$seeds" 2>&1 | grep -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|SUMMARY" || true
+    build/fuzz/fuzz/corpus/"$t" "${seeds[@]}" 2>&1 | grep -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|SUMMARY" || true
 done
