@@ -383,7 +383,7 @@ AdNetwork::WalkEnd AdNetwork::walk(const std::vector<std::string>& list, uint64_
         {"STARTAPP", steps.startApp}, {"KIDOZ", steps.kidoz},       {"FACEBOOK", steps.facebook},
     };
     while (index < list.size()) {
-        const std::string entry = list[index++];
+        const std::string& entry = list[index++];
         Step step = nullptr;
         for (auto& [name, s] : byName)
             if (entry == name) step = s;

@@ -23,7 +23,7 @@ packages=(
 generators=(pictures sounds skeletons fonts)
 if [ "$preset" != game ]; then
   packages+=(
-    git clang clang-format libclang-rt-14-dev
+    git clang clang-format clang-tidy libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless
     libcairo2-dev flite
     xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream lintian dpkg-dev file man-db

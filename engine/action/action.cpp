@@ -144,7 +144,7 @@ void Call::execute() {
 }
 
 // Sequence
-Sequence* Sequence::create(std::vector<Action*> actions) {
+Sequence* Sequence::create(const std::vector<Action*>& actions) {
     auto* s = make<Sequence>();
     for (auto* a : actions)
         if (a) s->actions_.push_back(retained(a));
@@ -191,7 +191,7 @@ double Sequence::getDuration() const {
 }
 
 // Together
-Together* Together::create(std::vector<Action*> actions) {
+Together* Together::create(const std::vector<Action*>& actions) {
     auto* s = make<Together>();
     for (auto* a : actions)
         if (a) s->actions_.push_back(retained(a));

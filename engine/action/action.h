@@ -204,7 +204,7 @@ protected:
 
 class Sequence : public Action {
 public:
-    static Sequence* create(std::vector<Action*> actions);
+    static Sequence* create(const std::vector<Action*>& actions);
     template <class... A>
     static Sequence* create(A*... actions) {
         return create(std::vector<Action*>{actions...});
@@ -224,7 +224,7 @@ protected:
 // Runs its actions together; finishes with the longest.
 class Together : public Action {
 public:
-    static Together* create(std::vector<Action*> actions);
+    static Together* create(const std::vector<Action*>& actions);
     template <class... A>
     static Together* create(A*... actions) {
         return create(std::vector<Action*>{actions...});

@@ -18,6 +18,8 @@ constexpr double kMinGainOfScreen = 1.0 / 16;
 }  // namespace
 
 bool FrameCache::Entry::sameAs(const Entry& o) const {
+    // Bit for bit on purpose (a quad has no padding): the same bits draw the same pixels.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     return std::memcmp(&quad, &o.quad, sizeof quad) == 0 && texture == o.texture &&
            textureVersion == o.textureVersion && program == o.program && blend == o.blend;
 }

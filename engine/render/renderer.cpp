@@ -551,7 +551,7 @@ struct Digest {
     }
     template <class T>
     void add(const T& v) {
-        add(&v, sizeof v);
+        add(&v, sizeof v);  // NOLINT(bugprone-sizeof-expression): a pointer's own bytes too, on purpose
     }
 };
 }  // namespace

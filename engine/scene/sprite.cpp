@@ -197,6 +197,8 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
                 firstPixel(std::max(q.bl.y, q.tl.y) * sy, screenH)};
     const int w = key.x1 - key.x0, h = key.y1 - key.y0;
     const bool big = w > 0 && h > 0 && int64_t(w) * h >= int64_t(screenW) * screenH / 4;
+    // Bit for bit on purpose (the key has no padding): the same bits draw the same pixels.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     const bool same = std::memcmp(&key, &copyKey_, sizeof key) == 0;
     copyKey_ = key;
     // A picture that moves is drawn the ordinary way until it stays put for a frame.

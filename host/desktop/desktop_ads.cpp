@@ -242,7 +242,7 @@ void DesktopAds::after(const std::string& network, std::function<void(bool)> ans
     AdFill f = fill_.count(network) ? fill_[network] : AdFill{};
     if (f.outcome == AdFill::Silent) return;
     bool loads = f.outcome == AdFill::Loads;
-    pending_.push_back({f.seconds, [answer, loads] { answer(loads); }});
+    pending_.push_back({f.seconds, [answer = std::move(answer), loads] { answer(loads); }});
 }
 
 void DesktopAds::update(float dt) {

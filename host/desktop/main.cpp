@@ -41,7 +41,7 @@ static std::string findResources(const char* argv0) {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0);
     fs::path dir = exe.parent_path();
-    for (fs::path p : {dir / "resources", dir.parent_path() / "share/pebblewick/resources"})
+    for (const fs::path& p : {dir / "resources", dir.parent_path() / "share/pebblewick/resources"})
         if (fs::is_directory(p, ec)) return p.string();
     return (dir / "resources").string();
 }
@@ -50,7 +50,7 @@ static std::string findResources(const char* argv0) {
 // under share/icons.
 static void showIcon(WindowView& window, const std::string& resources) {
     fs::path res(resources);
-    for (fs::path p : {res.parent_path() / "icons", res.parent_path().parent_path() / "icons"}) {
+    for (const fs::path& p : {res.parent_path() / "icons", res.parent_path().parent_path() / "icons"}) {
         std::ifstream in(p / "hicolor/64x64/apps/pebblewick.png", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string rgba;
