@@ -30,7 +30,24 @@ AudioEvent event(AudioEvent::Kind kind, const std::string& file = {}) {
     return e;
 }
 
-int toMixer(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
+// A volume is heard, not measured: a tenfold step of the game's volume is 12.6 dB of gain here
+// (gain = volume^0.63), not the 20 dB of a plain multiplier, so the music's 0.01 is a quiet
+// background a parent still hears under the voices at 0.5 (about 16 LU under them, measured from
+// the mixed output) while 1 stays full. Below 0.005 is silence, so the sound switch's "off"
+// (0.001) stays silent as it always was.
+constexpr float kHeardExponent = 0.63f;
+constexpr float kSilentBelow = 0.005f;
+
+float heardGain(float volume) {
+    const float v = clamp01(volume);
+    return v < kSilentBelow ? 0.0f : std::pow(v, kHeardExponent);
+}
+
+// The mixer's 0..128 for a volume, and for one play's own gain (a plain multiplier) at a volume.
+int toMixer(float volume) { return static_cast<int>(std::lround(heardGain(volume) * MIX_MAX_VOLUME)); }
+int toMixer(float gain, float volume) {
+    return static_cast<int>(std::lround(clamp01(gain) * heardGain(volume) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -250,7 +267,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
         } else {
             // Volume and pan go on the channel before it starts, so the first samples are right.
             float g = clamp01(gain);
-            Mix_Volume(ch, toMixer(g * effectsVolume_));
+            Mix_Volume(ch, toMixer(g, effectsVolume_));
             float p = std::clamp(std::isnan(pan) ? 0.0f : pan, -1.0f, 1.0f);
             auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
             auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
@@ -308,7 +325,7 @@ void AudioEngine::setEffectsVolume(float volume) {
     if (deviceOk_) {
         for (size_t ch = 0; ch < impl_->owner.size(); ++ch)
             if (impl_->owner[ch] != 0)
-                Mix_Volume(static_cast<int>(ch), toMixer(impl_->gain[ch] * effectsVolume_));
+                Mix_Volume(static_cast<int>(ch), toMixer(impl_->gain[ch], effectsVolume_));
     }
     AudioEvent e = event(AudioEvent::EffectsVolume);
     e.value = effectsVolume_;

@@ -204,8 +204,11 @@ TEST_F(AudioTest, VolumesReachTheMixer) {
         float set, reads;
         int mixer;
     };
-    for (Case c : {Case{0.01f, 0.01f, 1}, Case{0.5f, 0.5f, 64}, Case{1.0f, 1.0f, 128}, Case{0.0f, 0.0f, 0},
-                   Case{1.5f, 1.0f, 128}, Case{-1.0f, 0.0f, 0}}) {
+    // Volumes as heard: gain = volume^0.63 (128 x 0.01^0.63 = 7.0, 128 x 0.5^0.63 = 82.7), and
+    // silence below 0.005 (the sound switch's 0.001).
+    for (Case c : {Case{0.01f, 0.01f, 7}, Case{0.5f, 0.5f, 83}, Case{1.0f, 1.0f, 128}, Case{0.0f, 0.0f, 0},
+                   Case{1.5f, 1.0f, 128}, Case{-1.0f, 0.0f, 0}, Case{0.001f, 0.001f, 0},
+                   Case{0.005f, 0.005f, 5}, Case{0.1f, 0.1f, 30}}) {
         SCOPED_TRACE(c.set);
         events_.clear();
         engine().setBackgroundMusicVolume(c.set);
@@ -216,11 +219,12 @@ TEST_F(AudioTest, VolumesReachTheMixer) {
         EXPECT_EQ(events_[0].value, c.reads);
     }
 
-    // Effects volume scales each play's gain, for plays already running and for later ones.
+    // Effects volume scales each play's gain (a plain multiplier), for plays already running and
+    // for later ones.
     unsigned half = engine().playEffect("tone.wav", true, 1.0f, 0.0f, 0.5f);
     EXPECT_EQ(engine().effectMixerVolume(half), 64);
     for (Case c :
-         {Case{0.5f, 0.5f, 32}, Case{0.001f, 0.001f, 0}, Case{0.0f, 0.0f, 0}, Case{1.0f, 1.0f, 64}}) {
+         {Case{0.5f, 0.5f, 41}, Case{0.001f, 0.001f, 0}, Case{0.0f, 0.0f, 0}, Case{1.0f, 1.0f, 64}}) {
         SCOPED_TRACE(c.set);
         engine().setEffectsVolume(c.set);
         EXPECT_EQ(engine().getEffectsVolume(), c.reads);
@@ -228,8 +232,8 @@ TEST_F(AudioTest, VolumesReachTheMixer) {
     }
     engine().setEffectsVolume(0.5f);
     unsigned full = engine().playEffect("tone.wav", true);
-    EXPECT_EQ(engine().effectMixerVolume(full), 64);
-    EXPECT_EQ(engine().effectMixerVolume(half), 32);
+    EXPECT_EQ(engine().effectMixerVolume(full), 83);
+    EXPECT_EQ(engine().effectMixerVolume(half), 41);
     engine().stopEffect(full);
     EXPECT_EQ(engine().effectMixerVolume(full), -1);
 }
