@@ -106,12 +106,18 @@ void deliver(TouchPhase phase, const std::vector<TouchPoint>& points) {
     if (!view || points.empty()) return;
     std::vector<intptr_t> ids;
     std::vector<float> xs, ys;
+    const twig::Size screen = view->getFrameSize();
     for (const auto& p : points) {
+        // Surface pixels to the game's screen, through the fit of a surface that changed size.
+        twig::Vec2 at;
+        const bool onScreen = pw_jni::surfaceToScreen(view, twig::Vec2(p.x, p.y), at);
+        if (!onScreen && phase == TouchPhase::Began) continue;  // a finger on a bar is nobody's
         ids.push_back(p.id);
-        xs.push_back(p.x);
-        ys.push_back(p.y);
+        xs.push_back(std::clamp(at.x, 0.0f, screen.width - 1));
+        ys.push_back(std::clamp(at.y, 0.0f, screen.height - 1));
     }
-    int n = int(points.size());
+    if (ids.empty()) return;
+    int n = int(ids.size());
     switch (phase) {
         case TouchPhase::Began:
             view->handleTouchesBegin(n, ids.data(), xs.data(), ys.data());
@@ -171,10 +177,12 @@ void surfaceCreated(int widthPx, int heightPx) {
 
 void surfaceChanged(int widthPx, int heightPx) {
     if (!g_running || !onGlThread("surface changed")) return;
-    twig::Size now = Engine::getInstance().getView()->getFrameSize();
+    twig::PlatformView* view = Engine::getInstance().getView();
+    twig::Size now = view->getFrameSize();
     if (now.width != float(widthPx) || now.height != float(heightPx))
-        twig::log("jni", "surface is now %dx%d; the layout stays as launched (%.0fx%.0f)", widthPx, heightPx,
-                  double(now.width), double(now.height));
+        twig::log("jni", "surface is now %dx%d; the game's %.0fx%.0f screen is shown fitted to it", widthPx,
+                  heightPx, double(now.width), double(now.height));
+    pw_jni::resizeSurface(view, widthPx, heightPx);
 }
 
 void drawFrame() {

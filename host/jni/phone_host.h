@@ -17,7 +17,8 @@ void setFolders(std::string resourceDir, std::string writableDir);
 // GL thread. The first surface starts the game through the one start-up every host uses; the
 // framebuffer bound now is the screen.
 void surfaceCreated(int widthPx, int heightPx);
-// GL thread. The layout is fixed at launch, so a new size is only noted.
+// GL thread. The layout is fixed at launch: at another size the game's screen is shown scaled to
+// fit the surface, centred, with bars, and touches are read through the same fit.
 void surfaceChanged(int widthPx, int heightPx);
 // GL thread: runs what was queued, then one frame of the time since the last one.
 void drawFrame();

@@ -2,6 +2,11 @@
 // makes it current on its GL thread and shows each frame after the draw call returns, so this
 // view neither switches contexts nor swaps. It draws into the framebuffer that was bound when the
 // host handed the surface over (0 on a phone).
+//
+// The game is laid out once for the surface it started on. When the host's surface takes another
+// size (system bars, a split screen, a phone unfolding), the game draws that first screen into a
+// picture of its own and each frame shows it scaled to fit the surface, centred, with bars where
+// the shapes differ, as the desktop window does; touches go back through the same fit.
 #pragma once
 #include "engine/platform/platform_view.h"
 
@@ -10,5 +15,13 @@ namespace pw_jni {
 // A view (owned by nothing until retained) of widthPx x heightPx over the context current on the calling
 // thread; nullptr when no context is current there.
 twig::PlatformView* createSurfaceView(int widthPx, int heightPx);
+
+// GL thread: the host's surface is now widthPx x heightPx. A view that is not a surface view, or a
+// size of no pixels, changes nothing.
+void resizeSurface(twig::PlatformView* view, int widthPx, int heightPx);
+
+// A point on the host's surface (pixels, origin top-left) on the game's screen; false when it lies
+// on a bar beside the game.
+bool surfaceToScreen(const twig::PlatformView* view, twig::Vec2 surfacePx, twig::Vec2& screenPx);
 
 }  // namespace pw_jni

@@ -9,6 +9,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -394,6 +395,51 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     env->CallStaticVoidMethod(phone, drawFromUi);
     EXPECT_EQ(Engine::getInstance().getTotalTime(), before);
     EXPECT_TRUE(logged("draw frame called off the GL thread"));
+
+    // The surface takes another size (a split screen, a phone unfolding): the game keeps the screen
+    // it was laid out for and shows it fitted, centred, with bars beside; touches come back through
+    // the same fit, and one on a bar is nobody's.
+    auto pixel = [&](int x, int y) {
+        std::array<unsigned char, 4> p{};
+        glBindFramebuffer(GL_FRAMEBUFFER, g_surface->getDefaultFramebuffer());
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    struct Fit {
+        int w, h;
+        Vec2 touch;               // on the surface
+        bool lands;               // reaches the game
+        Vec2 onScreen;            // where the game hears it
+        std::pair<int, int> bar;  // a GL pixel of the surface on a bar (-1: none)
+    };
+    const Fit fits[] = {
+        {1280, 600, {640, 300}, true, {640, 360}, {20, 300}},  // narrower: bars left and right
+        {1280, 600, {40, 300}, false, {}, {20, 300}},
+        {1000, 720, {500, 219.375f}, true, {640, 180}, {500, 700}},  // taller: bars above and below
+        {1280, 720, {640, 360}, true, {640, 360}, {-1, -1}},         // its own size again: straight
+    };
+    for (const Fit& f : fits) {
+        callHost("nativeSurfaceChanged", "(II)V", f.w, f.h);
+        callHost("nativeDrawFrame", "()V");
+        got.clear();
+        phone_host::touches(phone_host::TouchPhase::Began, {{9, f.touch.x, f.touch.y}});
+        phone_host::touches(phone_host::TouchPhase::Ended, {{9, f.touch.x, f.touch.y}});
+        callHost("nativeDrawFrame", "()V");
+        if (f.lands) {
+            ASSERT_EQ(got.size(), 2u) << f.w << "x" << f.h;
+            EXPECT_NEAR(got[0].touches[0].second.x, f.onScreen.x, 0.5f) << f.w << "x" << f.h;
+            EXPECT_NEAR(got[0].touches[0].second.y, f.onScreen.y, 0.5f) << f.w << "x" << f.h;
+        } else {
+            EXPECT_TRUE(got.empty()) << "a touch on the bar reached the game";
+        }
+        if (f.bar.first >= 0) {
+            auto bar = pixel(f.bar.first, f.bar.second);
+            EXPECT_EQ(int(bar[0]), 18) << "the bars' blue";
+            EXPECT_EQ(int(bar[2]), 33);
+            auto middle = pixel(f.w / 2, f.h / 2);
+            EXPECT_NE(int(middle[2]), 33) << "the game between the bars";
+        }
+    }
 
     // A host that sends touches while it draws no frame: the queue stops growing, and says so once.
     got.clear();
