@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "host/web/web_host.h"
+#include "levels/levels.h"
 
 using twig::Engine;
 
@@ -61,10 +62,24 @@ void checkStore() {
     pw_page_store_changed();
 }
 
+}  // namespace
+
+// The game's own time per frame and the time between frames (milliseconds), for the benchmark.
+std::vector<double> g_frameWork, g_frameGaps;
+
+namespace {
+
 void frame() {
     static bool first = true;
+    static double last = 0;
     if (!g_view || g_view->paused()) return;
-    Engine::getInstance().runFrameAt(emscripten_get_now() / 1000.0 - g_start);
+    const double begin = emscripten_get_now();
+    Engine::getInstance().runFrameAt(begin / 1000.0 - g_start);
+    if (g_frameWork.size() < 100000) {
+        g_frameWork.push_back(emscripten_get_now() - begin);
+        if (last > 0) g_frameGaps.push_back(begin - last);
+    }
+    last = begin;
     if (first) {
         first = false;
         pw_page_first_frame();
@@ -75,7 +90,8 @@ void frame() {
 }  // namespace
 
 // The page is ready: the store's folder is mounted (persistent or not) and the fonts are known.
-extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int simulatedAds) {
+// `level` (the page's "?level=N", for development and the pictures) opens that level at once.
+extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int level) {
     GameApplication* app =
         startGame({std::make_shared<twig::FolderSource>(std::vector<std::string>{kResourcesDir}), kDataDir});
     g_view = twig::WebView::create("pebblewick", "#screen");
@@ -91,6 +107,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int simulatedAds) {
     g_host = std::make_unique<WebHost>();
     setHostBridge(g_host.get());
     launchGame(g_view);
+    if (level > 0) {
+        if (twig::Scene* scene = createLevelScene(level))
+            Engine::getInstance().replaceScene(scene);
+        else
+            twig::log("web", "level %d cannot be opened", level);
+    }
     // The copy of the unchanged bottom layers comes back empty through WebGL's framebuffer copy;
     // the page draws them every frame instead (a GPU draws them cheaply).
     Engine::getInstance().getRenderer().setFrameCopies(false);

@@ -62,7 +62,7 @@
   const page = {
     store,
     marks: {},
-    ads: params.get('ads') === 'demo',
+    level: Math.max(0, Math.min(12, Number(params.get('level')) || 0)),
     note(text) {
       const n = $('note');
       n.textContent = text;
@@ -163,7 +163,7 @@
         }
         Promise.all(fonts).then(() => {
           page.marks.start = performance.now();
-          if (!Module._pw_web_start(page.ads ? 1 : 0)) page.note('This browser cannot show the game (no WebGL 2).');
+          if (!Module._pw_web_start(page.level)) page.note('This browser cannot show the game (no WebGL 2).');
         });
       };
       if (!idb) { store.refused('no IndexedDB'); start(); return; }

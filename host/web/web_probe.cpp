@@ -3,10 +3,12 @@
 // Nothing here changes the game.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
@@ -88,4 +90,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pw_probe_frames() {
 extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_scene() {
     twig::Scene* s = Engine::getInstance().getRunningScene();
     return copy(s ? s->getName() : "");
+}
+
+extern std::vector<double> g_frameWork, g_frameGaps;
+
+// Frame times since the last reset (reset != 0 starts again): a JSON object the caller frees.
+extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_frame_times(int reset) {
+    if (reset) {
+        g_frameWork.clear();
+        g_frameGaps.clear();
+        return nullptr;
+    }
+    auto quantile = [](std::vector<double> v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[size_t(q * double(v.size() - 1))];
+    };
+    double seconds = 0;
+    for (double g : g_frameGaps) seconds += g / 1000;
+    char buf[300];
+    std::snprintf(buf, sizeof buf,
+                  "{\"frames\":%zu,\"seconds\":%.3f,\"median\":%.3f,\"p95\":%.3f,\"intervalMedian\":%.3f}",
+                  g_frameWork.size(), seconds, quantile(g_frameWork, 0.5), quantile(g_frameWork, 0.95),
+                  quantile(g_frameGaps, 0.5));
+    return copy(buf);
 }

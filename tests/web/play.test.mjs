@@ -35,6 +35,9 @@ for (const [name, device] of Object.entries(devices)) {
       await page.waitForTimeout(3200);  // the menu's entrance
       const menu = await looks(page, join(shots, `${name}-menu.png`));
       assert.ok(menu.dark < 0.05 && menu.colours > 60, `the menu draws whole (${JSON.stringify(menu)})`);
+      // The ad configuration went through the browser's fetch; no server answers here, so the
+      // game took its "Failed" path and plays on.
+      assert.ok(log.some((l) => /Ad configuration request failed/.test(l)), 'the ad request was refused');
 
       // The back key on the menu asks to leave; the answer no keeps the game.
       await page.keyboard.press('Escape');
