@@ -6,7 +6,7 @@
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
-import {find, launch, root, startServer, waitFor, Fingers} from '../tests/web/browser.mjs';
+import {find, launch, openGame, root, startServer, waitFor, Fingers} from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
 const opt = (n, d) => { const i = args.indexOf(n); return i >= 0 ? args[i + 1] : d; };
@@ -19,6 +19,26 @@ function files(dir) {
     const p = join(dir, n);
     return statSync(p).isDirectory() ? files(p) : [p];
   });
+}
+// CPU seconds used so far by every process below this one (the browser and its helpers).
+function childrenCpu() {
+  const byParent = new Map();
+  const cpu = new Map();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const ppid = Number(f[1]);
+      if (!byParent.has(ppid)) byParent.set(ppid, []);
+      byParent.get(ppid).push(Number(d));
+      cpu.set(Number(d), (Number(f[11]) + Number(f[12])) / 100);
+    } catch {}
+  }
+  let total = 0;
+  const walk = (pid) => { for (const c of byParent.get(pid) || []) { total += cpu.get(c) || 0; walk(c); } };
+  walk(process.pid);
+  return total;
 }
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
@@ -52,9 +72,7 @@ try {
 
   // Level 1 with a picture dragged round the board, as the desktop's scene benchmark does.
   const context = await browser.newContext({viewport: {width: sw / 3, height: sh / 3}, deviceScaleFactor: 3, hasTouch: true});
-  const page = await context.newPage();
-  await page.goto(server.url);
-  const cdp = await context.newCDPSession(page);
+  const {page, cdp} = await openGame(context, server.url);
   const fingers = new Fingers(cdp);
   const play = (await waitFor(page, 'mainscreen_Play_1.png', 30000))[0];
   await page.waitForTimeout(3200);
@@ -68,16 +86,20 @@ try {
   await fingers.tap(close.x, close.y);
   await page.waitForTimeout(1500);
   await page.evaluate(() => window.Module._pw_probe_frame_times(1));
-  const item = (await find(page, 'Level_1_Panel_Item_1.png'))[0] || (await find(page, 'Level_1_Panel_Item_9.png'))[0];
+  let item = null;
+  for (let n = 1; n <= 24 && !item; ++n) item = (await find(page, `Level_1_Panel_Item_${n}.png`))[0];
+  if (!item) throw new Error('no picture in the panel');
   const start = Date.now();
-  if (item) await fingers.put(1, item.x, item.y);
+  const cpuBefore = childrenCpu();
+  await fingers.put(1, item.x, item.y);
   let t = 0;
   while (Date.now() - start < 5000) {
     t += 0.05;
     await fingers.move(1, sw / 6 + Math.cos(t) * sw / 12, sh / 6 + Math.sin(t) * sh / 12);
     await page.waitForTimeout(16);
   }
-  if (item) await fingers.lift(1);
+  await fingers.lift(1);
+  const cpuUsed = childrenCpu() - cpuBefore;
   const stats = JSON.parse(await page.evaluate(() => {
     const p = window.Module._pw_probe_frame_times(0);
     const s = window.Module.UTF8ToString(p);
@@ -86,7 +108,8 @@ try {
   }));
   console.log(`Level 1 at ${sw}x${sh}, a picture dragged: ${stats.frames} frames in ${(stats.seconds).toFixed(1)} s ` +
     `(${(stats.frames / stats.seconds).toFixed(1)} a second); the game's work per frame median ${stats.median.toFixed(2)} ms, ` +
-    `95th ${stats.p95.toFixed(2)} ms; between frames median ${stats.intervalMedian.toFixed(1)} ms`);
+    `95th ${stats.p95.toFixed(2)} ms; between frames median ${stats.intervalMedian.toFixed(1)} ms; ` +
+    `the whole browser's CPU (all its processes, SwiftShader drawing included) ${(cpuUsed * 1000 / stats.frames).toFixed(1)} ms a frame`);
   await context.close();
 } finally {
   await browser.close();
