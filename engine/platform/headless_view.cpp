@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
+#include "engine/render/render_context.h"
 
 namespace twig {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct SharedEgl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    EGLConfig config = nullptr;
     bool tried = false;
 };
 
@@ -86,6 +88,7 @@ bool startEgl() {
     }
     s.display = dpy;
     s.context = ctx;
+    s.config = config;
     return true;
 }
 
@@ -112,8 +115,9 @@ public:
         // and fill paths are written for; RGBA8, which GLES2 guarantees, where it is missing.
         const char* exts = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
         const bool bgra = hasExtension(exts, "GL_EXT_texture_format_BGRA8888");
-        GLenum status = makeTarget(bgra ? GL_BGRA_EXT : GL_RGBA);
-        if (status != GL_FRAMEBUFFER_COMPLETE && bgra) status = makeTarget(GL_RGBA);
+        format_ = bgra ? GL_BGRA_EXT : GL_RGBA;
+        GLenum status = makeTarget(format_);
+        if (status != GL_FRAMEBUFFER_COMPLETE && bgra) status = makeTarget(format_ = GL_RGBA);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
             log("twig", "headless view: framebuffer incomplete (0x%x)", status);
@@ -122,6 +126,9 @@ public:
         glViewport(0, 0, width_, height_);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        // Its framebuffer goes with the context and is made again in the next one.
+        RenderContext::getInstance().addOwner(
+            this, [this] { fbo_ = color_ = 0; }, [this] { makeTarget(format_); });
         return true;
     }
 
@@ -155,6 +162,7 @@ public:
     uint32_t getDefaultFramebuffer() const override { return fbo_; }
 
     ~HeadlessView() override {
+        RenderContext::getInstance().removeOwner(this);
         if (shared().context == EGL_NO_CONTEXT) return;
         makeCurrent();
         GLint bound = 0;
@@ -166,10 +174,25 @@ public:
 
 private:
     GLuint fbo_ = 0, color_ = 0;
+    GLenum format_ = GL_RGBA;
     int width_ = 0, height_ = 0;
 };
 
 }  // namespace
+
+bool replaceHeadlessContext() {
+    SharedEgl& s = shared();
+    if (s.context == EGL_NO_CONTEXT) return false;
+    eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(s.display, s.context);
+    const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    s.context = eglCreateContext(s.display, s.config, EGL_NO_CONTEXT, contextAttrs);
+    if (s.context == EGL_NO_CONTEXT) {
+        log("twig", "headless view: no new GLES2 context (0x%x)", eglGetError());
+        return false;
+    }
+    return eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context) == EGL_TRUE;
+}
 
 PlatformView* createHeadlessView(const std::string& name, Size framePx) {
     auto* view = new HeadlessView(name, framePx);

@@ -82,5 +82,9 @@ constexpr int kKeyBack = 6;
 PlatformView* createWindowView(const std::string& name, Size framePx, bool resizable = false);
 // Off-screen: EGL surfaceless context rendering into an FBO of framePx; nullptr on failure.
 PlatformView* createHeadlessView(const std::string& name, Size framePx);
+// The headless views' GL context destroyed, with everything made on it, and a new one made
+// current: what a phone or a browser does to a game (Engine::loseContext before,
+// Engine::restoreContext after). False when there is none or no new one can be made.
+bool replaceHeadlessContext();
 
 }  // namespace twig

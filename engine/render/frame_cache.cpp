@@ -123,6 +123,13 @@ bool FrameCache::restore() {
     return false;
 }
 
+void FrameCache::forgetGL() {
+    framebuffer_ = texture_ = 0;
+    width_ = height_ = 0;
+    drop();
+    screen_ = Screen();
+}
+
 void FrameCache::drop() {
     held_.clear();
     previous_.clear();

@@ -60,6 +60,8 @@ public:
     void capture(size_t count);
     // Lets go of the copy and what it held (a new screen, or quads drawn by other means).
     void drop();
+    // The GL context went: the copy's names are forgotten, not deleted, and it holds nothing.
+    void forgetGL();
     // GPU bytes the copy takes.
     size_t getBytes() const;
 

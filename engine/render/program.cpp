@@ -5,6 +5,7 @@
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/render/gl.h"
+#include "engine/render/render_context.h"
 
 namespace twig {
 namespace {
@@ -112,28 +113,46 @@ GLuint compile(GLenum stage, const std::string& src) {
 
 const char* spriteVertexShader() { return kPositionTextureColorVsh; }
 
+Program::Program() { RenderContext::getInstance().add(this); }
+
 Program* Program::createWithSource(const std::string& vsh, const std::string& fsh) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vsh);
-    if (!vs) return nullptr;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, withDefaultPrecision(fsh));
-    if (!fs) {
-        glDeleteShader(vs);
-        return nullptr;
-    }
     auto* p = new Program();
-    p->vs_ = vs;
-    p->fs_ = fs;
-    p->handle_ = glCreateProgram();
-    glAttachShader(p->handle_, vs);
-    glAttachShader(p->handle_, fs);
-    glBindAttribLocation(p->handle_, kAttribPosition, "a_position");
-    glBindAttribLocation(p->handle_, kAttribColor, "a_color");
-    glBindAttribLocation(p->handle_, kAttribTexCoord, "a_texCoord");
-    if (!p->link()) {
+    p->vsh_ = vsh;
+    p->fsh_ = withDefaultPrecision(fsh);
+    if (!p->build()) {
         delete p;
         return nullptr;
     }
     return p;
+}
+
+bool Program::build() {
+    vs_ = compile(GL_VERTEX_SHADER, vsh_);
+    if (!vs_) return false;
+    fs_ = compile(GL_FRAGMENT_SHADER, fsh_);
+    if (!fs_) return false;
+    handle_ = glCreateProgram();
+    glAttachShader(handle_, vs_);
+    glAttachShader(handle_, fs_);
+    glBindAttribLocation(handle_, kAttribPosition, "a_position");
+    glBindAttribLocation(handle_, kAttribColor, "a_color");
+    glBindAttribLocation(handle_, kAttribTexCoord, "a_texCoord");
+    for (const auto& [name, location] : attributes_) glBindAttribLocation(handle_, location, name.c_str());
+    return link();
+}
+
+void Program::forgetGL() {
+    handle_ = vs_ = fs_ = 0;
+    uniforms_.clear();
+}
+
+void Program::remakeGL() {
+    if (!build()) {
+        log("twig", "a program could not be built again");
+        return;
+    }
+    for (const auto& [name, value] : ints_) setUniformInt(name, value);
+    for (const auto& [name, value] : floats_) setUniformFloat(name, value);
 }
 
 Program* Program::createWithFiles(const std::string& vshFile, const std::string& fshFile) {
@@ -154,6 +173,7 @@ Program* Program::createWithFiles(const std::string& vshFile, const std::string&
 }
 
 void Program::bindAttribLocation(const std::string& name, unsigned location) {
+    attributes_[name] = location;
     glBindAttribLocation(handle_, location, name.c_str());
     link();
 }
@@ -191,12 +211,14 @@ int Program::getUniformLocation(const std::string& name) {
 }
 
 void Program::setUniformInt(const std::string& name, int value) {
+    ints_[name] = value;
     use();
     GLint loc = getUniformLocation(name);
     if (loc >= 0) glUniform1i(loc, value);
 }
 
 void Program::setUniformFloat(const std::string& name, float value) {
+    floats_[name] = value;
     use();
     GLint loc = getUniformLocation(name);
     if (loc >= 0) glUniform1f(loc, value);
@@ -208,6 +230,7 @@ void Program::setProjection(const float* mat4) {
 }
 
 Program::~Program() {
+    RenderContext::getInstance().remove(this);
     if (handle_) glDeleteProgram(handle_);
     if (vs_) glDeleteShader(vs_);
     if (fs_) glDeleteShader(fs_);

@@ -32,14 +32,24 @@ public:
     // The projection uniform "u_MVPMatrix" (column-major 4x4) of the current program; set by the
     // renderer per draw.
     void setProjection(const float* mat4);
+    // The GL context went: the names are forgotten (not deleted). remakeGL() builds the program
+    // again from its sources in the current context, with its attribute bindings and the
+    // integer and float uniforms last set.
+    void forgetGL();
+    void remakeGL();
 
 protected:
     ~Program() override;
 
 private:
-    Program() = default;
+    Program();
+    bool build();
     unsigned handle_ = 0, vs_ = 0, fs_ = 0;
     std::map<std::string, int> uniforms_;
+    std::string vsh_, fsh_;
+    std::map<std::string, unsigned> attributes_;
+    std::map<std::string, int> ints_;
+    std::map<std::string, float> floats_;
 };
 
 // The vertex stage of the standard sprite program (a_position, a_color and a_texCoord in;

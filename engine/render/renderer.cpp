@@ -12,6 +12,7 @@
 #include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 
 namespace twig {
@@ -260,6 +261,12 @@ void Renderer::clear() {
     releaseHeld(commands_);
     commands_.clear();
     quads_.clear();
+}
+
+void Renderer::forgetGL() {
+    vbo_ = ibo_ = 0;
+    lastTexture_ = 0;
+    frameCache_->forgetGL();
 }
 
 void Renderer::dropFrame() {
@@ -630,6 +637,8 @@ bool Renderer::readScreenPixels(std::string& rgba, int& width, int& height) {
     return true;
 }
 
+RenderTarget::RenderTarget() { RenderContext::getInstance().add(this); }
+
 RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
     if (widthPx <= 0 || heightPx <= 0) {
         log("twig", "render target of %dx%d pixels refused", widthPx, heightPx);
@@ -642,32 +651,53 @@ RenderTarget* RenderTarget::create(int widthPx, int heightPx, bool likeBound) {
     }
     GLint format = GL_RGBA;
     if (likeBound) glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
-    if (format == GL_BGRA_EXT) {
-        glBindTexture(GL_TEXTURE_2D, tex->getName());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, widthPx, heightPx, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
     auto* rt = new RenderTarget();
     rt->texture_ = retained(tex);
     rt->width_ = widthPx;
     rt->height_ = heightPx;
-    GLint prev = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
-    glGenFramebuffers(1, &rt->fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->getName(), 0);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log("twig", "render target of %dx%d pixels incomplete (0x%x)", widthPx, heightPx, status);
+    rt->bgra_ = format == GL_BGRA_EXT;
+    if (!rt->attach()) {
         delete rt;
         return nullptr;
     }
     return rt;
 }
 
+bool RenderTarget::attach() {
+    if (bgra_) {
+        glBindTexture(GL_TEXTURE_2D, texture_->getName());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (nearest_) {
+        glBindTexture(GL_TEXTURE_2D, texture_->getName());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    GLint prev = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("twig", "render target of %dx%d pixels incomplete (0x%x)", width_, height_, status);
+        return false;
+    }
+    return true;
+}
+
+void RenderTarget::remakeGL() {
+    // Its texture is made again first (the render context does textures before targets).
+    if (!attach()) log("twig", "render target of %dx%d pixels not made again", width_, height_);
+    texture_->markChanged();
+}
+
 RenderTarget::~RenderTarget() {
+    RenderContext::getInstance().remove(this);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     safeRelease(texture_);
 }
@@ -687,6 +717,7 @@ RenderTarget* RenderTarget::createLikeScreen(const Renderer& r, int widthPx, int
 }
 
 void RenderTarget::sampleNearest() {
+    nearest_ = true;
     texture_->markChanged();
     glBindTexture(GL_TEXTURE_2D, texture_->getName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

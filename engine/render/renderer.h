@@ -138,6 +138,9 @@ public:
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
     void clear();
+    // The GL context went: the renderer's buffers and the frame copy are forgotten (made again
+    // when next needed).
+    void forgetGL();
     // Drops the frame begun with beginFrame(): its queue and its pending clear (what the screen
     // holds stays).
     void dropFrame();
@@ -271,14 +274,20 @@ public:
     unsigned getFramebuffer() const { return fbo_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
+    // The GL context went (the framebuffer's name is forgotten) and came back: the framebuffer
+    // is made again on the texture made again; its contents are gone until drawn anew.
+    void forgetGL() { fbo_ = 0; }
+    void remakeGL();
 
 protected:
     ~RenderTarget() override;
 
 private:
-    RenderTarget() = default;
+    RenderTarget();
+    bool attach();
     Texture* texture_ = nullptr;
     unsigned fbo_ = 0;
+    bool bgra_ = false, nearest_ = false;
     int width_ = 0, height_ = 0;
     // What end() restores.
     int savedFbo_ = 0;

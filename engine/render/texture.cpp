@@ -17,6 +17,7 @@
 #include "engine/base/misuse.h"
 #include "engine/render/gl.h"
 #include "engine/render/picture_loader.h"
+#include "engine/render/render_context.h"
 
 namespace twig {
 namespace {
@@ -142,7 +143,7 @@ Texture* Texture::createWithRGBA(const unsigned char* pixels, int width, int hei
 }
 
 Texture* Texture::createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                      Rgba8 uniformColor, const PictureExtent* extent) {
+                                      Rgba8 uniformColor, const PictureExtent* extent, bool keepPixels) {
     if (!pixels || !sizeTaken(width, height, scan.uniform)) return nullptr;
     auto* t = new Texture();
     t->width_ = width;
@@ -154,7 +155,44 @@ Texture* Texture::createPremultiplied(const unsigned char* pixels, int width, in
     if (scan.uniform) t->uniformColor_ = uniformColor;
     t->extent_ = extent ? *extent : measureExtent(pixels, width, height, size_t(width) * 4, scan.opaque);
     t->name_ = scan.uniform ? uploadRGBA(pixels, 1, 1) : uploadRGBA(pixels, width, height);
+    if (keepPixels && !scan.uniform) {
+        Part part;
+        part.pixels = std::make_shared<const std::string>(reinterpret_cast<const char*>(pixels),
+                                                          size_t(width) * size_t(height) * 4);
+        part.width = width;
+        part.height = height;
+        t->parts_.push_back(std::move(part));
+    }
     return t;
+}
+
+void Texture::remakeGL() {
+    if (uniform_) {
+        const unsigned char texel[4] = {uniformColor_.r, uniformColor_.g, uniformColor_.b, uniformColor_.a};
+        name_ = uploadRGBA(texel, 1, 1);
+    } else {
+        name_ = uploadRGBA(nullptr, width_, height_);
+    }
+    for (const Part& part : parts_) {
+        std::string decoded;
+        const std::string* px = part.pixels.get();
+        if (!px) {
+            PreparedPicture p = PictureLoader::getInstance().take(part.file, part.shape);
+            if (!p.ok()) {
+                log("twig", "cannot make %s again: it no longer reads", part.file.c_str());
+                continue;
+            }
+            decoded = part.cutBorder && p.border ? p.withoutBorder() : std::move(p.pixels);
+            px = &decoded;
+        }
+        if (px->size() < size_t(part.width) * size_t(part.height) * 4) continue;
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, part.x, part.y, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        px->data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    markChanged();
 }
 
 namespace {
@@ -195,7 +233,10 @@ bool Texture::readPixels(std::string& rgba) const {
     return ok;
 }
 
-Texture::Texture() { markChanged(); }
+Texture::Texture() {
+    markChanged();
+    RenderContext::getInstance().add(this);
+}
 
 void Texture::markChanged() {
     static std::atomic<uint64_t> versions{0};
@@ -294,6 +335,7 @@ Texture* Texture::createWithText(const std::string& text, const std::string& fon
 #endif
 
 Texture::~Texture() {
+    RenderContext::getInstance().remove(this);
     if (name_) glDeleteTextures(1, &name_);
 }
 
@@ -320,7 +362,7 @@ Texture* ownTexture(const std::string& file, const PreparedPicture& p) {
     std::string alone = cut ? p.withoutBorder() : std::string();
     const std::string& px = cut ? alone : p.pixels;
     Texture* t = Texture::createPremultiplied(reinterpret_cast<const unsigned char*>(px.data()), p.width,
-                                              p.height, p.scan, p.uniformColor, &p.extent);
+                                              p.height, p.scan, p.uniformColor, &p.extent, false);
     if (!t) log("twig", "cannot make a texture of %s (%dx%d)", file.c_str(), p.width, p.height);
     return t;
 }
@@ -356,6 +398,7 @@ Texture* PictureCache::getTexture(const std::string& file) {
     if (!p.ok()) return nullptr;
     Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
+    rememberFile(t, file, PictureLoader::Shape{}, p);
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return t;
@@ -379,9 +422,10 @@ const PicturePlace* PictureCache::getPicture(const std::string& file) {
     PreparedPicture p = loadPicture(file, pictureShape());
     if (!p.ok()) return nullptr;
     if (sharesAPage(p))
-        if (auto f = putOnPage(p)) return &(frames_[file] = *f);
+        if (auto f = putOnPage(file, p)) return &(frames_[file] = *f);
     Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
+    rememberFile(t, file, pictureShape(), p);
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return &(frames_[file] = wholeTexture(t));
@@ -475,7 +519,19 @@ bool PictureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
     return true;
 }
 
-std::optional<PicturePlace> PictureCache::putOnPage(const PreparedPicture& picture) {
+void PictureCache::rememberFile(Texture* t, const std::string& file, PictureLoader::Shape shape,
+                                const PreparedPicture& p) {
+    if (p.scan.uniform) return;
+    Texture::Part part;
+    part.file = file;
+    part.shape = shape;
+    part.cutBorder = true;
+    part.width = p.width;
+    part.height = p.height;
+    t->parts_ = {std::move(part)};
+}
+
+std::optional<PicturePlace> PictureCache::putOnPage(const std::string& file, const PreparedPicture& picture) {
     const int pw = picture.paddedWidth(), ph = picture.paddedHeight();
     int x = 0, y = 0;
     Page* page = nullptr;
@@ -495,6 +551,14 @@ std::optional<PicturePlace> PictureCache::putOnPage(const PreparedPicture& pictu
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
     page->texture->markChanged();
+    Texture::Part part;
+    part.file = file;
+    part.shape = pictureShape();
+    part.x = x;
+    part.y = y;
+    part.width = pw;
+    part.height = ph;
+    page->texture->parts_.push_back(std::move(part));
 
     PicturePlace f;
     f.texture = page->texture;

@@ -1,6 +1,7 @@
 // GPU textures. Pixels are kept premultiplied by alpha: every sprite draws with (ONE, ONE_MINUS_SRC_ALPHA).
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,8 +22,11 @@ public:
     static Texture* createWithRGBA(const unsigned char* pixels, int width, int height);
     // Pixels already premultiplied, with what a scan of them found (the extent is measured
     // when not given).
+    // The pixels are kept (to make the texture again after the GL context is lost) unless
+    // keepPixels is false: the picture cache remembers the file instead.
     static Texture* createPremultiplied(const unsigned char* pixels, int width, int height, PictureScan scan,
-                                        Rgba8 uniformColor, const PictureExtent* extent = nullptr);
+                                        Rgba8 uniformColor, const PictureExtent* extent = nullptr,
+                                        bool keepPixels = true);
     // An empty texture to render into (render targets).
     static Texture* createEmpty(int width, int height);
     // Rasterises one line of text with a TTF font (file found on the search path); nullptr and a
@@ -55,6 +59,13 @@ public:
     // copy of pixels drawn from it must check. No two textures share one.
     uint64_t getVersion() const { return version_; }
     void markChanged();
+    // The GL context went: the name is forgotten (not deleted). remakeGL() makes the texture
+    // again in the current context from what it remembers: its file or its pixels (a texture
+    // drawn into comes back empty, and its version changes).
+    void forgetGL() { name_ = 0; }
+    void remakeGL();
+    // Whether remakeGL() brings back every texel (false for a texture only drawn into).
+    bool remembersItsTexels() const { return uniform_ || !parts_.empty(); }
 
 protected:
     ~Texture() override;
@@ -62,6 +73,16 @@ protected:
 private:
     friend class PictureCache;
     Texture();
+    // What the texels were made of, to make them again: a picture file (decoded with `shape`,
+    // its border cut off or kept) or pixels (premultiplied rows), put at (x, y).
+    struct Part {
+        std::string file;
+        PictureLoader::Shape shape;
+        bool cutBorder = false;
+        std::shared_ptr<const std::string> pixels;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::vector<Part> parts_;
     // A bigger empty texture in place of this one, this one's texels copied to its top-left
     // corner: what shows texels by their place (sprites, whose texture coordinates follow the
     // size) shows the same. False, and the texture as it was, when the copy cannot be made.
@@ -150,7 +171,10 @@ private:
     bool placeGrowing(Page& page, int w, int h, int& x, int& y);
     int maxPageSide();
     bool onClosedPage(const PicturePlace& frame) const;
-    std::optional<PicturePlace> putOnPage(const PreparedPicture& picture);
+    std::optional<PicturePlace> putOnPage(const std::string& file, const PreparedPicture& picture);
+    // What the texture of a picture of its own is made again from.
+    static void rememberFile(Texture* t, const std::string& file, PictureLoader::Shape shape,
+                             const PreparedPicture& p);
     PictureLoader::Shape pictureShape() const;
     // Whether a prepared picture goes on a page (else it has a texture of its own).
     static bool sharesAPage(const PreparedPicture& p);

@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
 #include "engine/render/program.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
@@ -33,6 +34,9 @@ Engine& Engine::getInstance() {
 
 Engine::Engine() {
     scheduler_.addUpdateHook(&actions_, -1000, [this](float dt) { actions_.update(dt); });
+    // The renderer's buffers and frame copy are made again when next needed.
+    RenderContext::getInstance().addOwner(
+        &renderer_, [this] { renderer_.forgetGL(); }, nullptr);
 }
 
 void Engine::setRenderOptions(const RenderOptions& options) {
@@ -40,6 +44,25 @@ void Engine::setRenderOptions(const RenderOptions& options) {
     renderer_.setSavingWork(options.savingWork);
     renderer_.setFrameCopies(options.frameCopies);
     shownValid_ = false;
+}
+
+void Engine::loseContext() {
+    if (contextLost_) return;
+    contextLost_ = true;
+    renderer_.clear();
+    RenderContext::getInstance().lose();
+    shownValid_ = false;
+}
+
+void Engine::restoreContext() {
+    if (view_) view_->makeCurrent();
+    RenderContext::getInstance().restore();
+    contextLost_ = false;
+    shownValid_ = false;
+    if (view_) {
+        const Size f = view_->getFrameSize();
+        renderer_.setDefaultFramebuffer(view_->getDefaultFramebuffer(), int(f.width), int(f.height));
+    }
 }
 
 void Engine::setView(PlatformView* view) {
@@ -148,11 +171,15 @@ void Engine::drawFadeOverlay(uint8_t alpha) {
 
 void Engine::drawScene() {
     if (!view_ || !view_->isOpenGLReady()) return;
-    view_->makeCurrent();
-    view_->placeScreen(renderer_);
-    renderer_.setProjectionSize(getVisibleSize());
     const bool capturing = captureDone_ || pixelsDone_;
-    bool raster = rasterizing_ || capturing;
+    // Without a context the scene is still visited (the draw order decides who hears a touch
+    // first) but nothing reaches the GL.
+    bool raster = (rasterizing_ || capturing) && !contextLost_;
+    if (!contextLost_) {
+        view_->makeCurrent();
+        view_->placeScreen(renderer_);
+    }
+    renderer_.setProjectionSize(getVisibleSize());
     if (raster)
         renderer_.beginFrame(false);
     else

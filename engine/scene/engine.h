@@ -39,6 +39,14 @@ public:
     // The next frame is drawn and presented even if nothing changed (what is shown was lost).
     void forgetShownFrame() { shownValid_ = false; }
 
+    // The host's calls when the GL context goes and comes back (a phone's surface destroyed, a
+    // browser's context lost): loseContext() when it is gone (nothing is deleted; no frame is
+    // drawn until it is back), restoreContext() once the new one is current: every texture,
+    // program, render target and buffer is made again, and the scene goes on.
+    void loseContext();
+    void restoreContext();
+    bool isContextLost() const { return contextLost_; }
+
     void setView(PlatformView* view);
     PlatformView* getView() const { return view_; }
     // The visible area in points (the design size after its fit policy).
@@ -118,6 +126,7 @@ private:
     bool rasterizing_ = true;
     bool sceneEnded_ = false;
     RenderOptions options_;
+    bool contextLost_ = false;
     // The digest of the frame on the screen, when it had one (no custom command).
     uint64_t shownDigest_ = 0;
     bool shownValid_ = false;

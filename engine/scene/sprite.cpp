@@ -214,7 +214,8 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
         screenCopy_->sampleNearest();
         copyDrawn_ = false;
     }
-    if (!copyDrawn_) {
+    // A target made again (the GL context came back) holds nothing until drawn anew.
+    if (!copyDrawn_ || screenCopy_->getTexture()->getVersion() != copyVersion_) {
         Quad shifted = q;
         for (Vertex* v : {&shifted.bl, &shifted.br, &shifted.tl, &shifted.tr}) {
             v->x = v->x * sx - float(key.x0);
@@ -225,7 +226,9 @@ bool Sprite::drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, ui
         screenCopy_->end(renderer);
         // Drawn when the queue runs: a frame whose queue is dropped unseen leaves it to the next.
         renderer.addCustom([self = RefPtr<Sprite>(this), target = RefPtr<RenderTarget>(screenCopy_)] {
-            if (self->screenCopy_ == target.get()) self->copyDrawn_ = true;
+            if (self->screenCopy_ != target.get()) return;
+            self->copyDrawn_ = true;
+            self->copyVersion_ = target->getTexture()->getVersion();
         });
     }
     // The target's row 0 is its bottom.

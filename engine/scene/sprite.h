@@ -74,6 +74,7 @@ private:
     RenderTarget* screenCopy_ = nullptr;
     CopyKey copyKey_;
     bool copyDrawn_ = false;
+    uint64_t copyVersion_ = 0;  // the target's texture version its copy was drawn at
 };
 
 }  // namespace twig

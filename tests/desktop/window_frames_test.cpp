@@ -1,0 +1,156 @@
+// Level 1 played in a real window on a virtual X display, twice from the same launch: once drawn
+// straight into the window's framebuffer (the frame copy held rows reversed, bars kept by a
+// scissor) and once into a picture of the screen that each swap shows. Every frame looked at has
+// the same pixels both ways, at a phone size, a wide phone size and in a window wider than the
+// screen (bars beside it).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/base/game_random.h"
+#include "engine/particles/particle_system.h"
+#include "engine/platform/sdl_view.h"
+#include "levels/level_one.h"
+#include "tests/scene/level_support.h"
+#include "tests/support/frame_pixels.h"
+#include "tests/support/programs.h"
+
+using namespace twig;
+using namespace pw_level_test;
+
+namespace {
+
+// A virtual display for the whole suite, big enough for a wide phone's screen one to one.
+class Display : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen("/dev/null", "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
+            dup2(fds[1], 3);
+            pw_test::execOrExit(
+                {"Xvfb", "-displayfd", "3", "-screen", "0", "2700x1400x24", "-nolisten", "tcp"});
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start (install xvfb)";
+        const std::string name = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display);
+
+struct Played {
+    std::vector<std::string> frames;  // each frame's pixels, packed
+    int lit = 0;                      // frames with the level's sky (dimmed or not) at the top-left
+    int direct = 0;                   // frames drawn straight into the window
+    int fromCopy = 0;                 // frames that started from the frame copy
+};
+
+// Both ways play in the one window (and its one GL context).
+Played play(WindowView* view, Size screen, bool direct) {
+    FixedClock clock{1700000000};
+    GameDriver::viewForNextBoot() = [view](int, int) -> PlatformView* { return view; };
+    GameDriver g(int(screen.width), int(screen.height));
+    // A window is a GL context of its own: a host that hands the engine a new context has it
+    // make everything again in it.
+    Engine::getInstance().restoreContext();
+    RenderOptions options;
+    options.directToWindow = direct;
+    Engine::getInstance().setRenderOptions(options);
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
+    ParticleSystem::restartSeeds();
+    Played p;
+    auto look = [&](int n) {
+        g.setRasterizing(true);
+        for (int i = 0; i < n; ++i) {
+            std::string shot;
+            Engine::getInstance().captureScreenPixels(
+                [&shot](const std::string& rgba, int, int) { shot = rgba; });
+            g.step();
+            EXPECT_EQ(shot.size(), size_t(screen.width * screen.height * 4));
+            p.frames.push_back(pw_test::pack(shot));
+            if (shot.size() > 4 && (unsigned char)shot[2] > 90) ++p.lit;
+            if (view->isDrawingDirect()) ++p.direct;
+            if (Engine::getInstance().getRenderer().getStats().quadsFromCopy > 0) ++p.fromCopy;
+        }
+        g.setRasterizing(false);
+    };
+    Level_One* level = startLevelOne(g);
+    look(3);
+    closeHint(g, level);
+    int slot = 0;
+    while (pictureInSlot(g, level, slot) < 0) ++slot;
+    const int item = pictureInSlot(g, level, slot);
+    const Vec2 from = slotWorld(g, slot),
+               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
+    g.touchDownWorld(from);
+    for (int i = 1; i <= 12; ++i) {
+        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
+        look(1);
+    }
+    g.touchUpWorld(to);
+    look(40);  // its flight home, the sparkles, the slot refilled
+    EXPECT_EQ(level->Placed_Count, 1);
+    return p;
+}
+
+struct WindowCase {
+    const char* name;
+    Size screen, window;
+};
+
+class WindowFrames : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowFrames, DrawnStraightIntoTheWindowIsDrawnThroughThePicture) {
+    const WindowCase c = GetParam();
+    WindowView* window = WindowView::create("frames", c.screen, false, c.window);
+    ASSERT_NE(window, nullptr) << "a window on the virtual display";
+    window->retain();
+    const Played direct = play(window, c.screen, true), picture = play(window, c.screen, false);
+    window->release();
+    ASSERT_FALSE(direct.frames.empty());
+    ASSERT_EQ(direct.frames.size(), picture.frames.size());
+    const size_t bytes = size_t(c.screen.width * c.screen.height * 4);
+    // The window's framebuffer is not the picture's pixel format: blending into it rounds a step
+    // apart in a few sparkle pixels. Bounded to a step on a thousandth of the screen.
+    const pw_test::Bound bound{1, size_t(c.screen.width * c.screen.height / 1000)};
+    for (size_t i = 0; i < direct.frames.size(); ++i)
+        EXPECT_TRUE(pw_test::within(pw_test::unpack(direct.frames[i], bytes),
+                                    pw_test::unpack(picture.frames[i], bytes), bound))
+            << "frame " << i + 1;
+    EXPECT_EQ(direct.direct, int(direct.frames.size()))
+        << "shown one to one, every frame is drawn in the window";
+    EXPECT_EQ(picture.direct, 0);
+    EXPECT_EQ(direct.lit, int(direct.frames.size())) << "every frame shows the level";
+    EXPECT_GT(direct.fromCopy, int(direct.frames.size()) / 2) << "the frame copy works in the window too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowFrames,
+                         ::testing::Values(WindowCase{"Phone", Size(1136, 640), Size()},
+                                           WindowCase{"WidePhone", Size(2340, 1080), Size()},
+                                           WindowCase{"BarsBeside", Size(1136, 640), Size(1236, 640)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

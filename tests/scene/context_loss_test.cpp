@@ -1,0 +1,97 @@
+// The GL context goes in the middle of Level 1, with a picture under the finger, as a phone's
+// surface or a browser's context does: every texture, program, render target and buffer goes
+// with it. The engine is told, a new context is made, and the child plays the level to its
+// complete popup. Every frame looked at after the loss is the frame of a run that lost nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/base/game_random.h"
+#include "engine/particles/particle_system.h"
+#include "engine/platform/platform_view.h"
+#include "engine/render/render_context.h"
+#include "engine/render/texture.h"
+#include "levels/level_one.h"
+#include "tests/scene/level_support.h"
+#include "tests/support/frame_pixels.h"
+
+using namespace twig;
+using namespace pw_level_test;
+
+namespace {
+
+struct Played {
+    std::vector<std::string> frames;  // each frame looked at, packed
+    size_t frameBytes = 0;
+    int texturesRemade = 0;  // textures that were on the GL when it went
+};
+
+Played play(bool loseTheContext) {
+    FixedClock clock{1700000000};
+    GameDriver g(1136, 640);
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
+    ParticleSystem::restartSeeds();
+    Played p;
+    Renderer& r = Engine::getInstance().getRenderer();
+    auto look = [&](int n) {
+        g.setRasterizing(true);
+        for (int i = 0; i < n; ++i) {
+            g.step();
+            std::string rgba;
+            int w = 0, h = 0;
+            EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
+            p.frames.push_back(pw_test::pack(rgba));
+            p.frameBytes = rgba.size();
+        }
+        g.setRasterizing(false);
+    };
+    Level_One* level = readyLevelOne(g);
+    look(3);
+    // A picture carried towards its basket; half way, the context goes.
+    int slot = 0;
+    while (pictureInSlot(g, level, slot) < 0) ++slot;
+    const int item = pictureInSlot(g, level, slot);
+    const Vec2 from = slotWorld(g, slot),
+               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
+    g.touchDownWorld(from);
+    for (int i = 1; i <= 12; ++i) {
+        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
+        if (i == 6 && loseTheContext) {
+            auto& engine = Engine::getInstance();
+            p.texturesRemade = int(RenderContext::getInstance().getTextureCount());
+            engine.loseContext();
+            EXPECT_TRUE(replaceHeadlessContext());
+            // Frames while it is gone draw nothing, and the game goes on.
+            g.step(2);
+            engine.restoreContext();
+        } else if (i == 6) {
+            g.step(2);
+        }
+        look(1);
+    }
+    g.touchUpWorld(to);
+    look(40);  // its flight home and the sparkles
+    EXPECT_EQ(level->Placed_Count, 1);
+    for (int k = 0; k < 8; ++k) dropNext(g, level);
+    look(5);
+    while (level->Placed_Count < 24) dropNext(g, level);
+    look(40);  // the complete popup and the confetti
+    return p;
+}
+
+TEST(ContextLoss, LevelOnePlaysOnToItsEndWithTheFramesOfARunThatLostNothing) {
+    const Played kept = play(false), lost = play(true);
+    EXPECT_GE(lost.texturesRemade, 3) << "the level's pages and its own pictures were on the GL";
+    ASSERT_EQ(kept.frames.size(), lost.frames.size());
+    for (size_t i = 0; i < kept.frames.size(); ++i)
+        EXPECT_TRUE(pw_test::within(pw_test::unpack(kept.frames[i], kept.frameBytes),
+                                    pw_test::unpack(lost.frames[i], lost.frameBytes), pw_test::Bound{}))
+            << "frame " << i + 1;
+}
+
+}  // namespace
