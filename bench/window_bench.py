@@ -9,16 +9,20 @@ a finger would, and reports over the scene's measured stretch:
   cpu/tick   process CPU (user + system, every thread) per 1/60 s of wall time, ms
   cpu/frame  the same per frame presented, ms
   fps        frames presented a second (swaps of the window)
-  p50 .. max the interval between presented frames, ms
+  p50 .. max the interval between presented frames, ms (a still screen presents nothing, so
+             its gaps count here too)
   >33        presented intervals over 33 ms
+  cpu95/max  process CPU between one presented frame and the next, 95th percentile and most, ms
+             (what the frames that were drawn cost)
 
   bench/window_bench.py [--build DIR] [--sizes WxH,..] [--scenes WORD,..] [--threads N] [--cpu C]
-                        [--seconds S] [--env NAME=VALUE ..] [--compare NAME=VALUE]
+                        [--env NAME=VALUE ..] [--compare NAME=VALUE] [--against DIR]
 
 --threads sets Mesa's rasteriser threads (LP_NUM_THREADS; 0 rasterises on the calling thread)
 and --cpu pins the program to one core with taskset. --env passes settings to the program
 (for example PW_RENDER="direct=0" to measure with a saving turned off); --compare runs each case
-a second time with that setting, interleaved, and prints both rows.
+a second time with that setting, interleaved, and prints both rows; --against does the same with
+the program of another build folder (a copy of an older build: before and after, side by side).
 """
 import argparse
 import os
@@ -130,7 +134,7 @@ def start_display(size):
     sys.exit("window_bench: no Xvfb display")
 
 
-def run_case(args, scene, size, extra_env):
+def run_case(args, build, scene, size, extra_env):
     name, argv, script, (t0, t1) = scene
     xvfb, display = start_display(size)
     work = tempfile.mkdtemp(prefix="pw_window_bench_")
@@ -139,14 +143,14 @@ def run_case(args, scene, size, extra_env):
         env.update({
             "DISPLAY": display,
             "LP_NUM_THREADS": str(args.threads),
-            "LD_PRELOAD": os.path.join(args.build, "bench", "pw_swap_hook.so"),
+            "LD_PRELOAD": os.path.join(build, "bench", "pw_swap_hook.so"),
             "PW_SWAP_LOG": os.path.join(work, "swaps"),
             "SDL_AUDIODRIVER": "dummy",
             "GALLIUM_DRIVER": "llvmpipe",
         })
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra_env)
-        cmd = [os.path.join(args.build, "pebblewick"), "--size", "%dx%d" % size,
+        cmd = [os.path.join(build, "pebblewick"), "--size", "%dx%d" % size,
                "--data-dir", os.path.join(work, "data"), "--offline"] + argv
         if script:
             with open(os.path.join(work, "input"), "w") as f:
@@ -167,15 +171,18 @@ def run_case(args, scene, size, extra_env):
             sys.exit("window_bench: the program ended early (status %d): %s" % (prog.returncode, " ".join(cmd)))
         prog.send_signal(signal.SIGTERM)
         prog.wait(timeout=30)
-        swaps = []
+        swaps, cpus = [], []
         with open(os.path.join(work, "swaps")) as f:
             for line in f:
                 if not line.startswith("end"):
                     swaps.append(float(line.split()[0]))
+                    cpus.append(float(line.split()[1]))
         # The program's monotonic clock is ours (CLOCK_MONOTONIC in both).
         lo, hi = cpu["from"][0], cpu["to"][0]
         inside = [s for s in swaps if lo <= s <= hi]
         gaps = [(b - a) * 1000 for a, b in zip(inside, inside[1:])]
+        cpu_in = [c for s, c in zip(swaps, cpus) if lo <= s <= hi]
+        frame_cpu = [(b - a) * 1000 for a, b in zip(cpu_in, cpu_in[1:])]
         wall = hi - lo
         return {
             "cpu": (cpu["to"][1] - cpu["from"][1]) / (wall * 60) * 1000,
@@ -183,6 +190,7 @@ def run_case(args, scene, size, extra_env):
             "p50": percentile(gaps, 50), "p95": percentile(gaps, 95), "p99": percentile(gaps, 99),
             "max": max(gaps) if gaps else float("nan"),
             "over33": sum(1 for g in gaps if g > 33.4),
+            "cpu95": percentile(frame_cpu, 95), "cpumax": max(frame_cpu) if frame_cpu else float("nan"),
         }
     finally:
         xvfb.terminate()
@@ -200,29 +208,33 @@ def main():
     p.add_argument("--lead", type=float, default=0.5, help="seconds from the start to the window's first frame")
     p.add_argument("--env", action="append", default=[])
     p.add_argument("--compare", default="")
+    p.add_argument("--against", default="", help="another build folder, run interleaved with --build")
     args = p.parse_args()
     sizes = [tuple(int(v) for v in s.split("x")) for s in args.sizes.split(",") if s]
     words = [w.lower() for w in args.scenes.split(",") if w]
     scenes = [s for s in SCENES if not words or any(w in s[0] for w in words)]
     base_env = dict(e.split("=", 1) for e in args.env)
-    variants = [("", base_env)]
+    variants = [("", base_env, args.build)]
     if args.compare:
         k, v = args.compare.split("=", 1)
-        variants.append((args.compare, dict(base_env, **{k: v})))
+        variants.append((args.compare, dict(base_env, **{k: v}), args.build))
+    if args.against:
+        variants.append((os.path.basename(os.path.normpath(args.against)), base_env, args.against))
     with open("/proc/loadavg") as f:
         load = f.read().split()[0]
     print("load %s, LP_NUM_THREADS=%d, cpu %s%s" % (load, args.threads, args.cpu,
                                                      "".join(" " + e for e in args.env)))
-    print("%-14s %-10s %-24s %8s %9s %6s %7s %7s %7s %7s %4s" %
-          ("scene", "size", "setting", "cpu/tick", "cpu/frame", "fps", "p50", "p95", "p99", "max", ">33"))
+    print("%-14s %-10s %-24s %8s %9s %6s %7s %7s %7s %7s %4s %6s %6s" %
+          ("scene", "size", "setting", "cpu/tick", "cpu/frame", "fps", "p50", "p95", "p99", "max", ">33", "cpu95",
+           "cpumax"))
     for scene in scenes:
         for size in sizes:
-            for label, env in variants:
-                r = run_case(args, scene, size, env)
+            for label, env, build in variants:
+                r = run_case(args, build, scene, size, env)
                 per_frame = r["cpu"] * 60 / r["fps"] if r["fps"] > 0 else float("nan")
-                print("%-14s %-10s %-24s %8.2f %9.2f %6.1f %7.1f %7.1f %7.1f %7.1f %4d" %
+                print("%-14s %-10s %-24s %8.2f %9.2f %6.1f %7.1f %7.1f %7.1f %7.1f %4d %6.1f %6.1f" %
                       (scene[0], "%dx%d" % size, label or "as shipped", r["cpu"], per_frame, r["fps"], r["p50"], r["p95"],
-                       r["p99"], r["max"], r["over33"]), flush=True)
+                       r["p99"], r["max"], r["over33"], r["cpu95"], r["cpumax"]), flush=True)
 
 
 if __name__ == "__main__":

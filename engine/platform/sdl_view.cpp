@@ -390,6 +390,7 @@ void WindowView::pollEvents() {
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         toForeground();
                         readSizes();
+                        extrasValid_ = false;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         readSizes();
