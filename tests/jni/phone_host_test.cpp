@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -483,6 +484,40 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     for (auto& e : fs::directory_iterator(data)) written.push_back(e.path().filename().string());
     EXPECT_EQ(written, std::vector<std::string>{"settings.sqlite"})
         << "the store, closed, in the host's folder only";
+}
+
+// A phone whose folder for the game cannot be made: the game plays on, and the host activity is
+// asked once, on the GL thread, to tell the player that the progress cannot be saved.
+TEST_F(PhoneHostTest, ProgressThatCannotBeSavedIsToldThroughTheHostActivityOnce) {
+    const int w = 1280, h = 720;
+    ASSERT_TRUE(makeContext(env, nullptr, w, h));
+    fs::create_directories(data);
+    std::ofstream(data / "blocked") << "a file where the game's folder would be";
+    auto notes = [this] {
+        jmethodID take = env->GetStaticMethodID(jvm().host, "takeCalls", "()[Ljava/lang/String;");
+        auto arr = static_cast<jobjectArray>(env->CallStaticObjectMethod(jvm().host, take));
+        int n = 0;
+        for (jsize i = 0, len = env->GetArrayLength(arr); i < len; ++i) {
+            auto js = static_cast<jstring>(env->GetObjectArrayElement(arr, i));
+            const char* c = env->GetStringUTFChars(js, nullptr);
+            n += std::string(c).rfind("showSaveErrorMessage|()V|-|main", 0) == 0;
+            env->ReleaseStringUTFChars(js, c);
+            env->DeleteLocalRef(js);
+        }
+        env->DeleteLocalRef(arr);
+        return n;
+    };
+    notes();  // what earlier tests left
+    callHost("nativeSetFolders", "(Ljava/lang/String;Ljava/lang/String;)V", str(PW_TEST_RESOURCES),
+             str((data / "blocked" / "files").string()));
+    callHost("nativeSurfaceCreated", "(II)V", w, h);
+    ASSERT_TRUE(phone_host::isRunning());
+    EXPECT_EQ(notes(), 1) << "told at launch";
+    for (int i = 0; i < 240; ++i) callHost("nativeDrawFrame", "()V");
+    EXPECT_NE(Engine::getInstance().getRunningScene(), nullptr);
+    EXPECT_EQ(notes(), 0) << "once a run";
+    callHost("nativeDestroy", "()V");
+    EXPECT_FALSE(phone_host::isRunning());
 }
 
 }  // namespace
