@@ -72,15 +72,7 @@ TEST(WholeGame, FromAFreshInstallThroughAllTwelveLevelsInOrder) {
     for (int n = 1; n <= 12; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         ASSERT_FALSE(select->Lock[n - 1]->isVisible()) << "the card of level " << n << " is open";
-        Scene* probe = createLevelScene(n);
-        if (!probe) {
-            // Not in the game yet: open the next card as finishing it would, and go on.
-            UserDefault::getInstance().setIntegerForKey(("Is_Level_Open_" + std::to_string(n + 1)).c_str(),
-                                                        1);
-            Engine::getInstance().replaceScene(Level_Screen::createScene());
-            select = waitForLevelSelect(g);
-            continue;
-        }
+        ASSERT_NE(createLevelScene(n), nullptr) << "every level opens";
         pressCard(g, select, n);
         Level_Base* level = waitForLevel(g, n);
         ASSERT_NE(level, nullptr);
