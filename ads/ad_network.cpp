@@ -34,6 +34,7 @@ constexpr size_t kMostEntries = 32;
 
 AdServerOptions g_serverOptions;
 AdNetwork* g_instance = nullptr;
+unsigned g_launch = 0;  // a new one for each layer, so a late reply finds its own
 
 // What a store may say, bounded: a list longer than a reply may give is a damaged or planted
 // store, and so is an interval of more than a day.
@@ -126,6 +127,8 @@ void AdNetwork::destroyInstance() {
     admobPlugin().setListener(nullptr);
     unityAdsPlugin().setListener(nullptr);
     layer->http_.reset();  // aborts the request now; its reply is never delivered
+    ++g_launch;            // and a reply still being read is dropped when it is done
+    if (layer->parser_.joinable()) layer->parser_.join();
     layer->release();
     bannerAdSequence.clear();
     intertialAdSequence.clear();
@@ -133,7 +136,9 @@ void AdNetwork::destroyInstance() {
     AD_SHOW_COUNTER = 0;
 }
 
-AdNetwork::~AdNetwork() = default;
+AdNetwork::~AdNetwork() {
+    if (parser_.joinable()) parser_.join();
+}
 
 bool AdNetwork::init() {
     fullAdIndex = 0;
@@ -198,45 +203,61 @@ void AdNetwork::logSequences(bool withRewarded) {
 }
 
 void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpResponse& response) {
-    // The body as a zero-terminated text: whatever follows a NUL is not read.
-    const std::string text = response.body;
-    bool taken = response.code == 200;
-    if (taken && !text.empty()) {
-        AdReply reply;
-        std::string why;
-        taken = readAdReply(text.c_str(), reply, why);
-        if (!taken) {
-            twig::log(kTag, "Ad configuration reply not used: %s", why.c_str());
-        } else {
-            AD_SHOW_COUNTER = reply.adTimer;
-            CommanBridge::getInstance()->SetIntUserDefault(store_keys::kAdShowCounter, AD_SHOW_COUNTER);
-            const std::pair<Sequence, std::optional<std::vector<std::string>>*> kinds[] = {
-                {interstitialKind(), &reply.intertialAdSequence},
-                {bannerKind(), &reply.bannerAdSequence},
-                {rewardedKind(), &reply.rewardedAdSequence},
-            };
-            // All of it in one transaction: one write to the disk, not one per entry.
-            twig::UserDefault::getInstance().transaction([&] {
-                for (auto& [kind, fresh] : kinds) {
-                    if (*fresh) {
-                        if (fresh->value().size() > kMostEntries) {
-                            twig::log(kTag, "%s list of %d entries cut to %d", kind.key,
-                                      int(fresh->value().size()), int(kMostEntries));
-                            fresh->value().resize(kMostEntries);
-                        }
-                        kind.list = std::move(**fresh);
-                    }
-                    storeCounter(kind);
-                }
-                for (const Sequence& s : {bannerKind(), interstitialKind(), rewardedKind()}) storeEntries(s);
+    if (response.code == 200 && !response.body.empty()) {
+        // A long reply takes a while to read: it is read on a thread of its own, so no frame waits
+        // for it, and only what it says is taken on the game thread. A reply for a launch that has
+        // ended is dropped there.
+        if (parser_.joinable()) parser_.join();
+        const unsigned launch = g_launch;
+        parser_ = std::thread([body = response.body, launch] {
+            auto read = std::make_shared<ReadReply>();
+            // The body as a zero-terminated text: whatever follows a NUL is not read.
+            read->taken = readAdReply(body.c_str(), read->reply, read->why);
+            twig::Engine::getInstance().getScheduler().runOnGameThread([read, launch] {
+                AdNetwork* layer = existing();
+                if (layer && launch == g_launch) layer->takeReply(*read);
             });
-        }
-    } else if (!taken && !response.error.empty()) {
-        twig::log(kTag, "Ad configuration request failed: %s", failureKind(response.error).c_str());
+        });
+        return;
     }
+    const bool taken = response.code == 200;  // an empty body changes nothing
+    if (!taken && !response.error.empty())
+        twig::log(kTag, "Ad configuration request failed: %s", failureKind(response.error).c_str());
     // The bare result line, in the log with the others (standard output stays the program's own).
     twig::log(kTag, "%s", taken ? "Succeeded" : "Failed");
     logSequences(taken);
+}
+
+void AdNetwork::takeReply(ReadReply& read) {
+    if (!read.taken) {
+        twig::log(kTag, "Ad configuration reply not used: %s", read.why.c_str());
+    } else {
+        AdReply& reply = read.reply;
+        AD_SHOW_COUNTER = reply.adTimer;
+        CommanBridge::getInstance()->SetIntUserDefault(store_keys::kAdShowCounter, AD_SHOW_COUNTER);
+        const std::pair<Sequence, std::optional<std::vector<std::string>>*> kinds[] = {
+            {interstitialKind(), &reply.intertialAdSequence},
+            {bannerKind(), &reply.bannerAdSequence},
+            {rewardedKind(), &reply.rewardedAdSequence},
+        };
+        // All of it in one transaction: one write to the disk, not one per entry.
+        twig::UserDefault::getInstance().transaction([&] {
+            for (auto& [kind, fresh] : kinds) {
+                if (*fresh) {
+                    if (fresh->value().size() > kMostEntries) {
+                        twig::log(kTag, "%s list of %d entries cut to %d", kind.key,
+                                  int(fresh->value().size()), int(kMostEntries));
+                        fresh->value().resize(kMostEntries);
+                    }
+                    kind.list = std::move(**fresh);
+                }
+                storeCounter(kind);
+            }
+            for (const Sequence& s : {bannerKind(), interstitialKind(), rewardedKind()}) storeEntries(s);
+        });
+    }
+    twig::log(kTag, "%s", read.taken ? "Succeeded" : "Failed");
+    logSequences(read.taken);
 }
 
 // ---- bringing the networks up

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/ad_plugins.h"
+#include "ads/ad_reply.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/scene.h"
 
@@ -141,8 +143,15 @@ private:
     void bringAdMobBannerIn();
     void rewardedClosing(const std::string& name);
     void logSequences(bool withRewarded);
+    struct ReadReply {
+        bool taken = false;
+        AdReply reply;
+        std::string why;
+    };
+    void takeReply(ReadReply& read);
 
     std::unique_ptr<twig::HttpClient> http_;
+    std::thread parser_;         // reads the reply off the game thread
     std::string bannerNetwork_;  // the banner network the walk asked last
     bool fullAdUp_ = false;      // an interstitial covers the game
     bool rewardUp_ = false;      // a rewarded video is on the screen
