@@ -26,8 +26,21 @@ AudioEvent event(AudioEvent::Kind kind, const std::string& file = {}) {
     return e;
 }
 
+// A volume as it is heard, the desktop's curve (audio_engine.cpp): gain = volume^0.63, silence
+// below 0.005.
+constexpr float kHeardExponent = 0.63f;
+constexpr float kSilentBelow = 0.005f;
+
+float heardGain(float volume) {
+    const float v = clamp01(volume);
+    return v < kSilentBelow ? 0.0f : std::pow(v, kHeardExponent);
+}
+
 // 0..128, as the desktop's mixer reports it.
-int toMixer(float v) { return static_cast<int>(std::lround(clamp01(v) * 128)); }
+int toMixer(float volume) { return static_cast<int>(std::lround(heardGain(volume) * 128)); }
+int toMixer(float gain, float volume) {
+    return static_cast<int>(std::lround(clamp01(gain) * heardGain(volume) * 128));
+}
 
 // All of the browser's side: one context, the decoded sounds by name, the music and the effects
 // playing, by id.
@@ -145,6 +158,11 @@ EM_JS(void, twig_audio_volume, (int music, double v), {
     (music ? a.musicGain : a.effectsGain).gain.value = v;
 });
 
+EM_JS(double, twig_audio_seconds, (const char* name), {
+    const s = Module.twigAudio.sounds[UTF8ToString(name)];
+    return s && s.buffer ? s.buffer.duration : 0;
+});
+
 EM_JS(void, twig_audio_forget, (const char* name), { delete Module.twigAudio.sounds[UTF8ToString(name)]; });
 
 EM_JS(double, twig_audio_decoded_bytes, (const char* name), {
@@ -199,8 +217,8 @@ void AudioEngine::ensureOpen() {
         return;
     }
     deviceOk_ = true;
-    twig_audio_volume(1, musicVolume_);
-    twig_audio_volume(0, effectsVolume_);
+    twig_audio_volume(1, heardGain(musicVolume_));
+    twig_audio_volume(0, heardGain(effectsVolume_));
 }
 
 void AudioEngine::end() {
@@ -268,7 +286,7 @@ bool AudioEngine::isBackgroundMusicPlaying() const { return deviceOk_ && twig_au
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clamp01(volume);
-    if (deviceOk_) twig_audio_volume(1, musicVolume_);
+    if (deviceOk_) twig_audio_volume(1, heardGain(musicVolume_));
     AudioEvent e = event(AudioEvent::MusicVolume);
     e.value = musicVolume_;
     emit(e);
@@ -338,12 +356,18 @@ bool AudioEngine::isEffectPlaying(unsigned id) const { return channelOf(id) >= 0
 int AudioEngine::effectMixerVolume(unsigned id) const {
     if (channelOf(id) < 0) return -1;
     auto it = impl_->gains.find(id);
-    return toMixer((it == impl_->gains.end() ? 1.0f : it->second) * effectsVolume_);
+    return toMixer(it == impl_->gains.end() ? 1.0f : it->second, effectsVolume_);
+}
+
+// Known once the browser has decoded it (decoding is asynchronous): 0 until then.
+double AudioEngine::getEffectSeconds(const std::string& file) const {
+    if (!impl_ || !deviceOk_) return 0;
+    return twig_audio_seconds(file.c_str());
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = clamp01(volume);
-    if (deviceOk_) twig_audio_volume(0, effectsVolume_);
+    if (deviceOk_) twig_audio_volume(0, heardGain(effectsVolume_));
     AudioEvent e = event(AudioEvent::EffectsVolume);
     e.value = effectsVolume_;
     emit(e);
