@@ -34,8 +34,9 @@ public:
     std::function<void()> onContextRestored;  // a new, empty context: everything GL is made again
 
     bool contextLost() const { return lost_; }
-    // Hidden, upright or without a context: the host runs no frame then.
-    bool paused() const { return paused_ || lost_; }
+    // Hidden or upright: the host runs no frame then. Without a context frames still run (the
+    // engine draws nothing until it is back), so the game's time goes on.
+    bool paused() const { return paused_; }
     // True while the page stands upright (portrait); the game is paused then.
     bool upright() const { return upright_; }
     // Fits the canvas to the page again (the host calls it on resize and orientation changes).

@@ -208,7 +208,7 @@ Vec2 WebView::toFrame(float clientX, float clientY) const {
 
 void WebView::touchEvent(int phase, int count, const intptr_t ids[], const float clientX[],
                          const float clientY[]) {
-    if (count <= 0 || paused()) return;
+    if (count <= 0 || paused() || lost_) return;
     std::vector<float> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Vec2 p = toFrame(clientX[i], clientY[i]);

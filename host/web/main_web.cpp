@@ -18,6 +18,14 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "host/web/web_host.h"
+
+// The engine's GL rebuild after a lost context (engine/render/render_context.h) is newer than
+// this host; until it is there, a restored context reloads the page.
+#if __has_include("engine/render/render_context.h")
+#define PW_ENGINE_REMAKES_GL 1
+#else
+#define PW_ENGINE_REMAKES_GL 0
+#endif
 #include "levels/levels.h"
 
 using twig::Engine;
@@ -35,6 +43,7 @@ std::string g_storeSignature;
 // clang-format off
 EM_JS(void, pw_page_store_changed, (), { Module.pebblewickPage.storeChanged(); });
 EM_JS(void, pw_page_first_frame, (), { Module.pebblewickPage.firstFrame(); });
+EM_JS(void, pw_page_reload, (), { location.reload(); });
 EM_JS(void, pw_page_paused, (int paused), { Module.pebblewickPage.paused(!!paused); });
 // clang-format on
 
@@ -104,6 +113,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int level) {
         pw_page_paused(0);
         app->onForeground();
     };
+#if PW_ENGINE_REMAKES_GL
+    // The browser may take the GL context away (a tab in the background, a driver reset): the
+    // engine keeps the scene going without drawing and makes every GL object again on the new one.
+    g_view->onContextLost = [] { Engine::getInstance().loseContext(); };
+    g_view->onContextRestored = [] { Engine::getInstance().restoreContext(); };
+#else
+    // An engine that cannot make its GL objects again: the game starts again from the saved store.
+    g_view->onContextRestored = [] { pw_page_reload(); };
+#endif
     g_host = std::make_unique<WebHost>();
     setHostBridge(g_host.get());
     launchGame(g_view);
@@ -121,6 +139,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int level) {
     emscripten_set_main_loop(frame, 0, 0);
     return 1;
 }
+
+// Whether a lost context is survived in place (for the browser tests).
+extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_remakes_gl() { return PW_ENGINE_REMAKES_GL; }
 
 // The page asks for the store to be folded and closed before it goes (pagehide).
 extern "C" EMSCRIPTEN_KEEPALIVE void pw_web_check_store() { checkStore(); }

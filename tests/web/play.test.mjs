@@ -1,6 +1,7 @@
 // The game in headless Chromium, on a phone (2340x1080 pixels at ratio 3) and a tablet (2048x1536 at
 // ratio 2): it loads from our server, the splash and the menu draw, the back key and the browser's
-// back work, a hidden page pauses, Level 1 is played to its end by touch events alone, the unlocked
+// back work, a hidden page pauses, Level 1 is played to its end by touch events alone (the WebGL
+// context lost and restored on the way), the unlocked
 // level is read back after a reload and in a new tab, and the game starts again with the server
 // stopped.
 import test from 'node:test';
@@ -17,7 +18,7 @@ mkdirSync(shots, {recursive: true});
 const frames = (page) => page.evaluate(() => window.Module._pw_probe_frames());
 
 for (const [name, device] of Object.entries(devices)) {
-  test(`${name}: from the first load to Level 1 finished, then again offline`, async () => {
+  test(`${name}: from the first load to Level 1 finished, then again offline`, async (t) => {
     const server = await startServer(site);
     const browser = await launch();
     try {
@@ -79,7 +80,29 @@ for (const [name, device] of Object.entries(devices)) {
 
       // Level 1 to its end, by touches alone; the WebGL context is lost and restored on the way.
       assert.equal(await storeBool(page, 'Is_Level_Open_2'), false, 'level 2 is locked on a fresh start');
-      const played = await playLevelOne(page, fingers);
+      const played = await playLevelOne(page, fingers, {
+        afterDrops: 8,
+        async midway() {
+          if (!(await page.evaluate(() => window.Module._pw_web_remakes_gl()))) {
+            t.diagnostic('this engine cannot make its GL objects again: the lost context was not tried');
+            return;
+          }
+          await page.evaluate(() => {
+            const gl = document.getElementById('screen').getContext('webgl2');
+            window.pwLoseContext = gl.getExtension('WEBGL_lose_context');
+            window.pwLoseContext.loseContext();
+          });
+          await page.waitForFunction(() => document.getElementById('screen').getContext('webgl2').isContextLost());
+          const lostAt = await frames(page);
+          await page.waitForTimeout(300);
+          assert.ok((await frames(page)) > lostAt, 'the game goes on without a context');
+          await page.evaluate(() => window.pwLoseContext.restoreContext());
+          await page.waitForFunction(() => !document.getElementById('screen').getContext('webgl2').isContextLost());
+          await page.waitForTimeout(800);
+          const back = await looks(page, join(shots, `${name}-level1-restored.png`));
+          assert.ok(back.dark < 0.05 && back.colours > 40, `the level draws again after the context came back (${JSON.stringify(back)})`);
+        },
+      });
       assert.equal(played.good, 24, 'twenty-four good drops');
       await looks(page, join(shots, `${name}-level1-complete.png`));
       assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'level 2 unlocked');
