@@ -209,7 +209,7 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
         // ended is dropped there.
         if (parser_.joinable()) parser_.join();
         const unsigned launch = g_launch;
-        parser_ = std::thread([body = response.body, launch] {
+        auto readIt = [body = response.body, launch] {
             auto read = std::make_shared<ReadReply>();
             // The body as a zero-terminated text: whatever follows a NUL is not read.
             read->taken = readAdReply(body.c_str(), read->reply, read->why);
@@ -217,7 +217,13 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
                 AdNetwork* layer = existing();
                 if (layer && launch == g_launch) layer->takeReply(*read);
             });
-        });
+        };
+#ifdef __EMSCRIPTEN__
+        // A web page has one thread: the reply is read at the start of the next frame instead.
+        twig::Engine::getInstance().getScheduler().runOnGameThread(readIt);
+#else
+        parser_ = std::thread(readIt);
+#endif
         return;
     }
     const bool taken = response.code == 200;  // an empty body changes nothing
