@@ -317,6 +317,10 @@ TEST(DesktopWindow, ASecondLaunchOnTheSameDataFolderBringsTheFirstForwardAndLeav
     // Another folder is another player: that one plays.
     Game other("single-other", {});
     EXPECT_FALSE(other.window.empty()) << readFile(other.log);
+    // Past its start-up before it is stopped: a stop in the middle of starting is the signal
+    // tests' case, and here it would race the window that was just found.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(alive(other.pid)) << readFile(other.log);
     EXPECT_EQ(other.stop(), 0);
     EXPECT_EQ(first.stop(), 0);
 }
