@@ -8,39 +8,20 @@
 #include <cmath>
 #include <set>
 
+#include "engine/audio/audio_common.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace twig {
 
+using audio_common::clamp01;
+using audio_common::event;
+using audio_common::findSound;
+using audio_common::heardGain;
+using audio_common::toMixer;
+
 namespace {
-
-float clamp01(float v) {
-    if (!(v > 0.0f)) return 0.0f;  // NaN too
-    return v > 1.0f ? 1.0f : v;
-}
-
-AudioEvent event(AudioEvent::Kind kind, const std::string& file = {}) {
-    AudioEvent e{kind, file};
-    return e;
-}
-
-// A volume as it is heard, the desktop's curve (audio_engine.cpp): gain = volume^0.63, silence
-// below 0.005.
-constexpr float kHeardExponent = 0.63f;
-constexpr float kSilentBelow = 0.005f;
-
-float heardGain(float volume) {
-    const float v = clamp01(volume);
-    return v < kSilentBelow ? 0.0f : std::pow(v, kHeardExponent);
-}
-
-// 0..128, as the desktop's mixer reports it.
-int toMixer(float volume) { return static_cast<int>(std::lround(heardGain(volume) * 128)); }
-int toMixer(float gain, float volume) {
-    return static_cast<int>(std::lround(clamp01(gain) * heardGain(volume) * 128));
-}
 
 // All of the browser's side: one context, the decoded sounds by name, the music and the effects
 // playing, by id.
@@ -231,25 +212,6 @@ void AudioEngine::end() {
     impl_->gains.clear();
     opened_ = false;
     deviceOk_ = false;
-}
-
-void AudioEngine::emit(const AudioEvent& e) {
-    auto listeners = listeners_;
-    for (auto& [id, fn] : listeners) fn(e);
-}
-
-int AudioEngine::addListener(std::function<void(const AudioEvent&)> fn) {
-    int id = nextListener_++;
-    listeners_[id] = std::move(fn);
-    return id;
-}
-
-void AudioEngine::removeListener(int id) { listeners_.erase(id); }
-
-static bool findSound(const std::string& file, const char* what) {
-    bool found = Files::getInstance().exists(file);
-    if (!found) log("twig", "audio: %s \"%s\" not found", what, file.c_str());
-    return found;
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
