@@ -441,55 +441,6 @@ uint64_t PictureCache::getDecodedOnGameThread() const {
     return PictureLoader::getInstance().getDecodedByCaller();
 }
 
-namespace {
-
-using Skyline = std::vector<PictureCache::Span>;
-
-// Where a w x h picture goes on a page of that size (the skyline covers its width): the place
-// whose bottom is highest, leftmost among those. False when there is none.
-bool findPlace(const Skyline& sky, int w, int h, int pageW, int pageH, int& x, int& y) {
-    int bestBottom = pageH + 1;
-    for (size_t i = 0; i < sky.size() && sky[i].x + w <= pageW; ++i) {
-        int top = 0;
-        for (size_t k = i; k < sky.size() && sky[k].x < sky[i].x + w; ++k) top = std::max(top, sky[k].y);
-        if (top + h < bestBottom) {
-            bestBottom = top + h;
-            x = sky[i].x;
-            y = top;
-        }
-    }
-    return bestBottom <= pageH;
-}
-
-// The columns under a picture placed at x, y fill down to its bottom.
-void fill(Skyline& sky, int x, int w, int bottom) {
-    Skyline out;
-    for (const PictureCache::Span& s : sky) {
-        if (s.x < x) out.push_back({s.x, std::min(s.width, x - s.x), s.y});
-        if (s.x + s.width > x + w) {
-            const int from = std::max(s.x, x + w);
-            out.push_back({from, s.x + s.width - from, s.y});
-        }
-    }
-    out.push_back({x, w, bottom});
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-    sky.clear();
-    for (const PictureCache::Span& s : out)
-        if (!sky.empty() && sky.back().y == s.y)
-            sky.back().width += s.width;
-        else
-            sky.push_back(s);
-}
-
-void widen(Skyline& sky, int from, int to) {
-    if (!sky.empty() && sky.back().y == 0)
-        sky.back().width += to - from;
-    else
-        sky.push_back({from, to - from, 0});
-}
-
-}  // namespace
-
 int PictureCache::maxPageSide() {
     if (!maxPageSide_) {
         GLint most = 0;
@@ -500,22 +451,15 @@ int PictureCache::maxPageSide() {
 }
 
 bool PictureCache::placeGrowing(Page& page, int w, int h, int& x, int& y) {
+    const std::optional<PagePacker::Place> place = page.packer.find(w, h);
+    if (!place) return false;
     Texture* t = page.texture;
-    const int most = maxPageSide();
-    // Grown for nothing, a page would only take memory.
-    Skyline grown = page.skyline;
-    if (most > t->width_) widen(grown, t->width_, most);
-    if (!findPlace(grown, w, h, std::max(most, t->width_), std::max(most, t->height_), x, y)) return false;
-    while (!findPlace(page.skyline, w, h, t->width_, t->height_, x, y)) {
-        // Wider first: the pictures so far leave room on their right.
-        const int oldW = t->width_;
-        const bool wider = oldW < most;
-        if (!t->growTo(wider ? std::min(most, oldW * 2) : oldW,
-                       wider ? t->height_ : std::min(most, t->height_ * 2)))
-            return false;
-        if (t->width_ > oldW) widen(page.skyline, oldW, t->width_);
-    }
-    fill(page.skyline, x, w, y + h);
+    if ((place->pageWidth > t->width_ || place->pageHeight > t->height_) &&
+        !t->growTo(place->pageWidth, place->pageHeight))
+        return false;
+    page.packer.take(*place);
+    x = place->x;
+    y = place->y;
     return true;
 }
 
@@ -543,7 +487,7 @@ std::optional<PicturePlace> PictureCache::putOnPage(const std::string& file, con
     if (!page) {
         Texture* t = Texture::createEmpty(kPageSide, kPageSide);
         if (!t) return std::nullopt;
-        pages_.push_back(Page{retained(t), {{0, kPageSide, 0}}, true});
+        pages_.push_back(Page{retained(t), PagePacker(kPageSide, kPageSide, maxPageSide()), true});
         page = &pages_.back();
         if (!placeGrowing(*page, pw, ph, x, y)) return std::nullopt;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/render/page_packer.h"
 #include "engine/render/picture.h"
 #include "engine/render/picture_extent.h"
 #include "engine/render/picture_loader.h"
@@ -152,22 +153,16 @@ public:
     // GPU bytes of the cached pictures.
     size_t getBytes() const;
 
-    // Columns x .. x + width of a page, filled from the top down to row y: the page's skyline,
-    // left to right, across its whole width. A picture goes where its bottom ends highest.
-    struct Span {
-        int x, width, y;
-    };
-
 private:
     struct Page {
-        Texture* texture;  // its size is the page's, which grows
-        std::vector<Span> skyline;
+        Texture* texture;  // its size is the packer's, which grows
+        PagePacker packer;
         // Closed when a scene is made: its pictures start a page of their own, so a page tends
         // to hold one scene's pictures and goes when that scene does.
         bool open = true;
     };
-    // Places a picture on the page, growing it as far as it may; false when it would not fit
-    // even so.
+    // Places a picture on the page, its texture grown as far as the place needs; false when it
+    // would not fit even so (or the texture cannot grow), the page as it was.
     bool placeGrowing(Page& page, int w, int h, int& x, int& y);
     int maxPageSide();
     bool onClosedPage(const PicturePlace& frame) const;
