@@ -87,17 +87,20 @@ bool roomForTouch() {
     return false;
 }
 
-// GL work on a thread without the context would draw into nothing, or crash the driver. Said once
-// per kind of call, not once a frame.
-bool onGlThread(const char* what) {
-    if (std::this_thread::get_id() == gl().glThread) return true;
+// A host that gets a call wrong tends to get it wrong every frame: each line is said once.
+void sayOnce(const std::string& line) {
     static std::mutex m;
     static std::vector<std::string> said;
     std::lock_guard<std::mutex> lock(m);
-    if (std::find(said.begin(), said.end(), what) == said.end()) {
-        said.push_back(what);
-        twig::log("jni", "%s called off the GL thread; ignored", what);
-    }
+    if (std::find(said.begin(), said.end(), line) != said.end()) return;
+    said.push_back(line);
+    twig::log("jni", "%s", line.c_str());
+}
+
+// GL work on a thread without the context would draw into nothing, or crash the driver.
+bool onGlThread(const char* what) {
+    if (std::this_thread::get_id() == gl().glThread) return true;
+    sayOnce(std::string(what) + " called off the GL thread; ignored");
     return false;
 }
 
@@ -142,12 +145,40 @@ void setFolders(std::string resourceDir, std::string writableDir) {
     shared().writableDir = std::move(writableDir);
 }
 
+namespace {
+
+// A surface for a game that is already running. A phone's GL thread can end without the destroy
+// reaching us (the activity went, the process stayed), and a new one then starts on a new
+// context; a phone waking from sleep makes a new context on the same thread. Either way the game
+// goes on where it was, with everything it had on the GL made again.
+void surfaceCreatedAgain(int widthPx, int heightPx) {
+    if (!pw_jni::hasCurrentContext()) {
+        sayOnce("surface created on a thread without a GL context; ignored");
+        return;
+    }
+    twig::PlatformView* view = Engine::getInstance().getView();
+    // The thread calling now is the GL thread from here on (a new thread may even have the old
+    // one's id).
+    gl().glThread = std::this_thread::get_id();
+    gl().lastFrame = NAN;  // the time without a GL thread is not a step
+    if (pw_jni::isViewsContext(view)) {
+        twig::log("jni", "surface %dx%d created again; the game goes on", widthPx, heightPx);
+        return;
+    }
+    twig::log("jni", "surface %dx%d created on a new GL context; the game's pictures are made again", widthPx,
+              heightPx);
+    Engine& engine = Engine::getInstance();
+    engine.loseContext();
+    pw_jni::adoptContext(view);
+    engine.restoreContext();
+    pw_jni::resizeSurface(view, widthPx, heightPx);
+}
+
+}  // namespace
+
 void surfaceCreated(int widthPx, int heightPx) {
     if (g_running) {
-        // Same process, same context (the test host); a phone that lost its context would have
-        // to reload every texture here, which the runtime cannot do yet.
-        if (onGlThread("surface created"))
-            twig::log("jni", "surface %dx%d created again; the game goes on", widthPx, heightPx);
+        surfaceCreatedAgain(widthPx, heightPx);
         return;
     }
     std::string resources, writable;

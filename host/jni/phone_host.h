@@ -15,7 +15,8 @@ namespace phone_host {
 void setFolders(std::string resourceDir, std::string writableDir);
 
 // GL thread. The first surface starts the game through the one start-up every host uses; the
-// framebuffer bound now is the screen.
+// framebuffer bound now is the screen. A later one goes on with the running game, from this thread
+// on; on a new context (a new GL thread, a phone waking) with everything on the GL made again.
 void surfaceCreated(int widthPx, int heightPx);
 // GL thread. The layout is fixed at launch: at another size the game's screen is shown scaled to
 // fit the surface, centred, with bars, and touches are read through the same fit.

@@ -18,8 +18,13 @@ constexpr float kBars[3] = {0.07f, 0.08f, 0.13f};
 class SurfaceView : public twig::PlatformView {
 public:
     SurfaceView(twig::Size frame, uint32_t framebuffer)
-        : PlatformView("pebblewick", frame), hostFramebuffer_(framebuffer), surface_(frame) {}
-    ~SurfaceView() override { twig::safeRelease(screen_); }
+        : PlatformView("pebblewick", frame), hostFramebuffer_(framebuffer), surface_(frame) {
+        markContext();
+    }
+    ~SurfaceView() override {
+        twig::safeRelease(screen_);
+        if (isOwnContext()) glDeleteTextures(1, &marker_);
+    }
     bool isHeadless() const override { return false; }
     bool isOpenGLReady() const override { return true; }
     void makeCurrent() override {}
@@ -55,6 +60,19 @@ public:
 
     twig::Size surface() const { return surface_; }
 
+    bool isOwnContext() const {
+        return eglGetCurrentContext() == context_ && context_ != EGL_NO_CONTEXT && glIsTexture(marker_);
+    }
+
+    // The old context's names mean nothing here; the fit picture, a render target, comes back with
+    // the engine's restore.
+    void adopt() {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        hostFramebuffer_ = uint32_t(bound);
+        markContext();
+    }
+
     // Where the screen sits on the surface: surface px = screen px * scale + offset (origin top-left).
     void fit(float& scale, float& offsetX, float& offsetY) const {
         scale = std::min(surface_.width / frame_.width, surface_.height / frame_.height);
@@ -63,6 +81,16 @@ public:
     }
 
 private:
+    // glIsTexture holds only for a name once bound, in the context that bound it.
+    void markContext() {
+        context_ = eglGetCurrentContext();
+        GLint was = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+        glGenTextures(1, &marker_);
+        glBindTexture(GL_TEXTURE_2D, marker_);
+        glBindTexture(GL_TEXTURE_2D, GLuint(was));
+    }
+
     void present() {
         twig::Renderer& r = twig::Engine::getInstance().getRenderer();
         const twig::Size saved = r.getProjectionSize();
@@ -90,12 +118,14 @@ private:
     uint32_t hostFramebuffer_;
     twig::Size surface_;
     twig::RenderTarget* screen_ = nullptr;  // the game's own screen while the surface differs
+    EGLContext context_ = EGL_NO_CONTEXT;
+    GLuint marker_ = 0;
 };
 
 }  // namespace
 
 twig::PlatformView* createSurfaceView(int widthPx, int heightPx) {
-    if (widthPx <= 0 || heightPx <= 0 || eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
+    if (widthPx <= 0 || heightPx <= 0 || !hasCurrentContext()) return nullptr;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     auto* view = new SurfaceView(twig::Size(float(widthPx), float(heightPx)), uint32_t(bound));
@@ -104,6 +134,17 @@ twig::PlatformView* createSurfaceView(int widthPx, int heightPx) {
 
 void resizeSurface(twig::PlatformView* view, int widthPx, int heightPx) {
     if (auto* s = dynamic_cast<SurfaceView*>(view)) s->resize(twig::Size(float(widthPx), float(heightPx)));
+}
+
+bool hasCurrentContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+bool isViewsContext(const twig::PlatformView* view) {
+    const auto* s = dynamic_cast<const SurfaceView*>(view);
+    return s && s->isOwnContext();
+}
+
+void adoptContext(twig::PlatformView* view) {
+    if (auto* s = dynamic_cast<SurfaceView*>(view)) s->adopt();
 }
 
 bool surfaceToScreen(const twig::PlatformView* view, twig::Vec2 px, twig::Vec2& screen) {

@@ -24,4 +24,17 @@ void resizeSurface(twig::PlatformView* view, int widthPx, int heightPx);
 // on a bar beside the game.
 bool surfaceToScreen(const twig::PlatformView* view, twig::Vec2 surfacePx, twig::Vec2& screenPx);
 
+// Whether the calling thread has a GL context current.
+bool hasCurrentContext();
+
+// GL thread: whether the context current now is the one the view draws with. A phone makes a new
+// context when its GL thread starts again or it wakes from sleep, and the new one's handle may be
+// the old one's address again: a small texture of the view's own, missing in any other context,
+// tells them apart.
+bool isViewsContext(const twig::PlatformView* view);
+
+// GL thread, between the engine's loseContext and restoreContext: the view draws with the context
+// current now, into the framebuffer bound now.
+void adoptContext(twig::PlatformView* view);
+
 }  // namespace pw_jni

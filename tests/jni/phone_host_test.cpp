@@ -1,7 +1,8 @@
 // The game as a phone's host drives it, in a real JVM: the host owns the GL context (a headless
 // one, made by a small test native) and the input, and calls the view natives of the host class.
-// PhoneHost.java plays from the splash to Level 1's complete popup by touches alone; a second
-// test sends fingers from a Java thread that does not draw and checks what the game received.
+// PhoneHost.java plays from the splash to Level 1's complete popup by touches alone, once with a
+// GL thread that ends in the middle of the level; a second test sends fingers from a Java thread
+// that does not draw and checks what the game received.
 #include "host/jni/phone_host.h"
 
 #include <EGL/egl.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "engine/event/touch.h"
 #include "engine/platform/platform_view.h"
 #include "engine/render/gl.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
@@ -64,6 +67,34 @@ void JNICALL releaseContext(JNIEnv*, jclass) {
     eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// The window surface of a host that made a context of its own: a framebuffer nothing in the game
+// knows of, bound, as a phone's is when it calls in.
+GLuint g_hostFramebuffer = 0;
+GLuint bindHostFramebuffer(int w, int h) {
+    GLuint colour = 0;
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &g_hostFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, g_hostFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? g_hostFramebuffer : 0;
+}
+
+// A phone's new GL thread: the old context is destroyed with everything made on it.
+jboolean JNICALL makeNewContext(JNIEnv*, jclass, jint w, jint h) {
+    if (!replaceHeadlessContext() || !bindHostFramebuffer(w, h)) return JNI_FALSE;
+    g_glThread = std::this_thread::get_id();
+    return JNI_TRUE;
+}
+
+std::atomic<int> g_logLines{0};
+jint JNICALL logLines(JNIEnv*, jclass) { return g_logLines; }
+
 Sprite* shownSprite(Node* n, const std::string& file) {
     if (!n) return nullptr;
     if (auto* s = dynamic_cast<Sprite*>(n))
@@ -98,6 +129,7 @@ jdouble JNICALL gameTime(JNIEnv*, jclass) { return Engine::getInstance().getTota
 
 std::atomic<bool> g_captured{false};
 void JNICALL captureNextFrame(JNIEnv* env, jclass, jstring path) {
+    g_captured = false;
     Engine::getInstance().captureScreen(toStd(env, path),
                                         [](bool ok, const std::string&) { g_captured = ok; });
 }
@@ -113,6 +145,9 @@ jclass phoneHostClass() {
              reinterpret_cast<void*>(makeContext)},
             {const_cast<char*>("releaseContext"), const_cast<char*>("()V"),
              reinterpret_cast<void*>(releaseContext)},
+            {const_cast<char*>("makeNewContext"), const_cast<char*>("(II)Z"),
+             reinterpret_cast<void*>(makeNewContext)},
+            {const_cast<char*>("logLines"), const_cast<char*>("()I"), reinterpret_cast<void*>(logLines)},
             {const_cast<char*>("pictureBox"), const_cast<char*>("(Ljava/lang/String;)[F"),
              reinterpret_cast<void*>(pictureBox)},
             {const_cast<char*>("designToPixels"), const_cast<char*>("(FF)[F"),
@@ -166,6 +201,7 @@ protected:
         sink = addLogSink([this](const std::string&, const std::string& line) {
             std::lock_guard<std::mutex> lock(seen.m);
             seen.logs.push_back(line);
+            ++g_logLines;
         });
     }
     void TearDown() override {
@@ -226,77 +262,143 @@ struct Image {
     }
 };
 
-TEST_F(PhoneHostTest, LevelOneFromTheSplashToTheCompletePopupByTouchesAlone) {
-    const int w = 1440, h = 720;  // an 18:9 phone: the frame is fitted by height and centred
-    fs::path shots = fs::path(PW_TEST_BINARY_DIR) / "screenshots";
-    fs::create_directories(shots);
-    std::string shot = (shots / "phone_level1_complete.png").string();
-    jmethodID playM = env->GetStaticMethodID(
-        phone, "playLevelOne",
-        "(IILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
-    ASSERT_NE(playM, nullptr);
-    auto reply = static_cast<jstring>(env->CallStaticObjectMethod(
-        phone, playM, jint(w), jint(h), str(PW_TEST_RESOURCES), str(data.string()), str(shot)));
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        FAIL() << "PhoneHost.playLevelOne threw";
-    }
-    std::string result = toStd(env, reply);
-    std::printf("[ phone    ] %s\n", result.c_str());
-    ASSERT_EQ(result.rfind("popup ", 0), 0u) << result;
-    EXPECT_FALSE(phone_host::isRunning()) << "destroyed through the natives";
+// What PhoneHost.playLevelOne replied, and the reply's numbers.
+struct LevelOnePlay {
+    std::string reply;
+    std::string shot;                  // the complete popup's picture
+    float l = 0, t = 0, r = 0, b = 0;  // the popup's box in view pixels
+    int lines = -1;                    // lines logged after a new GL thread started
+    bool played() const { return reply.rfind("popup ", 0) == 0; }
+};
 
-    // The store was flushed and closed by the shutdown: open it again from the folder alone.
-    ASSERT_TRUE(fs::exists(data / "settings.sqlite"));
-    Files::getInstance().setWritableFolder(data.string());
-    EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_2"), 1);
-    EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_3"), 0);
-    UserDefault::destroyInstance();
+class PhoneLevelOneTest : public PhoneHostTest {
+protected:
+    static constexpr int w = 1440, h = 720;  // an 18:9 phone: the frame is fitted by height and centred
+
+    LevelOnePlay play(const std::string& name, int loseAfter) {
+        fs::path shots = fs::path(PW_TEST_BINARY_DIR) / "screenshots";
+        fs::create_directories(shots);
+        LevelOnePlay p;
+        p.shot = (shots / (name + ".png")).string();
+        jmethodID playM = env->GetStaticMethodID(
+            phone, "playLevelOne",
+            "(IILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)Ljava/lang/String;");
+        if (!playM) {
+            ADD_FAILURE() << "PhoneHost.playLevelOne";
+            return p;
+        }
+        auto reply = static_cast<jstring>(
+            env->CallStaticObjectMethod(phone, playM, jint(w), jint(h), str(PW_TEST_RESOURCES),
+                                        str(data.string()), str(p.shot), jint(loseAfter)));
+        if (env->ExceptionCheck()) {
+            env->ExceptionDescribe();
+            env->ExceptionClear();
+            ADD_FAILURE() << "PhoneHost.playLevelOne threw";
+            return p;
+        }
+        p.reply = toStd(env, reply);
+        std::printf("[ phone    ] %s\n", p.reply.c_str());
+        std::sscanf(p.reply.c_str(), "popup %f %f %f %f", &p.l, &p.t, &p.r, &p.b);
+        if (auto at = p.reply.find(" lines "); at != std::string::npos)
+            p.lines = std::atoi(p.reply.c_str() + at + 7);
+        return p;
+    }
+
+    // The level's end as the child sees it and as the store keeps it.
+    void expectCompleted(const LevelOnePlay& p) {
+        EXPECT_FALSE(phone_host::isRunning()) << "destroyed through the natives";
+        // The store was flushed and closed by the shutdown: open it again from the folder alone.
+        ASSERT_TRUE(fs::exists(data / "settings.sqlite"));
+        Files::getInstance().setWritableFolder(data.string());
+        EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_2"), 1);
+        EXPECT_EQ(UserDefault::getInstance().getIntegerForKey("Is_Level_Open_3"), 0);
+        UserDefault::destroyInstance();
+
+        // The picture of the complete popup, at the surface's size: where the popup's box is, most
+        // of the screen shows the popup's own picture (confetti and its buttons cover the rest).
+        ASSERT_TRUE(g_captured.load());
+        Image img, card;
+        ASSERT_TRUE(img.load(p.shot));
+        EXPECT_EQ(img.w, w);
+        EXPECT_EQ(img.h, h);
+        EXPECT_NEAR((p.l + p.r) / 2, w / 2.0f, 2) << "centred on the screen";
+        ASSERT_TRUE(card.load(std::string(PW_TEST_RESOURCES) + "/Level_Complated_Popup.png"));
+        int samples = 0, same = 0;
+        for (float u = 0.05f; u < 1; u += 0.05f)
+            for (float v = 0.05f; v < 1; v += 0.05f) {
+                const unsigned char* want = card.at(int(u * float(card.w)), int(v * float(card.h)));
+                if (want[3] < 250) continue;  // the card's rounded corners and ribbon ends
+                const unsigned char* got = img.at(int(p.l + u * (p.r - p.l)), int(p.t + v * (p.b - p.t)));
+                ++samples;
+                same += near(got, want);
+            }
+        std::printf("[ phone    ] %d of %d samples of the popup match its picture\n", same, samples);
+        ASSERT_GT(samples, 200);
+        EXPECT_GT(same, samples * 6 / 10);
+    }
+
+    static bool near(const unsigned char* a, const unsigned char* b) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[c]) - int(b[c])) > 16) return false;
+        return true;
+    }
+};
+
+TEST_F(PhoneLevelOneTest, FromTheSplashToTheCompletePopupByTouchesAlone) {
+    const LevelOnePlay p = play("phone_level1_complete", -1);
+    ASSERT_TRUE(p.played()) << p.reply;
+    expectCompleted(p);
 
     // The background silenced the game and the foreground brought the switch's volumes back,
     // on the GL thread although the host called from its UI thread.
-    {
-        std::lock_guard<std::mutex> lock(seen.m);
-        std::vector<std::pair<AudioEvent::Kind, float>> vols;
-        for (auto& e : seen.volumes) vols.push_back({e.kind, e.value});
-        auto find = [&](std::vector<std::pair<AudioEvent::Kind, float>> seq) {
-            return std::search(vols.begin(), vols.end(), seq.begin(), seq.end()) != vols.end();
-        };
-        EXPECT_TRUE(find({{AudioEvent::MusicVolume, 0.0f},
-                          {AudioEvent::EffectsVolume, 0.001f},
-                          {AudioEvent::MusicVolume, 0.01f},
-                          {AudioEvent::EffectsVolume, 0.5f}}));
-        ASSERT_FALSE(seen.threads.empty());
-        for (auto id : seen.threads) EXPECT_EQ(id, g_glThread.load()) << "audio touched off the GL thread";
-        EXPECT_NE(g_glThread.load(), std::this_thread::get_id());
-    }
+    std::lock_guard<std::mutex> lock(seen.m);
+    std::vector<std::pair<AudioEvent::Kind, float>> vols;
+    for (auto& e : seen.volumes) vols.push_back({e.kind, e.value});
+    auto find = [&](std::vector<std::pair<AudioEvent::Kind, float>> seq) {
+        return std::search(vols.begin(), vols.end(), seq.begin(), seq.end()) != vols.end();
+    };
+    EXPECT_TRUE(find({{AudioEvent::MusicVolume, 0.0f},
+                      {AudioEvent::EffectsVolume, 0.001f},
+                      {AudioEvent::MusicVolume, 0.01f},
+                      {AudioEvent::EffectsVolume, 0.5f}}));
+    ASSERT_FALSE(seen.threads.empty());
+    for (auto id : seen.threads) EXPECT_EQ(id, g_glThread.load()) << "audio touched off the GL thread";
+    EXPECT_NE(g_glThread.load(), std::this_thread::get_id());
+}
 
-    // The picture of the complete popup, at the surface's size: where the popup's box is, most of
-    // the screen shows the popup's own picture (confetti and its buttons cover the rest).
-    ASSERT_TRUE(g_captured.load());
-    Image img, card;
-    ASSERT_TRUE(img.load(shot));
-    EXPECT_EQ(img.w, w);
-    EXPECT_EQ(img.h, h);
-    float l, t, r, b;
-    ASSERT_EQ(std::sscanf(result.c_str(), "popup %f %f %f %f", &l, &t, &r, &b), 4);
-    EXPECT_NEAR((l + r) / 2, w / 2.0f, 2) << "centred on the screen";
-    ASSERT_TRUE(card.load(std::string(PW_TEST_RESOURCES) + "/Level_Complated_Popup.png"));
-    int samples = 0, same = 0;
-    for (float u = 0.05f; u < 1; u += 0.05f)
-        for (float v = 0.05f; v < 1; v += 0.05f) {
-            const unsigned char* want = card.at(int(u * float(card.w)), int(v * float(card.h)));
-            if (want[3] < 250) continue;  // the card's rounded corners and ribbon ends
-            const unsigned char* got = img.at(int(l + u * (r - l)), int(t + v * (b - t)));
-            bool near = true;
-            for (int c = 0; c < 3; ++c) near = near && std::abs(int(got[c]) - int(want[c])) <= 16;
-            ++samples;
-            same += near;
+// A phone's GL thread ends in the middle of a drag without nativeDestroy reaching the game (its
+// activity went, the process stayed), and a new activity's GL thread calls in on a new context:
+// the level goes on where it was, drawn, and the child plays it to its end.
+TEST_F(PhoneLevelOneTest, ANewGlThreadAfterALostDestroyGoesOnWithTheLevelWhereItWas) {
+    const LevelOnePlay p = play("phone_level1_new_gl_thread", 4);
+    ASSERT_TRUE(p.played()) << p.reply;
+    expectCompleted(p);
+
+    // The frame on the new thread's context is the frame before it, a sixtieth of a second on.
+    auto beside = [&](const std::string& tag) { return p.shot.substr(0, p.shot.size() - 4) + tag + ".png"; };
+    Image before, after;
+    ASSERT_TRUE(before.load(beside("_before")));
+    ASSERT_TRUE(after.load(beside("_after")));
+    ASSERT_EQ(before.w, after.w);
+    ASSERT_EQ(before.h, after.h);
+    int same = 0, dark = 0;
+    const int pixels = before.w * before.h;
+    for (int y = 0; y < before.h; ++y)
+        for (int x = 0; x < before.w; ++x) {
+            const unsigned char* a = before.at(x, y);
+            same += near(a, after.at(x, y));
+            dark += a[0] < 24 && a[1] < 24 && a[2] < 24;
         }
-    std::printf("[ phone    ] %d of %d samples of the popup match its picture\n", same, samples);
-    ASSERT_GT(samples, 200);
-    EXPECT_GT(same, samples * 6 / 10);
+    std::printf("[ phone    ] %.2f%% of the pixels the same across the new GL thread\n",
+                100.0 * same / pixels);
+    EXPECT_LT(dark, pixels / 4) << "the level was on the screen before";
+    EXPECT_GT(same, pixels * 98 / 100);
+
+    // Said once, not once a frame.
+    EXPECT_EQ(loggedTimes("created on a new GL context"), 1);
+    EXPECT_EQ(loggedTimes("off the GL thread"), 0);
+    EXPECT_GE(p.lines, 1);
+    EXPECT_LE(p.lines, 3) << "lines logged from the new surface through 300 frames";
 }
 
 struct FingerCase {
@@ -484,6 +586,87 @@ TEST_F(PhoneHostTest, FingersFromTheUiThreadArriveTogetherOnTheGlThreadAtTheNext
     for (auto& e : fs::directory_iterator(data)) written.push_back(e.path().filename().string());
     EXPECT_EQ(written, std::vector<std::string>{"settings.sqlite"})
         << "the store, closed, in the host's folder only";
+}
+
+// The surface natives called again while the game runs, on the thread that draws: a host that
+// only made its surface again (the same context), one with no context current, and a phone that
+// woke from sleep on a new context. Only the new context makes the game's pictures again, and
+// every case draws the frame it drew before.
+TEST_F(PhoneHostTest, ASurfaceMadeAgainRemakesThePicturesOnANewContextOnly) {
+    const int w = 640, h = 360;
+    ASSERT_TRUE(makeContext(env, nullptr, w, h));
+    GLuint surface = g_surface->getDefaultFramebuffer();
+    callHost("nativeSetFolders", "(Ljava/lang/String;Ljava/lang/String;)V", str(PW_TEST_RESOURCES),
+             str(data.string()));
+    callHost("nativeSurfaceCreated", "(II)V", w, h);
+    ASSERT_TRUE(phone_host::isRunning());
+    Scene* scene = Scene::create();
+    Sprite* card = Sprite::create("Level_Complated_Popup.png");
+    ASSERT_NE(card, nullptr);
+    const Size visible = Engine::getInstance().getVisibleSize();
+    card->setPosition(visible.width / 2, visible.height / 2);
+    scene->addChild(card);
+    Engine::getInstance().replaceScene(scene);
+    auto frame = [&] {
+        callHost("nativeDrawFrame", "()V");
+        std::string rgba(size_t(w) * size_t(h) * 4, '\0');
+        glBindFramebuffer(GL_FRAMEBUFFER, surface);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const std::string shown = frame();
+    const auto* centre =
+        reinterpret_cast<const unsigned char*>(shown.data()) + (size_t(h / 2) * w + w / 2) * 4;
+    ASSERT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 3 * 64) << "the card on the screen";
+
+    struct Again {
+        const char* what;
+        std::function<bool()> host;  // what the host does before it calls in again
+        uint64_t remade;             // times the game's GL objects are made again
+        const char* said;
+    };
+    const EGLContext first = eglGetCurrentContext();
+    const Again cases[] = {
+        {"the same context", [] { return true; }, 0, "created again; the game goes on"},
+        {"no context current",
+         [] {
+             releaseContext(nullptr, nullptr);
+             return true;
+         },
+         0, "surface created on a thread without a GL context; ignored"},
+        {"a new context, as a phone waking from sleep",
+         [&] {
+             if (!replaceHeadlessContext() || !bindHostFramebuffer(w, h)) return false;
+             std::printf("[ phone    ] the new context's handle is %s the old one's\n",
+                         eglGetCurrentContext() == first ? "" : "not");
+             surface = g_hostFramebuffer;
+             return true;
+         },
+         1, "created on a new GL context"},
+    };
+    for (const Again& c : cases) {
+        const uint64_t generation = RenderContext::getInstance().getGeneration();
+        const int said = loggedTimes(c.said);
+        ASSERT_TRUE(c.host()) << c.what;
+        callHost("nativeSurfaceCreated", "(II)V", w, h);
+        callHost("nativeSurfaceChanged", "(II)V", w, h);
+        EXPECT_EQ(RenderContext::getInstance().getGeneration() - generation, c.remade) << c.what;
+        EXPECT_EQ(loggedTimes(c.said), said + 1) << c.what;
+        if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+            // The host makes its context current again before it draws.
+            g_surface->makeCurrent();
+            glBindFramebuffer(GL_FRAMEBUFFER, surface);
+        }
+        const std::string again = frame();
+        size_t differ = 0;
+        for (size_t i = 0; i < again.size(); ++i)
+            differ += std::abs(int(static_cast<unsigned char>(again[i])) -
+                               int(static_cast<unsigned char>(shown[i]))) > 2;
+        EXPECT_EQ(differ, 0u) << c.what << ": the frame drawn before";
+        EXPECT_TRUE(phone_host::isRunning()) << c.what;
+    }
+    callHost("nativeDestroy", "()V");
+    EXPECT_FALSE(phone_host::isRunning());
 }
 
 // A phone whose folder for the game cannot be made: the game plays on, and the host activity is
