@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/base/ref_ptr.h"
 #include "engine/render/frame_cache.h"
+#include "engine/render/frame_plan.h"
 #include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
@@ -16,10 +17,6 @@
 #include "engine/render/texture.h"
 
 namespace twig {
-
-namespace {
-double visibleArea(const Quad& q, float w, float h);
-}  // namespace
 
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
@@ -201,7 +198,7 @@ void Renderer::renderFrame() {
             e.textureVersion = c.texture ? c.texture->getVersion() : 0;
             e.program = c.program;
             e.blend = c.blend;
-            e.area = std::max(visibleArea(quads[i], projection_.width, projection_.height), 0.0);
+            e.area = std::max(visibleArea(quads[i], projection_), 0.0);
             entries.push_back(e);
         }
     }
@@ -287,23 +284,6 @@ void Renderer::releaseHeld(std::vector<Command>& commands) {
 
 namespace {
 
-// The part of a quad's area inside [0,w] x [0,h], or a negative value when none of it is (or it
-// has no area at all). Exact
-// for upright quads; a turned one counts its area scaled by how much of its box is inside.
-double visibleArea(const Quad& q, float w, float h) {
-    const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
-    const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
-    const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-    if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return -1;
-    const double box = double(maxX - minX) * double(maxY - minY);
-    if (box <= 0) return -1;
-    const double inside =
-        double(std::min(maxX, w) - std::max(minX, 0.0f)) * double(std::min(maxY, h) - std::max(minY, 0.0f));
-    const double area = std::abs(double(q.br.x - q.bl.x) * double(q.tl.y - q.bl.y) -
-                                 double(q.br.y - q.bl.y) * double(q.tl.x - q.bl.x));
-    return area > 0 ? area * inside / box : -1;
-}
-
 bool allWhite(const std::vector<Quad>& quads) {
     for (const Quad& q : quads)
         for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr})
@@ -313,73 +293,47 @@ bool allWhite(const std::vector<Quad>& quads) {
 
 }  // namespace
 
-namespace {
-
-struct Box {
-    float x0, y0, x1, y1;
-    bool contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
-};
-
-Box boxOf(const Quad& q) {
-    return {std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}),
-            std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y})};
+bool Renderer::replacesPixels(const Command& c) {
+    // A game program might discard; ours draw every pixel of the quad.
+    auto& programs = ProgramCache::getInstance();
+    return c.blend == BlendFunc::REPLACE &&
+           (!c.program || c.program == programs.positionTextureColor() ||
+            c.program == programs.positionColor() || c.program == programs.positionTexture());
 }
-
-// An upright quad covers every pixel of its box.
-bool isUpright(const Quad& q) {
-    return (q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y) ||
-           (q.bl.y == q.tl.y && q.br.y == q.tr.y && q.bl.x == q.br.x && q.tl.x == q.tr.x);
-}
-
-// Covers smaller than this (in points) are not worth the comparisons; a few big ones do the work.
-constexpr float kMinCoverArea = 32 * 32;
-constexpr size_t kMaxCovers = 16;
-
-}  // namespace
 
 std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
-                                       Span span) const {
-    // From the last command back: an upright quad drawn without blending by one of our own
-    // programs (a game program might discard) replaces every pixel of its box, so whatever
-    // queued before it inside that box never shows. A custom command may switch the target,
-    // so covers end at one.
-    std::vector<bool> hidden(quads.size(), false);
-    std::vector<Box> covers;
-    auto& programs = ProgramCache::getInstance();
-    for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
-        if (!c->hasQuads()) {
-            if (span.customs) covers.clear();
-            continue;
-        }
-        const bool covering =
-            c->blend == BlendFunc::REPLACE &&
-            (!c->program || c->program == programs.positionTextureColor() ||
-             c->program == programs.positionColor() || c->program == programs.positionTexture());
-        const size_t first = std::max(c->first, span.from), end = std::min(c->first + c->count, span.to);
-        for (size_t i = end; i-- > first;) {
-            const Box box = boxOf(quads[i]);
-            if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
-                hidden[i] = true;
-                continue;
-            }
-            if (covering && covers.size() < kMaxCovers && isUpright(quads[i]) &&
-                (box.x1 - box.x0) * (box.y1 - box.y0) >= kMinCoverArea)
-                covers.push_back(box);
-        }
-    }
-    return hidden;
+                                       Span span) {
+    std::vector<QueuedRun> runs;
+    runs.reserve(commands.size());
+    for (const Command& c : commands)
+        runs.push_back(c.hasQuads() ? QueuedRun{c.first, c.count, replacesPixels(c), false}
+                                    : QueuedRun{0, 0, false, true});
+    return twig::findHidden(runs, quads, span.from, span.to, span.customs);
 }
 
-double Renderer::queuedAreaUnder(const Rect& box) const {
-    double area = 0;
-    for (auto c = commands_.rbegin(); c != commands_.rend() && c->hasQuads(); ++c)
-        for (size_t i = c->first; i < c->first + c->count; ++i) {
-            const Box b = boxOf(quads_[i]);
-            const float w = std::min(b.x1, box.getMaxX()) - std::max(b.x0, box.getMinX());
-            const float h = std::min(b.y1, box.getMaxY()) - std::max(b.y0, box.getMinY());
-            if (w > 0 && h > 0) area += double(w) * h;
-        }
-    return area;
+std::span<const Quad> Renderer::quadsSinceCustom() const {
+    size_t from = quads_.size();
+    for (auto c = commands_.rbegin(); c != commands_.rend() && c->hasQuads(); ++c) from = c->first;
+    return {quads_.data() + from, quads_.size() - from};
+}
+
+void Renderer::addPicture(Texture* texture, Program* program, const PictureDraw& picture) {
+    auto& programs = ProgramCache::getInstance();
+    // Only the standard program's result is known here; a program of the game's draws as asked.
+    if (!savingWork_ || program != programs.positionTextureColor()) {
+        const Quad q = pictureQuad(picture);
+        addQuads(texture, program, picture.blend, &q, 1);
+        return;
+    }
+    PicturePiece pieces[kMaxPicturePieces];
+    const int n = planPicture(picture, quadsSinceCustom(), pieces);
+    for (int i = 0; i < n; ++i) {
+        const PicturePiece& piece = pieces[i];
+        if (piece.flat)
+            addQuads(nullptr, programs.positionColor(), piece.blend, &piece.quad, 1);
+        else
+            addQuads(texture, program, piece.blend, &piece.quad, 1);
+    }
 }
 
 void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
@@ -392,7 +346,7 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
             ++stats_.hidden;
             continue;
         }
-        double area = visibleArea(quads[i], projection_.width, projection_.height);
+        double area = visibleArea(quads[i], projection_);
         if (area < 0 && savingWork_) {
             // Left out before it can end the batch: its neighbours may still join.
             ++stats_.culled;

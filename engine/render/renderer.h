@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class Texture;
 class Program;
 class RenderTarget;
 class FrameCache;
+struct PictureDraw;
 
 // Blend factors of our own, so that code drawing sprites needs no GL header; the renderer turns
 // them into GL's. SrcAlphaSaturate is a source factor only.
@@ -112,6 +114,9 @@ public:
     // program are held until the queue has run. Texture coordinates: v = 0 is the top row of
     // a picture (rows are uploaded top-down), but the bottom row of a render target's texture.
     void addQuads(Texture* texture, Program* program, BlendFunc blend, const Quad* quads, size_t count);
+    // A picture by what it holds: saving work, only what changes pixels is queued, the cheapest
+    // way (see planPicture); otherwise its whole quad as placed.
+    void addPicture(Texture* texture, Program* program, const PictureDraw& picture);
     // Copies a render target's pixels one to one onto the framebuffer the queue draws on at its
     // place, the target's bottom-left at pixel (x, y): what the opaque quad `where` (in points,
     // sampling the target's texture 1:1) draws, as a memory copy where the GL can (drawn as
@@ -176,9 +181,8 @@ public:
     size_t queuedCommands() const { return commands_.size(); }
     // Drops the commands queued since `from` without drawing them.
     void dropQueuedFrom(size_t from);
-    // The area of the quads queued since the last custom command whose boxes meet `box`, in
-    // points: how much an opaque quad queued now over it would hide.
-    double queuedAreaUnder(const Rect& box) const;
+    // The quads queued since the last custom command: what a quad queued now lands on.
+    std::span<const Quad> quadsSinceCustom() const;
 
     // Called by the frame loop: binds the default framebuffer with a full viewport and clears
     // it (all four channels, whatever the colour mask) to the clear colour. Not clearing now
@@ -243,8 +247,9 @@ private:
     void run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span);
     void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
                 const std::vector<bool>& hidden, Span span);
-    std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
-                                 Span span) const;
+    static bool replacesPixels(const Command& c);
+    static std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                                        Span span);
     void clearScreenIfPending();
     bool copy(const Command& c);
     void flush(Batch& batch);

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "engine/render/frame_plan.h"
 #include "engine/render/picture_extent.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
@@ -60,8 +61,8 @@ protected:
     PictureExtent extent_;
 
 private:
-    // Saving work: only the texels that show, the opaque middle of a big picture unblended.
-    void drawShown(Renderer& renderer, const AffineTransform& t, uint8_t opacity, BlendFunc blend);
+    // The picture as this draw places it, for the renderer to plan.
+    PictureDraw pictureDraw(const AffineTransform& t, uint8_t opacity) const;
     // Saving work: a big opaque picture that stays put copied 1:1 from a target holding the
     // screen pixels it covers; false when it is drawn the ordinary way.
     bool drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, uint8_t opacity);

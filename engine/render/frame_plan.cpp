@@ -1,0 +1,265 @@
+#include "engine/render/frame_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace twig {
+
+double visibleArea(const Quad& q, Size target) {
+    const float w = target.width, h = target.height;
+    const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
+    const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return -1;
+    const double box = double(maxX - minX) * double(maxY - minY);
+    if (box <= 0) return -1;
+    const double inside =
+        double(std::min(maxX, w) - std::max(minX, 0.0f)) * double(std::min(maxY, h) - std::max(minY, 0.0f));
+    const double area = std::abs(double(q.br.x - q.bl.x) * double(q.tl.y - q.bl.y) -
+                                 double(q.br.y - q.bl.y) * double(q.tl.x - q.bl.x));
+    return area > 0 ? area * inside / box : -1;
+}
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
+};
+
+Box boxOf(const Quad& q) {
+    return {std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}),
+            std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x}), std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y})};
+}
+
+// An upright quad covers every pixel of its box.
+bool isUpright(const Quad& q) {
+    return (q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y) ||
+           (q.bl.y == q.tl.y && q.br.y == q.tr.y && q.bl.x == q.br.x && q.tl.x == q.tr.x);
+}
+
+// Covers smaller than this (in points) are not worth the comparisons; a few big ones do the work.
+constexpr float kMinCoverArea = 32 * 32;
+constexpr size_t kMaxCovers = 16;
+
+}  // namespace
+
+std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
+                             size_t to, bool customsCount) {
+    // From the last run back: whatever queued before a cover inside its box never shows.
+    std::vector<bool> hidden(quads.size(), false);
+    std::vector<Box> covers;
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+        if (r->custom) {
+            if (customsCount) covers.clear();
+            continue;
+        }
+        const size_t first = std::max(r->first, from), end = std::min(r->first + r->count, to);
+        for (size_t i = end; i-- > first;) {
+            const Box box = boxOf(quads[i]);
+            if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
+                hidden[i] = true;
+                continue;
+            }
+            if (r->replaces && covers.size() < kMaxCovers && isUpright(quads[i]) &&
+                (box.x1 - box.x0) * (box.y1 - box.y0) >= kMinCoverArea)
+                covers.push_back(box);
+        }
+    }
+    return hidden;
+}
+
+double areaUnder(std::span<const Quad> quads, const Rect& box) {
+    double area = 0;
+    for (const Quad& q : quads) {
+        const Box b = boxOf(q);
+        const float w = std::min(b.x1, box.getMaxX()) - std::max(b.x0, box.getMinX());
+        const float h = std::min(b.y1, box.getMaxY()) - std::max(b.y0, box.getMinY());
+        if (w > 0 && h > 0) area += double(w) * h;
+    }
+    return area;
+}
+
+Quad pictureQuad(const PictureDraw& p, const Rect& texels) {
+    const float tw = p.textureSize.width > 0 ? p.textureSize.width : 1;
+    const float th = p.textureSize.height > 0 ? p.textureSize.height : 1;
+    const Rect& rect = p.rect;
+    // Points of the sprite a texel spans (the content size may stretch the picture).
+    const float sx = rect.size.width > 0 ? p.size.width / rect.size.width : 0;
+    const float sy = rect.size.height > 0 ? p.size.height / rect.size.height : 0;
+    // Texture rows are top-down, the sprite's y goes up: its top edge shows the rect's min y.
+    const float left = p.flipX ? texels.getMaxX() : texels.getMinX();
+    const float right = p.flipX ? texels.getMinX() : texels.getMaxX();
+    const float bottom = p.flipY ? texels.getMinY() : texels.getMaxY();
+    const float top = p.flipY ? texels.getMaxY() : texels.getMinY();
+    const uint8_t o = p.opacity;
+    const uint8_t r = uint8_t(p.color.r * o / 255), g = uint8_t(p.color.g * o / 255),
+                  b = uint8_t(p.color.b * o / 255);
+    auto vert = [&](float tx, float ty) {
+        const float x = (p.flipX ? rect.getMaxX() - tx : tx - rect.getMinX()) * sx;
+        const float y = (p.flipY ? ty - rect.getMinY() : rect.getMaxY() - ty) * sy;
+        const Vec2 at = p.transform.apply(Vec2(x, y));
+        return Vertex{at.x, at.y, r, g, b, o, tx / tw, ty / th};
+    };
+    return Quad{vert(left, bottom), vert(right, bottom), vert(left, top), vert(right, top)};
+}
+
+namespace {
+
+bool isEmpty(const Rect& r) { return r.size.width <= 0 || r.size.height <= 0; }
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.getMinX(), b.getMinX()), x1 = std::min(a.getMaxX(), b.getMaxX());
+    const float y0 = std::max(a.getMinY(), b.getMinY()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
+// Whether a fully transparent source leaves the target as it was under this blend: its colour
+// and alpha are zero, so only the destination factor is left, and it must be one.
+bool transparentChangesNothing(BlendFunc b) {
+    return b.dst == BlendFactor::One || b.dst == BlendFactor::OneMinusSrcAlpha ||
+           b.dst == BlendFactor::OneMinusSrcColor;
+}
+
+// An opaque middle is drawn apart when it is big: each piece costs a quad, the middle a draw.
+bool worthDrawingApart(const Rect& inside, const Rect& shown) {
+    const float area = inside.size.width * inside.size.height;
+    return !isEmpty(inside) && area >= float(kOpaqueInsideMinTexels) &&
+           area >= shown.size.width * shown.size.height / 4;
+}
+
+// An unblended middle is its own draw; worth it where it hides more than a layer below it (a
+// popup over the level), not over a background alone.
+bool hidesLayers(std::span<const Quad> below, const Quad& inside) {
+    const Box b = boxOf(inside);
+    const double area = double(b.x1 - b.x0) * (b.y1 - b.y0);
+    return areaUnder(below, Rect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) >= 2 * area;
+}
+
+// The parts of `outer` around `inner` (which lies inside it): the bands above and below, then
+// left and right of it between them. Returns how many have any area.
+int rimAround(const Rect& outer, const Rect& inner, Rect out[4]) {
+    const Rect parts[4] = {
+        Rect(outer.getMinX(), outer.getMinY(), outer.size.width, inner.getMinY() - outer.getMinY()),
+        Rect(outer.getMinX(), inner.getMaxY(), outer.size.width, outer.getMaxY() - inner.getMaxY()),
+        Rect(outer.getMinX(), inner.getMinY(), inner.getMinX() - outer.getMinX(), inner.size.height),
+        Rect(inner.getMaxX(), inner.getMinY(), outer.getMaxX() - inner.getMaxX(), inner.size.height),
+    };
+    int n = 0;
+    for (const Rect& part : parts)
+        if (!isEmpty(part)) out[n++] = part;
+    return n;
+}
+
+}  // namespace
+
+int planPicture(const PictureDraw& p, std::span<const Quad> below, PicturePiece out[kMaxPicturePieces]) {
+    BlendFunc blend = p.blend;
+    // Blending an opaque picture over the screen changes nothing but the cost.
+    if (p.opaque && p.opacity == 255 && blend == BlendFunc::ALPHA_PREMULTIPLIED) blend = BlendFunc::REPLACE;
+    // Transparent margins change no pixel: only the texels that show reach the rasteriser.
+    Rect shown = p.rect;
+    if (transparentChangesNothing(blend)) {
+        shown = intersection(p.rect, p.extent.visible);
+        if (isEmpty(shown)) return 0;
+    }
+    int n = 0;
+    auto add = [&](const Rect& texels, BlendFunc how) {
+        PicturePiece& piece = out[n++];
+        piece.quad = pictureQuad(p, texels);
+        piece.blend = how;
+        piece.flat = p.uniform;
+        if (!p.uniform) return;
+        // A picture of one colour (a dimmer, a plain panel) is that colour times the tint: no
+        // texture to sample.
+        const Rgba8 c = p.uniformColor;
+        for (Vertex* v : {&piece.quad.bl, &piece.quad.br, &piece.quad.tl, &piece.quad.tr}) {
+            v->r = uint8_t((v->r * c.r + 127) / 255);
+            v->g = uint8_t((v->g * c.g + 127) / 255);
+            v->b = uint8_t((v->b * c.b + 127) / 255);
+            v->a = uint8_t((v->a * c.a + 127) / 255);
+        }
+    };
+    // A big picture's opaque middle hides what is below it whatever the tint: drawn unblended,
+    // and only its rim blended.
+    const Rect inside = blend == BlendFunc::ALPHA_PREMULTIPLIED && p.opacity == 255 && !p.uniform
+                            ? intersection(shown, p.extent.opaqueInside)
+                            : Rect();
+    if (!worthDrawingApart(inside, shown) || !hidesLayers(below, pictureQuad(p, inside))) {
+        add(shown, blend);
+        return n;
+    }
+    // The middle first: the rim then joins what follows on the same page in one draw.
+    add(inside, BlendFunc::REPLACE);
+    Rect rim[4];
+    const int bands = rimAround(shown, inside, rim);
+    for (int i = 0; i < bands; ++i) add(rim[i], blend);
+    return n;
+}
+
+namespace {
+
+// A new copy costs about what drawing a fortieth of the screen does; a sixteenth pays for it in a
+// frame or two.
+constexpr double kMinGainOfScreen = 1.0 / 16;
+
+}  // namespace
+
+bool CopyPlanner::Entry::sameAs(const Entry& o) const {
+    // Bit for bit on purpose (a quad has no padding): the same bits draw the same pixels.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    return std::memcmp(&quad, &o.quad, sizeof quad) == 0 && texture == o.texture &&
+           textureVersion == o.textureVersion && program == o.program && blend == o.blend;
+}
+
+bool CopyPlanner::Screen::operator==(const Screen& o) const {
+    return framebuffer == o.framebuffer && width == o.width && height == o.height && x == o.x && y == o.y &&
+           reversed == o.reversed && projection.width == o.projection.width &&
+           projection.height == o.projection.height && clear.r == o.clear.r && clear.g == o.clear.g &&
+           clear.b == o.clear.b && clear.a == o.clear.a;
+}
+
+CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen) {
+    if (!(screen == screen_)) {
+        drop();
+        screen_ = screen;
+    }
+    Plan p;
+    const bool hit = !held_.empty() && held_.size() <= now.size() &&
+                     std::equal(held_.begin(), held_.end(), now.begin(),
+                                [](const Entry& a, const Entry& b) { return a.sameAs(b); });
+    if (hit)
+        p.fromCopy = held_.size();
+    else
+        held_.clear();
+    // The quads the same as the frame before's are likely to stay so: copy them when that
+    // spares enough drawing.
+    size_t common = 0;
+    while (common < now.size() && common < previous_.size() && now[common].sameAs(previous_[common]))
+        ++common;
+    double gain = 0;
+    for (size_t i = p.fromCopy; i < common; ++i) gain += now[i].area;
+    if (common > p.fromCopy && gain >= kMinGainOfScreen * screen.projection.width * screen.projection.height)
+        p.copyAt = common;
+    previous_ = std::move(now);
+    return p;
+}
+
+void CopyPlanner::copied(size_t count) {
+    held_.clear();
+    if (count > previous_.size()) return;
+    held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
+}
+
+void CopyPlanner::drop() {
+    held_.clear();
+    previous_.clear();
+}
+
+void CopyPlanner::reset() {
+    drop();
+    screen_ = Screen();
+}
+
+}  // namespace twig

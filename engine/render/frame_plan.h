@@ -1,0 +1,128 @@
+// What a frame's quads cost and what of them can be spared, decided without GL: which quads fall
+// off the target or under an opaque quad drawn after them, how a picture goes out (its
+// see-through margins left out, a one-colour picture as a flat colour, an opaque picture or a big
+// picture's opaque middle unblended), and which of the frame's first quads the frame copy spares.
+// The renderer keeps the queue, the batches and the GL calls, and asks these.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/render/picture_extent.h"
+#include "engine/render/renderer.h"
+
+namespace twig {
+
+// The part of a quad's area inside [0,w] x [0,h] (a target of that many points), or a negative
+// value when none of it is (or it has no area at all). Exact for upright quads; a turned one
+// counts its area scaled by how much of its box is inside.
+double visibleArea(const Quad& q, Size target);
+
+// Quads queued one after another with one state, as the hiding check sees them.
+struct QueuedRun {
+    size_t first = 0, count = 0;
+    // Drawn without blending by a program of ours (a game program might discard): an upright
+    // quad of it replaces every pixel of its box.
+    bool replaces = false;
+    // A custom command (no quads): it may switch the target, so covers end at it.
+    bool custom = false;
+};
+
+// For each of quads[from, to) of the runs: whether a quad queued after it (and before any custom
+// command, when customsCount) covers it wholly. Only big covers count, and a few of them.
+std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
+                             size_t to, bool customsCount);
+
+// The area of the quads whose boxes meet `box`, in points: how much an opaque quad over it hides.
+double areaUnder(std::span<const Quad> quads, const Rect& box);
+
+// One picture as a sprite places it: the texels it shows, stretched to its size and carried by
+// its transform, tinted and blended, with what the upload found in them.
+struct PictureDraw {
+    AffineTransform transform;
+    Size size;         // points the shown texels stretch over
+    Rect rect;         // texels shown, in texture pixels, origin top-left
+    Size textureSize;  // in pixels
+    bool flipX = false, flipY = false;
+    Rgb8 color;
+    uint8_t opacity = 255;
+    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool opaque = false, uniform = false;
+    Rgba8 uniformColor;  // premultiplied, when uniform
+    PictureExtent extent;
+};
+
+// The quad of part of the picture: texels (inside p.rect) placed where the whole quad shows them.
+Quad pictureQuad(const PictureDraw& p, const Rect& texels);
+inline Quad pictureQuad(const PictureDraw& p) { return pictureQuad(p, p.rect); }
+
+// A piece of a picture to queue: its quad and blend, and whether it is a flat colour (no texture,
+// the colour in its corners).
+struct PicturePiece {
+    Quad quad;
+    BlendFunc blend;
+    bool flat = false;
+};
+// At most: an opaque middle and the four bands of its rim.
+constexpr int kMaxPicturePieces = 5;
+
+// How a picture drawn by the standard program goes out for the least work that draws the same
+// pixels; `below` are the quads queued under it since the last custom command (an opaque middle
+// is drawn apart only where it hides more than a layer). Returns the count of pieces (none when
+// nothing of the picture shows).
+int planPicture(const PictureDraw& p, std::span<const Quad> below, PicturePiece out[kMaxPicturePieces]);
+
+// The frame copy's bookkeeping: which of a frame's first quads (those that may come from a
+// copy) are the same as what the copy holds, and when to copy the screen again. The copy's
+// pixels themselves are FrameCache's.
+class CopyPlanner {
+public:
+    // One quad as it reaches the screen: everything that decides its pixels.
+    struct Entry {
+        Quad quad{};
+        const void* texture = nullptr;
+        uint64_t textureVersion = 0;
+        const void* program = nullptr;
+        BlendFunc blend;
+        // Its visible area in points (not part of the comparison).
+        double area = 0;
+        bool sameAs(const Entry& o) const;
+    };
+    // The screen the quads land on: a change of any of it makes the copy useless.
+    struct Screen {
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        // Where the screen sits in its framebuffer, and whether the copy holds it rows reversed.
+        int x = 0, y = 0;
+        bool reversed = false;
+        Size projection;
+        RgbaF clear;
+        bool operator==(const Screen& o) const;
+    };
+    // What a frame does: its first fromCopy quads come from the copy; after drawing up to
+    // copyAt (when more than fromCopy), the screen is copied again.
+    struct Plan {
+        size_t fromCopy = 0;
+        size_t copyAt = 0;
+    };
+
+    // Decides the frame from its first quads and remembers them. A new screen forgets the copy.
+    Plan plan(std::vector<Entry> now, const Screen& screen);
+    // The screen was copied when it held the last plan's first `count` quads.
+    void copied(size_t count);
+    // The copy holds nothing (it failed, or quads were drawn by other means).
+    void drop();
+    // Forgets the screen too (the GL context went).
+    void reset();
+    const Screen& screen() const { return screen_; }
+    bool holdsAny() const { return !held_.empty(); }
+
+private:
+    std::vector<Entry> previous_;  // the frame before's first quads
+    std::vector<Entry> held_;      // what the copy holds
+    Screen screen_;
+};
+
+}  // namespace twig

@@ -1,0 +1,366 @@
+// The frame planner, without a GL context: which quads show, which an opaque quad drawn after
+// them hides, how a picture goes out for the least work, and which of a frame's first quads the
+// frame copy spares. (The render tests draw the same cases both ways and compare pixels.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/render/frame_plan.h"
+
+using namespace twig;
+
+namespace {
+
+Quad box(float x, float y, float w, float h, Rgba8 c = {}) {
+    Quad q;
+    q.bl = {x, y, c.r, c.g, c.b, c.a, 0, 1};
+    q.br = {x + w, y, c.r, c.g, c.b, c.a, 1, 1};
+    q.tl = {x, y + h, c.r, c.g, c.b, c.a, 0, 0};
+    q.tr = {x + w, y + h, c.r, c.g, c.b, c.a, 1, 0};
+    return q;
+}
+
+// The same quad turned a quarter-eighth about its centre: no longer upright.
+Quad turned(const Quad& q) {
+    Quad t = q;
+    t.tl.x += 3;
+    t.tr.x += 3;
+    t.bl.x -= 3;
+    t.br.x -= 3;
+    return t;
+}
+
+Rect boundsOf(const Quad& q) {
+    const float x0 = std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}),
+                x1 = std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x});
+    const float y0 = std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}),
+                y1 = std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y});
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+struct AreaCase {
+    const char* name;
+    Quad quad;
+    double area;  // negative: nothing shows
+};
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class FramePlanArea : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(FramePlanArea, CountsOnlyWhatFallsOnTheTarget) {
+    const AreaCase& c = GetParam();
+    const double area = visibleArea(c.quad, Size(64, 48));
+    if (c.area < 0)
+        EXPECT_LT(area, 0);
+    else
+        EXPECT_DOUBLE_EQ(area, c.area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quads, FramePlanArea,
+                         ::testing::Values(AreaCase{"Inside", box(5, 5, 10, 10), 100},
+                                           AreaCase{"HalfOffTheLeft", box(-5, 5, 10, 10), 50},
+                                           AreaCase{"OverTheTopRightCorner", box(60, 40, 10, 10), 32},
+                                           AreaCase{"BiggerThanTheTarget", box(-10, -10, 100, 100), 64 * 48},
+                                           AreaCase{"TouchingTheEdgeOnly", box(-10, 5, 10, 10), -1},
+                                           AreaCase{"WhollyOff", box(64, 0, 10, 10), -1},
+                                           AreaCase{"NoArea", box(5, 5, 0, 10), -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A queue for the hiding check: quads with how they are drawn, or a custom command.
+struct Queued {
+    Quad quad;
+    bool replaces = false, custom = false;
+};
+Queued plain(Quad q) { return {q, false, false}; }
+Queued cover(Quad q) { return {q, true, false}; }
+Queued custom() { return {Quad{}, false, true}; }
+
+struct HideCase {
+    const char* name;
+    std::vector<Queued> queue;
+    std::vector<bool> hidden;  // one a quad
+    size_t from = 0, to = SIZE_MAX;
+    bool customsCount = true;
+};
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.name; }
+
+class FramePlanHidden : public ::testing::TestWithParam<HideCase> {};
+
+TEST_P(FramePlanHidden, AQuadWhollyUnderABigOpaqueQuadDrawnAfterItIsHidden) {
+    const HideCase& c = GetParam();
+    std::vector<QueuedRun> runs;
+    std::vector<Quad> quads;
+    for (const Queued& q : c.queue) {
+        if (q.custom) {
+            runs.push_back({0, 0, false, true});
+            continue;
+        }
+        runs.push_back({quads.size(), 1, q.replaces, false});
+        quads.push_back(q.quad);
+    }
+    EXPECT_EQ(findHidden(runs, quads, c.from, c.to, c.customsCount), c.hidden);
+}
+
+const Quad kSmall = box(10, 10, 8, 8);
+const Quad kScreen = box(0, 0, 64, 48);
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, FramePlanHidden,
+    ::testing::Values(
+        HideCase{"UnderAnOpaqueQuad", {plain(kSmall), cover(kScreen)}, {true, false}},
+        HideCase{"OverTheOpaqueQuad", {cover(kScreen), plain(kSmall)}, {false, false}},
+        HideCase{"UnderABlendedQuad", {plain(kSmall), plain(kScreen)}, {false, false}},
+        HideCase{"PokingOutOfTheCover", {plain(box(60, 10, 8, 8)), cover(kScreen)}, {false, false}},
+        HideCase{
+            "CoverTooSmallToCount", {plain(box(12, 12, 4, 4)), cover(box(10, 10, 20, 20))}, {false, false}},
+        HideCase{"TurnedCoverCountsNot",
+                 {plain(box(20, 20, 4, 4)), cover(turned(box(4, 4, 40, 40)))},
+                 {false, false}},
+        HideCase{"HiddenQuadsHideToo",
+                 {plain(box(12, 12, 2, 2)), cover(box(10, 10, 40, 30)), cover(kScreen)},
+                 {true, true, false}},
+        HideCase{"ACustomCommandEndsTheCovers", {plain(kSmall), custom(), cover(kScreen)}, {false, false}},
+        HideCase{"UnlessCustomsAreLeftOut",
+                 {plain(kSmall), custom(), cover(kScreen)},
+                 {true, false},
+                 0,
+                 SIZE_MAX,
+                 false},
+        // The bottom drawn alone for the frame copy: what covers it later is not drawn yet.
+        HideCase{"CoversAfterTheSpanCountNot", {plain(kSmall), cover(kScreen)}, {false, false}, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FramePlan, AreaUnderAddsWhatMeetsTheBox) {
+    const std::vector<Quad> quads{box(0, 0, 10, 10), box(5, 5, 10, 10), box(40, 40, 5, 5)};
+    EXPECT_DOUBLE_EQ(areaUnder(quads, Rect(0, 0, 20, 20)), 200);
+    EXPECT_DOUBLE_EQ(areaUnder(quads, Rect(8, 8, 4, 4)), 2 * 2 + 4 * 4);
+    EXPECT_DOUBLE_EQ(areaUnder(quads, Rect(20, 20, 10, 10)), 0);
+}
+
+// A picture of 8 x 4 texels at (2, 1) of a 16 x 8 texture, stretched to 16 x 8 points at (10, 20).
+PictureDraw picture() {
+    PictureDraw p;
+    p.transform.tx = 10;
+    p.transform.ty = 20;
+    p.size = Size(16, 8);
+    p.rect = Rect(2, 1, 8, 4);
+    p.textureSize = Size(16, 8);
+    p.extent.visible = p.rect;
+    return p;
+}
+
+TEST(FramePlan, APictureQuadPlacesTexelsWhereTheWholeShowsThem) {
+    PictureDraw p = picture();
+    p.color = {255, 128, 0};
+    p.opacity = 128;
+    const Quad q = pictureQuad(p);
+    EXPECT_FLOAT_EQ(q.bl.x, 10);
+    EXPECT_FLOAT_EQ(q.bl.y, 20);
+    EXPECT_FLOAT_EQ(q.tr.x, 26);
+    EXPECT_FLOAT_EQ(q.tr.y, 28);
+    // The top edge shows the rect's first row; colours premultiplied by the opacity.
+    EXPECT_FLOAT_EQ(q.tl.v, 1.0f / 8);
+    EXPECT_FLOAT_EQ(q.bl.v, 5.0f / 8);
+    EXPECT_FLOAT_EQ(q.bl.u, 2.0f / 16);
+    EXPECT_EQ(q.bl.r, 128);
+    EXPECT_EQ(q.bl.g, 64);
+    EXPECT_EQ(q.bl.a, 128);
+    // Two texels of the middle: two points a texel.
+    const Quad part = pictureQuad(p, Rect(4, 2, 2, 1));
+    EXPECT_FLOAT_EQ(part.bl.x, 14);
+    EXPECT_FLOAT_EQ(part.bl.y, 24);
+    EXPECT_FLOAT_EQ(part.tr.x, 18);
+    EXPECT_FLOAT_EQ(part.tr.y, 26);
+    // Flipped, the same texels show at the mirrored place, their texture coordinates swapped.
+    p.flipX = true;
+    const Quad flipped = pictureQuad(p, Rect(4, 2, 2, 1));
+    EXPECT_FLOAT_EQ(flipped.bl.x, 18);
+    EXPECT_FLOAT_EQ(flipped.br.x, 22);
+    EXPECT_FLOAT_EQ(flipped.bl.u, 6.0f / 16);
+    EXPECT_FLOAT_EQ(flipped.br.u, 4.0f / 16);
+}
+
+// What a picture's plan must be: its pieces' texels (each a rect inside the picture's) and
+// blends, and whether they are flat colours.
+struct Piece {
+    Rect texels;
+    BlendFunc blend;
+};
+struct PlanCase {
+    const char* name;
+    std::function<void(PictureDraw&)> make;
+    int layersBelow;  // whole-picture quads queued under it
+    std::vector<Piece> pieces;
+    bool flat = false;
+};
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
+class FramePlanPicture : public ::testing::TestWithParam<PlanCase> {};
+
+// A 600 x 400 picture, see-through around (50, 40, 500, 300), opaque inside (100, 100, 400, 200).
+PictureDraw bigPicture() {
+    PictureDraw p;
+    p.size = Size(600, 400);
+    p.rect = Rect(0, 0, 600, 400);
+    p.textureSize = Size(600, 400);
+    p.extent.visible = Rect(50, 40, 500, 300);
+    p.extent.opaqueInside = Rect(100, 100, 400, 200);
+    return p;
+}
+
+TEST_P(FramePlanPicture, GoesOutForTheLeastWorkThatDrawsTheSamePixels) {
+    const PlanCase& c = GetParam();
+    PictureDraw p = bigPicture();
+    c.make(p);
+    const std::vector<Quad> below(size_t(c.layersBelow), pictureQuad(p));
+    PicturePiece pieces[kMaxPicturePieces];
+    const int n = planPicture(p, below, pieces);
+    ASSERT_EQ(n, int(c.pieces.size()));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const Rect want = boundsOf(pictureQuad(p, c.pieces[size_t(i)].texels));
+        const Rect got = boundsOf(pieces[i].quad);
+        EXPECT_TRUE(got.equals(want))
+            << got.origin.x << "," << got.origin.y << " " << got.size.width << "x" << got.size.height;
+        EXPECT_TRUE(pieces[i].blend == c.pieces[size_t(i)].blend);
+        EXPECT_EQ(pieces[i].flat, c.flat);
+    }
+}
+
+const BlendFunc kOver = BlendFunc::ALPHA_PREMULTIPLIED;
+const BlendFunc kReplace = BlendFunc::REPLACE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FramePlanPicture,
+    ::testing::Values(
+        PlanCase{"MarginsLeftOut",
+                 [](PictureDraw& p) { p.extent.opaqueInside = Rect(); },
+                 0,
+                 {{Rect(50, 40, 500, 300), kOver}}},
+        PlanCase{"NothingShows", [](PictureDraw& p) { p.extent = PictureExtent(); }, 0, {}},
+        PlanCase{"PartShownOfASheet",
+                 [](PictureDraw& p) { p.rect = Rect(0, 0, 300, 400); },
+                 0,
+                 {{Rect(50, 40, 250, 300), kOver}}},
+        PlanCase{"OpaqueDrawsUnblendedWhole",
+                 [](PictureDraw& p) { p.opaque = true; },
+                 2,
+                 {{Rect(0, 0, 600, 400), kReplace}}},
+        PlanCase{"OpaqueFadedStaysBlended",
+                 [](PictureDraw& p) {
+                     p.opaque = true;
+                     p.opacity = 128;
+                     p.extent.visible = p.rect;
+                 },
+                 2,
+                 {{Rect(0, 0, 600, 400), kOver}}},
+        PlanCase{"UnblendedKeepsItsMargins",
+                 [](PictureDraw& p) { p.blend = kReplace; },
+                 0,
+                 {{Rect(0, 0, 600, 400), kReplace}}},
+        PlanCase{"AddedLeavesMarginsOut",
+                 [](PictureDraw& p) { p.blend = BlendFunc::ADDITIVE; },
+                 2,
+                 {{Rect(50, 40, 500, 300), BlendFunc::ADDITIVE}}},
+        PlanCase{"OpaqueMiddleApartOverLayers",
+                 [](PictureDraw&) {},
+                 2,
+                 {{Rect(100, 100, 400, 200), kReplace},
+                  {Rect(50, 40, 500, 60), kOver},
+                  {Rect(50, 300, 500, 40), kOver},
+                  {Rect(50, 100, 50, 200), kOver},
+                  {Rect(500, 100, 50, 200), kOver}}},
+        PlanCase{"OpaqueMiddleNotApartOverABackgroundAlone",
+                 [](PictureDraw&) {},
+                 1,
+                 {{Rect(50, 40, 500, 300), kOver}}},
+        PlanCase{"SmallMiddleNotApart",
+                 [](PictureDraw& p) { p.extent.opaqueInside = Rect(100, 100, 200, 200); },
+                 2,
+                 {{Rect(50, 40, 500, 300), kOver}}},
+        PlanCase{"TintedMiddleStillApart",
+                 [](PictureDraw& p) {
+                     p.color = {100, 200, 50};
+                 },
+                 2,
+                 {{Rect(100, 100, 400, 200), kReplace},
+                  {Rect(50, 40, 500, 60), kOver},
+                  {Rect(50, 300, 500, 40), kOver},
+                  {Rect(50, 100, 50, 200), kOver},
+                  {Rect(500, 100, 50, 200), kOver}}},
+        PlanCase{
+            "OneColourIsFlat",
+            [](PictureDraw& p) {
+                p.uniform = true;
+                p.extent.visible = p.rect;
+            },
+            2,
+            {{Rect(0, 0, 600, 400), kOver}},
+            true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FramePlan, AOneColourPictureCarriesItsColourTimesTheTint) {
+    PictureDraw p = picture();
+    p.uniform = true;
+    p.uniformColor = {128, 64, 0, 128};  // premultiplied
+    p.color = {255, 128, 255};
+    PicturePiece pieces[kMaxPicturePieces];
+    ASSERT_EQ(planPicture(p, {}, pieces), 1);
+    EXPECT_TRUE(pieces[0].flat);
+    const Vertex& v = pieces[0].quad.tr;
+    EXPECT_EQ(v.r, 128);
+    EXPECT_EQ(v.g, 32);
+    EXPECT_EQ(v.b, 0);
+    EXPECT_EQ(v.a, 128);
+}
+
+// Frames of the copy planner: a screen-wide bottom quad and a small one on top.
+TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
+    using Entry = CopyPlanner::Entry;
+    int texture = 0;  // stands for a texture (only its address counts)
+    auto entry = [&](const Quad& q, uint64_t version = 1) {
+        Entry e;
+        e.quad = q;
+        e.texture = &texture;
+        e.textureVersion = version;
+        e.area = std::max(visibleArea(q, Size(64, 48)), 0.0);
+        return e;
+    };
+    CopyPlanner::Screen screen;
+    screen.width = 64;
+    screen.height = 48;
+    screen.projection = Size(64, 48);
+    struct Frame {
+        const char* name;
+        std::vector<Entry> quads;
+        bool newClear;
+        size_t fromCopy, copyAt;
+        size_t copied;  // what the copy holds once copyAt is drawn (0: not copied)
+    };
+    const Entry bottom = entry(kScreen), top = entry(kSmall, 1);
+    const Entry moved = entry(box(20, 10, 8, 8)), movedAgain = entry(box(30, 10, 8, 8));
+    const Frame frames[] = {
+        {"first", {bottom, top}, false, 0, 0, 0},
+        {"the same: copied once drawn", {bottom, top}, false, 0, 2, 2},
+        {"the same: from the copy", {bottom, top}, false, 2, 0, 0},
+        {"the top moved: the bottom alone copied", {bottom, moved}, false, 0, 1, 1},
+        {"moved again: the bottom from the copy", {bottom, movedAgain}, false, 1, 0, 0},
+        {"the bottom's texels changed", {entry(kScreen, 2), movedAgain}, false, 0, 0, 0},
+        {"the same again: copied", {entry(kScreen, 2), movedAgain}, false, 0, 2, 2},
+        {"a new clear colour: a new screen", {entry(kScreen, 2), movedAgain}, true, 0, 0, 0},
+        {"a small quad first", {top, entry(box(0, 0, 64, 47))}, false, 0, 0, 0},
+        {"only the small quad in common: not worth a copy", {top, entry(box(0, 1, 64, 47))}, false, 0, 0, 0},
+    };
+    CopyPlanner planner;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        if (f.newClear) screen.clear.r = 0.5f;
+        const CopyPlanner::Plan plan = planner.plan(f.quads, screen);
+        EXPECT_EQ(plan.fromCopy, f.fromCopy);
+        EXPECT_EQ(plan.copyAt, f.copyAt);
+        if (f.copied) planner.copied(f.copied);
+        EXPECT_EQ(planner.holdsAny(), f.copied > 0 || plan.fromCopy > 0);
+    }
+}
+
+}  // namespace
