@@ -70,8 +70,11 @@ public:
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {}, {},
-                     fds[1]);
+        // -noreset: a server left without clients starts over, and hangs up on whoever connects
+        // meanwhile (a game starting then would find no display).
+        pid_ =
+            spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+                  {}, {}, fds[1]);
         close(fds[1]);
         char buf[32] = {};
         ssize_t n = read(fds[0], buf, sizeof buf - 1);
@@ -152,8 +155,10 @@ struct Game {
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());
         pid = spawn(args, env, log);
         waitUntil([&] {
+            // --all: xdotool's default is any one of the conditions, which finds another game's
+            // window before this one has even started.
             std::string ids =
-                output({"xdotool", "search", "--pid", std::to_string(pid), "--name", "Pebblewick"});
+                output({"xdotool", "search", "--all", "--pid", std::to_string(pid), "--name", "Pebblewick"});
             window = ids.substr(0, ids.find('\n'));
             return !window.empty() || !alive(pid);
         });
@@ -317,9 +322,7 @@ TEST(DesktopWindow, ASecondLaunchOnTheSameDataFolderBringsTheFirstForwardAndLeav
     // Another folder is another player: that one plays.
     Game other("single-other", {});
     EXPECT_FALSE(other.window.empty()) << readFile(other.log);
-    // Past its start-up before it is stopped: a stop in the middle of starting is the signal
-    // tests' case, and here it would race the window that was just found.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_NE(other.window, first.window);
     EXPECT_TRUE(alive(other.pid)) << readFile(other.log);
     EXPECT_EQ(other.stop(), 0);
     EXPECT_EQ(first.stop(), 0);
