@@ -54,6 +54,19 @@ bool WindowView::init(bool resizable, Size windowPx) {
         return false;
     }
     videoStarted_ = true;
+    // With no display to reach, SDL falls back on a driver that draws where no one can see: the
+    // game would run on with no window, as if it never started. Only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                                   SDL_strcmp(driver, "evdev") == 0);
+    if (unseen && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        const char* display = SDL_getenv("DISPLAY");
+        log("twig",
+            "window: cannot open a window: no display answered (DISPLAY=%s), only SDL's unseen \"%s\" driver",
+            display ? display : "unset", driver);
+        return false;
+    }
 
     const GLContextAttrs& attrs = PlatformView::getGLContextAttrs();
     SDL_GL_ResetAttributes();

@@ -49,6 +49,7 @@ struct ProgramRun {
     std::string out, err;
 };
 
+// `env` entries are "NAME=value" or a bare "NAME" to take away.
 ProgramRun runApart(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     static int n = 0;
     fs::path dir = scratchDir("apart");
@@ -59,7 +60,13 @@ ProgramRun runApart(const std::vector<std::string>& args, const std::vector<std:
     if (pid == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("EGL_PLATFORM", "surfaceless", 1);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        // "NAME=value" sets, a bare "NAME" takes it away.
+        for (const std::string& e : env) {
+            if (e.find('=') == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                putenv(strdup(e.c_str()));
+        }
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
         pw_test::execOrExit(all);
     }
@@ -338,6 +345,52 @@ TEST(DesktopProgram, TheAdConfigurationResultIsALogLineOnStandardErrorAndQuietKe
     std::vector<std::string> said = linesOf(broken.err);
     ASSERT_EQ(said.size(), 1u) << broken.err;
     EXPECT_NE(said[0].find("cannot be opened"), std::string::npos) << said[0];
+}
+
+// A display number no server listens on, as /proc/net/unix tells (abstract and path sockets).
+std::string deadDisplay() {
+    const std::string sockets = readFile("/proc/net/unix");
+    for (int n = 400; n < 1000; ++n)
+        if (sockets.find("/tmp/.X11-unix/X" + std::to_string(n) + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    return "";
+}
+
+struct NoDisplayCase {
+    const char* what;
+    const char* driver;  // SDL_VIDEODRIVER, or nullptr for none
+    int status;
+    bool said;  // the program says why it has no window
+};
+
+// A window run where no display answers (DISPLAY names a server that is not there, no Wayland):
+// the program stops and says so, instead of playing on unseen in SDL's last-resort driver. Asked
+// for by name, that driver is the user's choice.
+TEST(DesktopProgram, AWindowRunWithNoDisplayStopsAndSaysSoUnlessTheUnseenDriverIsAskedFor) {
+    const std::string display = deadDisplay();
+    ASSERT_FALSE(display.empty());
+    const NoDisplayCase cases[] = {
+        {"no display", nullptr, 1, true},
+        {"SDL's offscreen driver asked for", "offscreen", 0, false},
+    };
+    fs::path dir = scratchDir("no-display");
+    for (const NoDisplayCase& c : cases) {
+        std::vector<std::string> env = {
+            "DISPLAY=" + display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+            c.driver ? std::string("SDL_VIDEODRIVER=") + c.driver : "SDL_VIDEODRIVER"};
+        // SDL's and Mesa's window libraries leave allocations at exit that the sanitiser build's
+        // leak checker reports, as in the window tests; the game's own are checked headless.
+        if (c.driver) env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+        ProgramRun r = runApart(
+            {"--frames", "30", "--offline", "--size", "568x320", "--data-dir", (dir / "data").string()}, env);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("no display answered (DISPLAY=" + display + ")") != std::string::npos, c.said)
+            << c.what << "\n"
+            << r.err;
+        if (c.said) {
+            EXPECT_NE(r.err.find("pebblewick: cannot create a window view"), std::string::npos) << r.err;
+        }
+    }
 }
 
 TEST(DesktopProgram, MuteLeavesTheStoredSwitchesAsTheyWere) {
