@@ -1,5 +1,6 @@
 #include "app/game_application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform_view.h"
+#include "engine/render/texture.h"
 #include "engine/scene/engine.h"
 #include "engine/store/user_default.h"
 
@@ -76,6 +78,9 @@ bool GameApplication::onLaunched() {
             1136, 640,
             fixedWidth ? twig::ResolutionPolicy::FIXED_WIDTH : twig::ResolutionPolicy::FIXED_HEIGHT);
     engine.setContentScaleFactor(1);
+    // Layout and the pixel test stay in points; only the pictures' texels follow the screen.
+    if (view)
+        twig::PictureCache::getInstance().choosePictureSet(std::max(view->getScaleX(), view->getScaleY()));
 
     // Every launch starts with the whole height: a banner shrinks it again when it comes.
     bridge->SetFloatUserDefault(store_keys::kAdScaleRatio, 1.0f);

@@ -371,6 +371,7 @@ PicturePlace wholeTexture(Texture* t) {
     PicturePlace f;
     f.texture = t;
     f.rect = Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));
+    f.scale = t->getContentScale();
     f.opaque = t->isOpaque();
     f.uniform = t->isUniform();
     f.uniformColor = t->getUniformColor();
@@ -391,14 +392,47 @@ PictureLoader::Shape PictureCache::pictureShape() const {
                         : PictureLoader::Shape{};
 }
 
+void PictureCache::choosePictureSet(float pixelsPerPoint) {
+    const int set = pictureSetFor(pixelsPerPoint);
+    if (set == pictureSet_) return;
+    dropAllTextures();
+    pictureSet_ = set;
+}
+
+PictureCache::Source PictureCache::sourceOf(const std::string& file) {
+    if (pictureSet_ == 1 || file.empty() || file.front() == '/') return {file, 1};
+    auto& files = Files::getInstance();
+    if (files.getSourceGeneration() != sharpTwinsGeneration_) {
+        sharpTwins_.clear();
+        sharpTwinsGeneration_ = files.getSourceGeneration();
+    }
+    const std::string sharp = kSharpFolder + file;
+    auto it = sharpTwins_.find(file);
+    if (it == sharpTwins_.end()) it = sharpTwins_.emplace(file, files.exists(sharp)).first;
+    return it->second ? Source{sharp, float(pictureSet_)} : Source{file, 1};
+}
+
+PreparedPicture PictureCache::loadChosen(const std::string& file, PictureLoader::Shape shape,
+                                         Source& source) {
+    source = sourceOf(file);
+    if (source.scale != 1) {
+        PreparedPicture p = PictureLoader::getInstance().take(source.file, shape);
+        if (p.ok() && std::max(p.width, p.height) <= mostSide()) return p;
+        source = {file, 1};
+    }
+    return loadPicture(file, shape);
+}
+
 Texture* PictureCache::getTexture(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
-    PreparedPicture p = loadPicture(file, PictureLoader::Shape{});
+    Source source;
+    PreparedPicture p = loadChosen(file, PictureLoader::Shape{}, source);
     if (!p.ok()) return nullptr;
     Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
-    rememberFile(t, file, PictureLoader::Shape{}, p);
+    t->setContentScale(source.scale);
+    rememberFile(t, source.file, PictureLoader::Shape{}, p);
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return t;
@@ -419,13 +453,18 @@ const PicturePlace* PictureCache::getPicture(const std::string& file) {
         Texture* t = getTexture(file);
         return t ? &(frames_[file] = wholeTexture(t)) : nullptr;
     }
-    PreparedPicture p = loadPicture(file, pictureShape());
+    Source source;
+    PreparedPicture p = loadChosen(file, pictureShape(), source);
     if (!p.ok()) return nullptr;
     if (sharesAPage(p))
-        if (auto f = putOnPage(file, p)) return &(frames_[file] = *f);
+        if (auto f = putOnPage(source.file, p)) {
+            f->scale = source.scale;
+            return &(frames_[file] = *f);
+        }
     Texture* t = ownTexture(file, p);
     if (!t) return nullptr;
-    rememberFile(t, file, pictureShape(), p);
+    t->setContentScale(source.scale);
+    rememberFile(t, source.file, pictureShape(), p);
     textures_[file] = retained(t);
     madeForNewScene_.insert(t);
     return &(frames_[file] = wholeTexture(t));
@@ -434,7 +473,11 @@ const PicturePlace* PictureCache::getPicture(const std::string& file) {
 void PictureCache::prefetch(const std::vector<std::string>& files, bool urgent) {
     // Pictures cached now are asked for too: the scene showing them may be the one that goes
     // (what nothing takes is let go of), and one on a page goes on the next scene's page again.
-    if (loadingAhead_) PictureLoader::getInstance().prefetch(files, pictureShape(), scenesEnded_, urgent);
+    if (!loadingAhead_) return;
+    std::vector<std::string> chosen;
+    chosen.reserve(files.size());
+    for (const std::string& f : files) chosen.push_back(sourceOf(f).file);
+    PictureLoader::getInstance().prefetch(chosen, pictureShape(), scenesEnded_, urgent);
 }
 
 uint64_t PictureCache::getDecodedOnGameThread() const {

@@ -39,8 +39,13 @@ public:
     unsigned getName() const { return name_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    // Size in points (content scale is 1, so equal to the pixel size).
-    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    // Size in points: the pixel size over the content scale, the pixels a point takes (2 for a
+    // picture of the sharp set, so that it shows at the size of its everyday twin).
+    Size getContentSize() const {
+        return Size(float(width_) / contentScale_, float(height_) / contentScale_);
+    }
+    float getContentScale() const { return contentScale_; }
+    void setContentScale(float pixelsPerPoint) { contentScale_ = pixelsPerPoint > 0 ? pixelsPerPoint : 1; }
     // What the upload found, so sprites can skip work the rasteriser would do for nothing:
     // every texel fully opaque (no blending needed), or every texel the same (a flat colour).
     bool isOpaque() const { return opaque_; }
@@ -91,6 +96,7 @@ private:
     unsigned name_ = 0;
     uint64_t version_ = 0;
     int width_ = 0, height_ = 0;
+    float contentScale_ = 1;
     bool opaque_ = false, uniform_ = false;
     Rgba8 uniformColor_;
     PictureExtent extent_;
@@ -102,6 +108,7 @@ private:
 struct PicturePlace {
     Texture* texture = nullptr;  // held by the cache
     Rect rect;                   // in texture pixels, origin top-left
+    float scale = 1;             // texels a point takes: the picture shows rect.size / scale points
     bool opaque = false, uniform = false;
     Rgba8 uniformColor;    // premultiplied, when uniform
     PictureExtent extent;  // in texture pixels, inside rect
@@ -124,7 +131,22 @@ public:
     static constexpr int kMaxPagedOpaqueSide = 512;
 
     static PictureCache& getInstance();
-    // Loads a PNG found on the search path once and keeps it; a missing or broken file logs a
+
+    // Two sets of the same pictures: the everyday one, drawn a pixel a point, and the sharp one
+    // in kSharpFolder, drawn at twice the size for screens where a point covers more than 1.5
+    // device pixels. A sharp picture shows at the size in points of its everyday twin.
+    static constexpr const char* kSharpFolder = "2x/";
+    static constexpr float kSharpFromPixelsPerPoint = 1.5f;
+    // Texels a point takes in the set for that screen scale: 1 or 2.
+    static int pictureSetFor(float pixelsPerPoint) {
+        return pixelsPerPoint > kSharpFromPixelsPerPoint ? 2 : 1;
+    }
+    // Chooses the set once, from the screen's scale (device pixels a point covers); a change
+    // lets go of every picture cached.
+    void choosePictureSet(float pixelsPerPoint);
+    int getPictureSet() const { return pictureSet_; }
+    // Loads a PNG found on the search path once and keeps it (its sharp twin where the sharp
+    // set is chosen and has it, unless it is bigger than the GL takes); a missing or broken file logs a
     // line and returns nullptr (the sprite stays empty), again on every call.
     Texture* getTexture(const std::string& file);
     // The same for sprites: the picture on a shared page. The frame stays valid while the cache
@@ -167,6 +189,15 @@ private:
     int maxPageSide();
     bool onClosedPage(const PicturePlace& frame) const;
     std::optional<PicturePlace> putOnPage(const std::string& file, const PreparedPicture& picture);
+    // The file a picture is read from in the chosen set, and the texels a point takes in it.
+    struct Source {
+        std::string file;
+        float scale = 1;
+    };
+    Source sourceOf(const std::string& file);
+    // Reads a picture from its source in the chosen set; the everyday twin when the sharp one
+    // is missing or bigger than the GL takes.
+    PreparedPicture loadChosen(const std::string& file, PictureLoader::Shape shape, Source& source);
     // What the texture of a picture of its own is made again from.
     static void rememberFile(Texture* t, const std::string& file, PictureLoader::Shape shape,
                              const PreparedPicture& p);
@@ -179,6 +210,10 @@ private:
     std::vector<Page> pages_;
     bool sharedPages_ = true, loadingAhead_ = true;
     int maxPageSide_ = 0;  // asked of the GL once
+    int pictureSet_ = 1;
+    // Whether the sharp set has a picture, by name, for the resource source of that generation.
+    std::map<std::string, bool> sharpTwins_;
+    uint64_t sharpTwinsGeneration_ = 0;
     uint64_t scenesEnded_ = 0;
     std::set<const Texture*> madeForNewScene_;  // since closePages
 };

@@ -51,6 +51,7 @@ void Sprite::setTexture(const std::string& file) {
     }
     PicturePlace f = *frame;
     setTexture(f.texture);
+    texelsPerPoint_ = f.scale;
     setTextureRect(f.rect);
     opaque_ = f.opaque;
     uniform_ = f.uniform;
@@ -62,8 +63,9 @@ void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     safeRelease(texture_);
     texture_ = texture;
-    Size s = texture_ ? texture_->getContentSize() : Size();
-    setTextureRect(Rect(0, 0, s.width, s.height));
+    texelsPerPoint_ = texture_ ? texture_->getContentScale() : 1;
+    setTextureRect(texture_ ? Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()))
+                            : Rect());
     opaque_ = texture_ && texture_->isOpaque();
     uniform_ = texture_ && texture_->isUniform();
     uniformColor_ = texture_ ? texture_->getUniformColor() : Rgba8();
@@ -72,7 +74,7 @@ void Sprite::setTexture(Texture* texture) {
 
 void Sprite::setTextureRect(const Rect& rect) {
     rect_ = rect;
-    setContentSize(rect.size);
+    setContentSize(Size(rect.size.width / texelsPerPoint_, rect.size.height / texelsPerPoint_));
 }
 
 void Sprite::setProgram(Program* p) {

@@ -16,7 +16,8 @@ class Sprite : public Node {
 public:
     static Sprite* create(const std::string& file);
     static Sprite* createWithTexture(Texture* texture);
-    // A sprite showing part of a texture (rect in texture pixels, origin top-left).
+    // A sprite showing part of a texture (rect in texture pixels, origin top-left; its size in
+    // points is the rect's over the texture's content scale).
     static Sprite* createWithTexture(Texture* texture, const Rect& rect);
     static Sprite* createEmpty();
 
@@ -49,6 +50,9 @@ protected:
     ~Sprite() override;
     Texture* texture_ = nullptr;
     Rect rect_;
+    // Texels a point of the picture takes: 2 for a picture of the sharp set, which shows at the
+    // size in points of its everyday twin.
+    float texelsPerPoint_ = 1;
     std::string file_;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     Program* program_ = nullptr;

@@ -16,6 +16,7 @@ EDGE = 4
 def hand():
     """The Noto hand turned to point up and to the left, its fingertip at TIP."""
     w, h = HAND
+    k = kit.SCALE  # the placing below counts pixels of the set being drawn
     raw = kit.trim(kit.emoji("👆").rotate(38, resample=Image.BICUBIC, expand=True))
     size = (w - 10, h - 10)
     while True:
@@ -23,13 +24,13 @@ def hand():
         a = np.asarray(art.getchannel("A")) > 128
         ys, xs = np.nonzero(a)
         i = int(np.argmin(xs + ys))          # the most upper-left point is the tip
-        ox = int(round(TIP[0] * w)) - int(xs[i])
-        oy = int(round(TIP[1] * h)) - int(ys[i])
-        if ox >= EDGE + 1 and oy >= EDGE + 1 and ox + art.size[0] <= w - EDGE - 9 \
-                and oy + art.size[1] <= h - EDGE - 12:
+        ox = int(round(TIP[0] * w * k)) - int(xs[i])
+        oy = int(round(TIP[1] * h * k)) - int(ys[i])
+        if ox >= (EDGE + 1) * k and oy >= (EDGE + 1) * k and ox + art.size[0] <= (w - EDGE - 9) * k \
+                and oy + art.size[1] <= (h - EDGE - 12) * k:
             break
         size = (size[0] - 2, size[1] - 2)
-    canvas = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    canvas = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
     canvas.alpha_composite(art, (ox, oy))
     canvas = kit.outline(canvas, EDGE)
     return kit.with_shadow(canvas, blur=3, offset=(2, 4), opacity=0.35)

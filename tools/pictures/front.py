@@ -332,7 +332,8 @@ def app_icon(k):
             kit.circle(ctx, (i * 41) % s, (i * 29 + 10) % s, 5 + (i % 3) * 4)
         ctx.fill()
     art = kit.sticker(kit.emoji(ch), 84, border=4)
-    kit.paint_image(ctx, art, (s - art.size[0]) / 2, (s - art.size[1]) / 2 + 2)
+    aw, ah = kit.size_pt(art)
+    kit.paint_image(ctx, art, (s - aw) / 2, (s - ah) / 2 + 2)
     return surf
 
 

@@ -45,7 +45,8 @@ def example(ch, size):
 
 def put(ctx, ch, cx, cy, size):
     img = example(ch, size)
-    kit.paint_image(ctx, img, cx - img.size[0] / 2, cy - img.size[1] / 2)
+    iw, ih = kit.size_pt(img)
+    kit.paint_image(ctx, img, cx - iw / 2, cy - ih / 2)
 
 
 def _clip_round(ctx, x, y, w, h, r):

@@ -58,10 +58,35 @@ def shade(c, k):
 
 
 # ----------------------------------------------------------------- surfaces
+# Every size and place in the drawing code is in points of the 1136-point design frame.
+# SCALE is how many pixels a point gets: 1 for the everyday set, 2 for the sharp set that big
+# screens load. Cairo draws in points on a scaled context; PIL pictures hold pixels, so the
+# helpers below turn the point sizes they are given into pixels.
+SCALE = 1
+
+
+def set_scale(s):
+    global SCALE
+    SCALE = int(s)
+    _EMOJI_CACHE.clear()
+
+
+def px(v):
+    """A length in points as pixels of the set being drawn."""
+    return v * SCALE
+
+
+def size_pt(img):
+    """A PIL picture's size in points."""
+    return img.size[0] / SCALE, img.size[1] / SCALE
+
 
 def new(w, h):
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w), int(h))
+    # the twin of a w x h picture is exactly SCALE times its size
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w) * SCALE, int(h) * SCALE)
     ctx = cairo.Context(surf)
+    if SCALE != 1:
+        ctx.scale(SCALE, SCALE)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     return surf, ctx
@@ -104,13 +129,15 @@ def to_surf(img):
 
 
 def paint_image(ctx, img, x, y, w=None, h=None, alpha=1.0):
-    """Draws a PIL picture with its top-left at (x, y), optionally scaled."""
+    """Draws a PIL picture with its top-left at (x, y), optionally scaled to w x h points."""
     surf = to_surf(img)
     iw, ih = img.size
     ctx.save()
     ctx.translate(x, y)
     if w is not None:
         ctx.scale(w / iw, (h if h is not None else w * ih / iw) / ih)
+    elif SCALE != 1:
+        ctx.scale(1 / SCALE, 1 / SCALE)
     ctx.set_source_surface(surf, 0, 0)
     ctx.get_source().set_filter(cairo.FILTER_BEST)
     ctx.paint_with_alpha(alpha)
@@ -118,19 +145,20 @@ def paint_image(ctx, img, x, y, w=None, h=None, alpha=1.0):
 
 
 def paint_centred(ctx, img, cx, cy, alpha=1.0):
-    paint_image(ctx, img, round(cx - img.size[0] / 2), round(cy - img.size[1] / 2),
-                alpha=alpha)
+    w, h = size_pt(img)
+    paint_image(ctx, img, round(cx - w / 2), round(cy - h / 2), alpha=alpha)
 
 
 def shadow_of(img, blur=4, offset=(0, 4), opacity=0.35, colour=(30, 20, 60)):
-    """A soft coloured shadow of a picture's alpha, same size as the picture."""
+    """A soft coloured shadow of a picture's alpha, same size as the picture (blur and
+    offset in points)."""
     a = img.getchannel("A")
     if offset != (0, 0):
         moved = Image.new("L", img.size, 0)
-        moved.paste(a, offset)
+        moved.paste(a, tuple(int(v) * SCALE for v in offset))
         a = moved
     if blur > 0:
-        a = a.filter(ImageFilter.GaussianBlur(blur))
+        a = a.filter(ImageFilter.GaussianBlur(blur * SCALE))
     a = a.point(lambda v: int(v * opacity + 0.5))
     sh = Image.new("RGBA", img.size, colour + (0,))
     sh.putalpha(a)
@@ -148,16 +176,16 @@ def surf_with_shadow(surf, **kw):
 
 
 def outline(img, width, colour=(255, 255, 255)):
-    """A round-cornered outline of a picture's shape (a die-cut sticker edge)."""
+    """A round-cornered outline of a picture's shape (a die-cut sticker edge), width in points."""
     a = img.getchannel("A")
-    blurred = np.asarray(a.filter(ImageFilter.GaussianBlur(width * 0.6)), np.float32) / 255.0
+    blurred = np.asarray(a.filter(ImageFilter.GaussianBlur(width * 0.6 * SCALE)), np.float32) / 255.0
     base = np.asarray(a, np.float32) / 255.0
     # Grow by thresholding the blur low, then anti-alias the edge.
     grown = np.clip((blurred - 0.04) / 0.10, 0, 1)
     grown = np.maximum(grown, base)
     grown_img = Image.fromarray((grown * 255 + 0.5).astype(np.uint8), "L")
-    grown_img = grown_img.filter(ImageFilter.MaxFilter(3)) if width >= 3 else grown_img
-    grown_img = grown_img.filter(ImageFilter.GaussianBlur(0.6))
+    grown_img = grown_img.filter(ImageFilter.MaxFilter(2 * SCALE + 1)) if width >= 3 else grown_img
+    grown_img = grown_img.filter(ImageFilter.GaussianBlur(0.6 * SCALE))
     out = Image.new("RGBA", img.size, colour + (0,))
     out.putalpha(grown_img)
     out.alpha_composite(img)
@@ -165,6 +193,8 @@ def outline(img, width, colour=(255, 255, 255)):
 
 
 def pad(img, w, h):
+    """The picture centred on a w x h point canvas."""
+    w, h = int(w) * SCALE, int(h) * SCALE
     out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     out.alpha_composite(img, ((w - img.size[0]) // 2, (h - img.size[1]) // 2))
     return out
@@ -176,9 +206,9 @@ def trim(img):
 
 
 def fit(img, w, h):
-    """Scales a picture to fit inside w x h, keeping its shape."""
+    """Scales a picture to fit inside w x h points, keeping its shape."""
     iw, ih = img.size
-    k = min(w / iw, h / ih)
+    k = min(w * SCALE / iw, h * SCALE / ih)
     nw, nh = max(1, round(iw * k)), max(1, round(ih * k))
     return img.resize((nw, nh), Image.LANCZOS)
 
@@ -190,7 +220,8 @@ _EMOJI_FONT = None
 
 
 def emoji(ch):
-    """The Noto Color Emoji bitmap of `ch` (109 px strike), trimmed."""
+    """The Noto Color Emoji bitmap of `ch` (109 px strike), trimmed, as a picture of that
+    many points: the sharp set enlarges the font's one bitmap (it has no bigger one)."""
     global _EMOJI_FONT
     if ch in _EMOJI_CACHE:
         return _EMOJI_CACHE[ch].copy()
@@ -201,6 +232,8 @@ def emoji(ch):
     if img.getchannel("A").getbbox() is None:
         raise PictureError("Noto Color Emoji has no picture for %r" % ch)
     img = trim(img)
+    if SCALE != 1:
+        img = img.resize((img.size[0] * SCALE, img.size[1] * SCALE), Image.LANCZOS)
     _EMOJI_CACHE[ch] = img
     return img.copy()
 

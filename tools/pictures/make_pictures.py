@@ -64,13 +64,25 @@ def registry(content):
 _WORK = {}
 
 
-def _init(content_dir):
+def _init(content_dir, scale):
+    kit.set_scale(scale)
     _WORK["pics"] = registry(load_content(content_dir))
+
+
+# The sharp set has no twin wider or taller than this: what every GLES2 phone samples and what
+# fits a page. The screen-wide scenery layers it leaves out are most of its bytes (a twin of a
+# 1536 x 880 background alone is 21.6 MB of texture); the everyday picture stands in for them.
+SHARP_MAX_SIDE = 2048
 
 
 def _make(job):
     name, out = job
-    kit.save(_WORK["pics"][name](), os.path.join(out, name))
+    img = _WORK["pics"][name]()
+    if kit.SCALE != 1:
+        w, h = (img.size if hasattr(img, "size") else (img.get_width(), img.get_height()))
+        if max(w, h) > SHARP_MAX_SIDE:
+            return None
+    kit.save(img, os.path.join(out, name))
     return name
 
 
@@ -89,7 +101,10 @@ def run(argv):
     ap.add_argument("--only", nargs="*", help="make only these pictures")
     ap.add_argument("--list", action="store_true", help="print the picture names and stop")
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    ap.add_argument("--scale", type=int, choices=(1, 2), default=1,
+                    help="pixels a point gets: 2 draws the sharp set, each picture twice the size")
     args = ap.parse_args(argv)
+    kit.set_scale(args.scale)
 
     kit.check_fonts()
     if not os.path.isdir(args.content):
@@ -108,18 +123,19 @@ def run(argv):
     os.makedirs(args.out, exist_ok=True)
     t0 = time.monotonic()
     jobs = [(n, args.out) for n in names]
+    written = 0
     if args.jobs > 1 and len(names) > 1:
         import multiprocessing as mp
         # the slow backgrounds go first so the workers end together
         jobs.sort(key=lambda j: 0 if j[0].endswith(("Bg.png", "BG.png")) else 1)
-        with mp.get_context("fork").Pool(args.jobs, _init, (args.content,)) as pool:
-            for _ in pool.imap_unordered(_make, jobs):
-                pass
+        with mp.get_context("fork").Pool(args.jobs, _init, (args.content, args.scale)) as pool:
+            for made in pool.imap_unordered(_make, jobs):
+                written += made is not None
     else:
         _WORK["pics"] = pics
         for j in jobs:
-            _make(j)
-    print("pictures: %d written to %s in %.1f s" % (len(names), args.out,
+            written += _make(j) is not None
+    print("pictures: %d written to %s in %.1f s" % (written, args.out,
                                                      time.monotonic() - t0))
     return 0
 
