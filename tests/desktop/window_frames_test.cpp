@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/game_random.h"
-#include "engine/particles/particle_system.h"
 #include "engine/platform/sdl_view.h"
 #include "levels/level_one.h"
 #include "tests/scene/level_support.h"
@@ -78,10 +76,7 @@ Played play(WindowView* view, Size screen, bool direct) {
     RenderOptions options;
     options.directToWindow = direct;
     Engine::getInstance().setRenderOptions(options);
-    std::srand(7);
-    pw::resetShuffleEngineForTests();
-    pw::sharedRandomEngine().seed(7);
-    ParticleSystem::restartSeeds();
+    seedForComparedRuns();
     Played p;
     auto look = [&](int n) {
         g.setRasterizing(true);
@@ -101,17 +96,7 @@ Played play(WindowView* view, Size screen, bool direct) {
     Level_One* level = startLevelOne(g);
     look(3);
     closeHint(g, level);
-    int slot = 0;
-    while (pictureInSlot(g, level, slot) < 0) ++slot;
-    const int item = pictureInSlot(g, level, slot);
-    const Vec2 from = slotWorld(g, slot),
-               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
-    g.touchDownWorld(from);
-    for (int i = 1; i <= 12; ++i) {
-        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
-        look(1);
-    }
-    g.touchUpWorld(to);
+    carryFirstPictureHome(g, level, [&](int) { look(1); });
     look(40);  // its flight home, the sparkles, the slot refilled
     EXPECT_EQ(level->Placed_Count, 1);
     return p;

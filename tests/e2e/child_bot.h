@@ -166,9 +166,8 @@ struct ChildBot {
         return {};
     }
 
-    // Every shown sprite of the level's own pictures (waiting, in hand, flying or placed), by one
-    // walk over the scene: the bot looks often.
-    std::vector<Sprite*> pictures() const {
+    // Every shown sprite of one of these pictures, by one walk over the scene: the bot looks often.
+    std::vector<Sprite*> shownOf(const std::set<std::string>& files) const {
         std::vector<Sprite*> out;
         std::vector<twig::Node*> stack{g.scene()};
         while (!stack.empty()) {
@@ -176,11 +175,14 @@ struct ChildBot {
             stack.pop_back();
             if (!n || !n->isVisible()) continue;
             if (auto* s = dynamic_cast<Sprite*>(n))
-                if (pictureFiles_.count(s->getFileName()) && GameDriver::isShown(s)) out.push_back(s);
+                if (files.count(s->getFileName()) && GameDriver::isShown(s)) out.push_back(s);
             for (twig::Node* child : n->getChildren()) stack.push_back(child);
         }
         return out;
     }
+
+    // The level's own pictures (waiting, in hand, flying or placed).
+    std::vector<Sprite*> pictures() const { return shownOf(pictureFiles_); }
 
     static bool resting(const Sprite* s) {
         return s->getNumberOfRunningActions() == 0 && s->getScale() >= 0.3f;
@@ -371,19 +373,7 @@ struct ChildBot {
     }
 
     // The object pictures shown on the boards of the size level.
-    std::vector<Sprite*> boardPictures() const {
-        std::vector<Sprite*> out;
-        std::vector<twig::Node*> stack{g.scene()};
-        while (!stack.empty()) {
-            twig::Node* n = stack.back();
-            stack.pop_back();
-            if (!n || !n->isVisible()) continue;
-            if (auto* s = dynamic_cast<Sprite*>(n))
-                if (boardFiles_.count(s->getFileName()) && GameDriver::isShown(s)) out.push_back(s);
-            for (twig::Node* child : n->getChildren()) stack.push_back(child);
-        }
-        return out;
-    }
+    std::vector<Sprite*> boardPictures() const { return shownOf(boardFiles_); }
 
     // A place kept a picture: it must be the picture's own.
     void checkPlace(const std::string& picture, int place, int right) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/game_random.h"
-#include "engine/particles/particle_system.h"
 #include "engine/platform/platform_view.h"
 #include "engine/render/render_context.h"
 #include "engine/render/texture.h"
@@ -32,10 +30,7 @@ struct Played {
 Played play(bool loseTheContext) {
     FixedClock clock{1700000000};
     GameDriver g(1136, 640);
-    std::srand(7);
-    pw::resetShuffleEngineForTests();
-    pw::sharedRandomEngine().seed(7);
-    ParticleSystem::restartSeeds();
+    seedForComparedRuns();
     Played p;
     Renderer& r = Engine::getInstance().getRenderer();
     auto look = [&](int n) {
@@ -53,14 +48,7 @@ Played play(bool loseTheContext) {
     Level_One* level = readyLevelOne(g);
     look(3);
     // A picture carried towards its basket; half way, the context goes.
-    int slot = 0;
-    while (pictureInSlot(g, level, slot) < 0) ++slot;
-    const int item = pictureInSlot(g, level, slot);
-    const Vec2 from = slotWorld(g, slot),
-               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
-    g.touchDownWorld(from);
-    for (int i = 1; i <= 12; ++i) {
-        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
+    carryFirstPictureHome(g, level, [&](int i) {
         if (i == 6 && loseTheContext) {
             auto& engine = Engine::getInstance();
             p.texturesRemade = int(RenderContext::getInstance().getTextureCount());
@@ -73,8 +61,7 @@ Played play(bool loseTheContext) {
             g.step(2);
         }
         look(1);
-    }
-    g.touchUpWorld(to);
+    });
     look(40);  // its flight home and the sparkles
     EXPECT_EQ(level->Placed_Count, 1);
     for (int k = 0; k < 8; ++k) dropNext(g, level);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/game_random.h"
-#include "engine/particles/particle_system.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"
 #include "screens/main_scrren.h"
@@ -41,17 +39,7 @@ void levelOneByHand(GameDriver& g, const Look& frames) {
     frames(10);  // the hint popup standing still: frames the screen already shows
     closeHint(g, level);
     frames(3);
-    int slot = 0;
-    while (pictureInSlot(g, level, slot) < 0) ++slot;
-    const int item = pictureInSlot(g, level, slot);
-    const Vec2 from = slotWorld(g, slot),
-               to = fingerFor(basketWorld(g, (level->Item_Order[size_t(item)] - 1) / 8));
-    g.touchDownWorld(from);
-    for (int i = 1; i <= 12; ++i) {
-        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
-        frames(1);
-    }
-    g.touchUpWorld(to);
+    carryFirstPictureHome(g, level, [&](int) { frames(1); });
     frames(40);  // its flight home and the sparkles
     EXPECT_EQ(level->Placed_Count, 1);
     while (level->Placed_Count < 24) dropNext(g, level);
@@ -78,10 +66,7 @@ Played play(int level, Size size, const RenderOptions& options) {
     Renderer& r = Engine::getInstance().getRenderer();
     GameDriver g(int(size.width), int(size.height));
     Engine::getInstance().setRenderOptions(options);
-    std::srand(7);
-    pw::resetShuffleEngineForTests();
-    pw::sharedRandomEngine().seed(7);
-    ParticleSystem::restartSeeds();
+    seedForComparedRuns();
     Played p;
     const uint64_t keptBefore = Engine::getInstance().getKeptFrames();
     const Look frames = [&](int n) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/base/game_random.h"
 #include "app/base/layout.h"
 #include "engine/base/clock.h"
+#include "engine/particles/particle_system.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
@@ -79,16 +81,49 @@ inline int pictureInSlot(GameDriver& g, Level_Base* level, int slot) {
     return -1;
 }
 
-// Drops the first picture waiting in the panel into the basket of its colour (Level 1) and
-// lets its flight end.
-inline void dropNext(GameDriver& g, Level_One* level) {
+// The first picture waiting in Level 1's panel (world points) and the finger point that lets it go
+// into the basket of its colour; false when the panel is empty.
+inline bool nextDrop(GameDriver& g, Level_One* level, twig::Vec2& from, twig::Vec2& to) {
     for (int s = 0; s < 5; ++s) {
         int i = pictureInSlot(g, level, s);
         if (i < 0) continue;
-        drag(g, slotWorld(g, s), fingerFor(basketWorld(g, (level->Item_Order[size_t(i)] - 1) / 8)));
-        g.advance(0.52);
-        return;
+        from = slotWorld(g, s);
+        to = fingerFor(basketWorld(g, (level->Item_Order[size_t(i)] - 1) / 8));
+        return true;
     }
+    return false;
+}
+
+// Drops the first picture waiting in the panel into the basket of its colour (Level 1) and
+// lets its flight end.
+inline void dropNext(GameDriver& g, Level_One* level) {
+    twig::Vec2 from, to;
+    if (!nextDrop(g, level, from, to)) return;
+    drag(g, from, to);
+    g.advance(0.52);
+}
+
+// Carries the first picture waiting in Level 1's panel to its basket in 12 moves, one frame's
+// worth of them at a time: `afterMove(i)` runs after move i (1 to 12) and draws what it wants.
+// The finger lifts at the end; the caller's next frame takes the release.
+inline void carryFirstPictureHome(GameDriver& g, Level_One* level,
+                                  const std::function<void(int)>& afterMove) {
+    twig::Vec2 from, to;
+    ASSERT_TRUE(nextDrop(g, level, from, to)) << "a picture waiting in the panel";
+    g.touchDownWorld(from);
+    for (int i = 1; i <= 12; ++i) {
+        g.touchMoveWorld(from + (to - from) * (float(i) / 12));
+        afterMove(i);
+    }
+    g.touchUpWorld(to);
+}
+
+// The same shuffles, sparkles and rand() in every run: for runs compared frame by frame.
+inline void seedForComparedRuns() {
+    std::srand(7);
+    pw::resetShuffleEngineForTests();
+    pw::sharedRandomEngine().seed(7);
+    twig::ParticleSystem::restartSeeds();
 }
 
 inline bool isParked(const twig::Node* n) { return n->getPositionX() >= 9000 && n->getPositionY() >= 9000; }
