@@ -32,6 +32,9 @@ public:
     std::function<void()> onForeground;       // it is shown again, landscape
     std::function<void()> onContextLost;      // no frame may draw until it is restored
     std::function<void()> onContextRestored;  // a new, empty context: everything GL is made again
+    // Sees the back key before the game (pressed, released); true when the host took it (a card
+    // of its own over the game).
+    std::function<bool(bool down)> backKeyFilter;
 
     bool contextLost() const { return lost_; }
     // Hidden or upright: the host runs no frame then. Without a context frames still run (the

@@ -246,6 +246,7 @@ void WebView::mouseEvent(int phase, float clientX, float clientY) {
 void WebView::keyEvent(bool down, const char* key) {
     if (paused()) return;
     if (std::strcmp(key, "Escape") == 0 || std::strcmp(key, "Backspace") == 0) {
+        if (backKeyFilter && backKeyFilter(down)) return;
         if (down)
             handleKeyPressed(kKeyBack);
         else
@@ -255,6 +256,10 @@ void WebView::keyEvent(bool down, const char* key) {
 
 void WebView::backAction() {
     if (paused()) return;
+    if (backKeyFilter && backKeyFilter(true)) {
+        backKeyFilter(false);
+        return;
+    }
     handleKeyPressed(kKeyBack);
     handleKeyReleased(kKeyBack);
 }

@@ -1,24 +1,10 @@
-// Simulated ad networks for the desktop program, for testers to watch and steer. AdMob and Unity
-// Ads stand in as the game's plug-ins; AppLovin, StartApp and Kidoz as the host's networks, behind
-// the host methods (every other host method goes on to the desktop host).
-//   banners        a strip across the bottom of the screen; the game squeezes itself above it
-//   interstitial   a full-screen card with a countdown, then a close button
-//   rewarded       a full-screen card; watched to the end of its countdown it pays out
-//   message box    the game's "No Ads To Display" note, a card with an OK button
-// The sound goes off while a card is up and comes back after (through the host's natives).
-// Each network's fill is an option: its ads load or fail, after how long, or it stays silent.
-// All of it runs on game time; without a window a card closes by itself when its countdown ends.
+// The simulated ad networks (host/common/simulated_networks.h) in the desktop program's window:
+// the banner strip and the cards drawn over the shown picture, the tester's clicks and keys.
 #pragma once
-#include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "ads/ad_plugins.h"
-#include "app/base/host_bridge.h"
-#include "engine/base/types.h"
+#include "host/common/simulated_networks.h"
 
 namespace twig {
 class Node;
@@ -27,81 +13,22 @@ struct WindowInput;
 class WindowView;
 }  // namespace twig
 
-struct AdFill {
-    enum Outcome { Loads, Fails, Silent } outcome = Loads;
-    float seconds = 1.0f;  // from the request to the network's answer
-};
-
-// "admob=fail:2,kidoz=load:0.5,unity=silent": network=load|fail|silent[:seconds], networks
-// admob, unity, applovin, startapp, kidoz. False with a message for anything else.
-bool parseAdFill(const std::string& text, std::map<std::string, AdFill>& out, std::string& error);
-
-class DesktopAds : public HostBridge {
+class DesktopAds : public SimulatedNetworks {
 public:
-    static constexpr float kCardSeconds = 5.0f;   // the countdown of every video card
-    static constexpr float kBannerShare = 0.09f;  // a banner's height, of the screen's
-
-    // `host` answers the host methods that are not ads (not owned). Installs the AdMob and Unity
-    // plug-ins and the message box; the destructor takes them away again.
     DesktopAds(HostBridge* host, std::map<std::string, AdFill> fill, bool withWindow);
     ~DesktopAds() override;
     DesktopAds(const DesktopAds&) = delete;
     DesktopAds& operator=(const DesktopAds&) = delete;
-
-    bool callStaticVoid(const char* method, const char* signature, const char* arg) override;
-    std::optional<bool> callStaticBool(const char* method, const char* signature) override;
-    bool openURL(const std::string& url) override;
-
-    // What is on the screen, for the window and for tests.
-    std::vector<std::string> bannersShown() const;  // network names, oldest first
-    bool cardShown() const { return card_ != nullptr; }
-    std::string cardTitle() const;
-    bool cardClosable() const;
-    // The tester's close button (or OK); false when there is no card or it cannot close yet.
-    bool closeCard();
-    void showMessage(const std::string& title, const std::string& message);
-    // Banner height in device pixels for the emulated screen.
-    float bannerHeightPx() const;
-    // How the plug-ins were told to tag their requests, shown on every banner and card.
-    const AdAudience& audience() const { return audience_; }
-    void setAudience(const AdAudience& audience);
 
     // Window input in window pixels (origin top-left); true when an ad took it.
     bool handle(const twig::WindowInput& in, twig::Rect picture);
     // Draws the banners and the card over the shown picture (window pixels, origin top-left).
     void draw(twig::Renderer& r, twig::Size window, twig::Rect picture);
 
-    struct Card;
-    struct Banner {
-        std::string network;
-    };
-    class SimAdmob;
-    class SimUnity;
-
 private:
-    void update(float dt);
-    void after(const std::string& network, std::function<void(bool loads)> answer);
-    void openCard(std::unique_ptr<Card> card);
-    void showBanner(const std::string& network);
-    void hideBanner(const std::string& network);
-    void hostBannerLoad(const std::string& network);
-    bool hostFullScreen(bool rewarded);
     twig::Rect closeButton(twig::Rect picture) const;
 
-    HostBridge* host_;
-    std::map<std::string, AdFill> fill_;
-    bool withWindow_;
-    std::unique_ptr<SimAdmob> admob_;
-    std::unique_ptr<SimUnity> unity_;
-    std::vector<Banner> banners_;
-    std::unique_ptr<Card> card_;
-    struct Pending {
-        float left;
-        std::function<void()> fn;
-    };
-    std::vector<Pending> pending_;
-    twig::Node* view_ = nullptr;         // what draw() shows, rebuilt when the ads change
-    AdAudience audience_{false, false};  // until the ad layer says
+    twig::Node* view_ = nullptr;  // what draw() shows, rebuilt when the ads change
     std::string viewKey_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/platform/web_view.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
+#include "host/web/web_ads.h"
 #include "host/web/web_host.h"
 
 // The engine's GL rebuild after a lost context (engine/render/render_context.h) is newer than
@@ -84,6 +85,7 @@ void frame() {
     if (!g_view || g_view->paused()) return;
     const double begin = emscripten_get_now();
     Engine::getInstance().runFrameAt(begin / 1000.0 - g_start);
+    presentWebAds();
     if (g_frameWork.size() < 100000) {
         g_frameWork.push_back(emscripten_get_now() - begin);
         if (last > 0) g_frameGaps.push_back(begin - last);
@@ -124,6 +126,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int level) {
 #endif
     g_host = std::make_unique<WebHost>();
     setHostBridge(g_host.get());
+    if (installWebAds(g_host.get())) g_view->backKeyFilter = webAdsTakeKey;
     launchGame(g_view);
     if (level > 0) {
         if (twig::Scene* scene = createLevelScene(level))

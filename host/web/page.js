@@ -59,10 +59,51 @@
     return b;
   }
 
+  // The simulated ad networks, only when the address asks: "?ads=demo" (every network fills) or
+  // "?ad-fill=admob=fail:2,kidoz=load". The game says what they show (ads(), from web_ads.cpp).
+  const adFill = params.has('ad-fill') ? params.get('ad-fill') : params.get('ads') === 'demo' ? '' : null;
+  let adShown = {banner: null, card: null};
+
+  // The banner lies over the canvas's bottom strip, which the game leaves to it.
+  function placeBanner() {
+    const b = $('adBanner');
+    if (!adShown.banner) { b.style.display = 'none'; return; }
+    const r = $('screen').getBoundingClientRect();
+    const h = r.height * adShown.banner.share;
+    Object.assign(b.style, {display: 'flex', left: r.left + 'px', width: r.width + 'px', top: (r.bottom - h) + 'px',
+      height: h + 'px', fontSize: (h * 0.42) + 'px', background: adShown.banner.colour});
+    b.textContent = adShown.banner.text;
+    b.dataset.network = adShown.banner.network;
+  }
+
   const page = {
     store,
     marks: {},
+    adFill,
     level: Math.max(0, Math.min(12, Number(params.get('level')) || 0)),
+    ads(shown) {
+      adShown = shown;
+      placeBanner();
+      const c = $('adCard');
+      if (!shown.card) { c.style.display = 'none'; c.replaceChildren(); return; }
+      c.style.display = 'flex';
+      c.style.background = shown.card.colour;
+      c.dataset.network = shown.card.network;
+      const panel = document.createElement('div');
+      panel.className = 'panel';
+      const title = document.createElement('div');
+      title.className = 'title';
+      title.textContent = shown.card.title;
+      const line = document.createElement('div');
+      line.textContent = shown.card.line;
+      panel.append(title, line);
+      c.replaceChildren(panel);
+      if (shown.card.button) {
+        const b = button(shown.card.button, () => Module._pw_web_ad_close());
+        c.appendChild(b);
+        b.focus();
+      }
+    },
     note(text) {
       const n = $('note');
       n.textContent = text;
@@ -181,6 +222,9 @@
     if (store.state === 'saving') { e.preventDefault(); e.returnValue = ''; }
   });
   document.addEventListener('visibilitychange', () => { if (document.hidden) store.write(); });
+  // After the game has fitted its canvas to the new size.
+  window.addEventListener('resize', () => requestAnimationFrame(placeBanner));
+  $('adBanner').addEventListener('pointerdown', (e) => { e.preventDefault(); Module._pw_web_ad_banner_tapped(); });
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.log('pebblewick: no service worker: ' + e));

@@ -11,7 +11,7 @@
 //   isConnected                    the browser's navigator.onLine
 //   openURL                        a new tab (the game opens links behind its grown-ups' gate)
 // The host-side ad networks are missing here: their methods count as missing, and the game's ad
-// walk moves past them.
+// walk moves past them (unless the page asks for the simulated ones, web_ads.h).
 #pragma once
 #include <string>
 
