@@ -12,9 +12,11 @@
 
 #include "engine/platform/platform_view.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/label.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
+#include "levels/level_base.h"
 
 using twig::Engine;
 using twig::Node;
@@ -61,6 +63,18 @@ void collect(Node* n, const char* file, std::string& out, const float place[4]) 
     for (Node* child : n->getChildren()) collect(child, file, out, place);
 }
 
+void collectTexts(Node* n, std::string& out) {
+    if (auto* l = dynamic_cast<twig::Label*>(n); l && shown(l)) {
+        std::string quoted = "\"";
+        for (char c : l->getString()) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            if (static_cast<unsigned char>(c) >= 0x20) quoted += c;
+        }
+        out += (out.empty() ? "" : ",") + quoted + "\"";
+    }
+    for (Node* child : n->getChildren()) collectTexts(child, out);
+}
+
 char* copy(const std::string& s) {
     char* p = static_cast<char*>(std::malloc(s.size() + 1));
     std::memcpy(p, s.c_str(), s.size() + 1);
@@ -77,6 +91,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_find(const char* file) {
     if (twig::Scene* s = Engine::getInstance().getRunningScene(); s && Engine::getInstance().getView())
         collect(s, file, out, place);
     return copy("[" + out + "]");
+}
+
+// The texts on the screen (as a grown-up reads them): a JSON list the caller frees.
+extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_texts() {
+    std::string out;
+    if (twig::Scene* s = Engine::getInstance().getRunningScene()) collectTexts(s, out);
+    return copy("[" + out + "]");
+}
+
+// Whether the running level takes touches now (its touch gate is open): 1 or 0; -1 with no level.
+extern "C" EMSCRIPTEN_KEEPALIVE int pw_probe_level_touchable() {
+    twig::Scene* s = Engine::getInstance().getRunningScene();
+    if (!s) return -1;
+    for (Node* child : s->getChildren())
+        if (auto* level = dynamic_cast<Level_Base*>(child); level && level->Touch_Listener)
+            return level->Touch_Listener->isEnabled() ? 1 : 0;
+    return -1;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int pw_probe_store_bool(const char* key) {

@@ -73,6 +73,57 @@ export async function find(page, file) {
   }, file);
 }
 
+// The texts shown on the screen (labels), as a reader sees them.
+export async function texts(page) {
+  return page.evaluate(() => {
+    const M = window.Module;
+    const out = M._pw_probe_texts();
+    const text = M.UTF8ToString(out);
+    M._free(out);
+    return JSON.parse(text);
+  });
+}
+
+// A number written out in words, read as a grown-up reads it: "six hundred and forty-seven".
+export function numberFromWords(words) {
+  const units = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven',
+    'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen', 'eighteen', 'nineteen'];
+  const tens = ['', '', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty', 'ninety'];
+  let n = 0;
+  for (const w of words.toLowerCase().split(/[\s-]+/)) {
+    if (w === 'and' || w === '') continue;
+    if (w === 'hundred') n *= 100;
+    else if (units.includes(w)) n += units.indexOf(w);
+    else if (tens.includes(w)) n += tens.indexOf(w) * 10;
+    else throw new Error(`"${words}": "${w}" is not a number word`);
+  }
+  return n;
+}
+
+// The grown-ups' gate: reads the number asked for and types it on the pad with one finger, then
+// OK. `wrong` types another number instead. Returns the number typed.
+export async function answerGate(page, fingers, {wrong = false} = {}) {
+  await waitFor(page, 'Gate_Panel.png', 10000);
+  // The panel grows in: the keys are pressed once they have stopped growing.
+  for (let last = -1, end = Date.now() + 10000; ; await page.waitForTimeout(100)) {
+    const key = (await find(page, 'Gate_Key_0.png'))[0];
+    if (key && key.w === last) break;
+    if (Date.now() > end) throw new Error('the gate never settled');
+    last = key ? key.w : -1;
+  }
+  const prompt = (await texts(page)).find((t) => /^Type /.test(t));
+  if (!prompt) throw new Error('the gate shows no question');
+  let n = numberFromWords(prompt.slice(5));
+  if (wrong) n = n === 999 ? 998 : n + 1;
+  const digits = String(n).padStart(3, '0');
+  for (const d of [...digits, 'Ok']) {
+    const key = (await waitFor(page, `Gate_Key_${d}.png`))[0];
+    await fingers.tap(key.x, key.y);
+    await page.waitForTimeout(120);
+  }
+  return n;
+}
+
 export async function storeBool(page, key) {
   return page.evaluate((k) => {
     const M = window.Module;
@@ -129,8 +180,9 @@ export class Fingers {
 
 // What the page shows (the browser's own screenshot, as a person sees it): the share of near-black
 // pixels and how many distinct colours (in 4-bit steps) there are.
-export async function looks(page, path = undefined) {
-  const png = await page.screenshot(path ? {path} : {});
+// `clip` (CSS pixels) looks at a part of the page only.
+export async function looks(page, path = undefined, clip = undefined) {
+  const png = await page.screenshot({...(path ? {path} : {}), ...(clip ? {clip} : {})});
   return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;

@@ -4,8 +4,21 @@
 import {find, waitFor} from './browser.mjs';
 
 const kPictures = 24;
-// Long enough for a refused picture to fly back to its slot.
-const kSettleMs = 1300;
+
+// After a drop the level closes its touch gate until the picture has landed in a basket or flown
+// back to its slot; the child waits until the level takes touches again (as long as that takes on
+// a busy machine).
+// Then the picture is either back in its slot or shown in the basket (its target picture).
+async function outcome(page, picture, basket) {
+  await page.waitForFunction(() => window.Module._pw_probe_level_touchable() === 1, null, {timeout: 20000, polling: 50});
+  const target = picture.file.replace('Panel_Item', 'Main_Item');
+  for (const end = Date.now() + 10000; Date.now() < end; await page.waitForTimeout(50)) {
+    if ((await find(page, picture.file)).length) return 'back';
+    const shown = await find(page, target);
+    if (shown.some((s) => Math.abs(s.x - basket.x) < basket.w && Math.abs(s.y - basket.y) < basket.h)) return 'placed';
+  }
+  throw new Error(`${picture.file}: neither back in the panel nor in the basket`);
+}
 
 async function panelPictures(page) {
   const shown = [];
@@ -43,8 +56,7 @@ export async function playLevelOne(page, fingers, {afterDrops = -1, midway = nul
       if (second) await fingers.put(2, sky.x, sky.y);
       await fingers.drag(now, basket, 1, page);
       if (second) await fingers.lift(2);
-      await page.waitForTimeout(kSettleMs);
-      if (!(await find(page, picture.file)).length) { placed = true; break; }
+      if ((await outcome(page, picture, basket)) === 'placed') { placed = true; break; }
       ++refused;
     }
     if (!placed) throw new Error(`${picture.file}: every basket refused it`);

@@ -1,14 +1,15 @@
 // The game in headless Chromium, on a phone (2340x1080 pixels at ratio 3) and a tablet (2048x1536 at
 // ratio 2): it loads from our server, the splash and the menu draw, the back key and the browser's
-// back work, a hidden page pauses, Level 1 is played to its end by touch events alone (the WebGL
-// context lost and restored on the way), the unlocked
+// back work, a hidden page pauses, no advert shows (none was asked for), Level 1 is played to its
+// end by touch events alone (the WebGL context lost and restored on the way), its picture is shared
+// behind the grown-ups' gate (the Web Share API on the phone, a download on the tablet), the unlocked
 // level is read back after a reload and in a new tab, and the game starts again with the server
 // stopped.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {join} from 'node:path';
-import {mkdirSync} from 'node:fs';
-import {devices, find, Fingers, launch, looks, openGame, root, startServer, storeBool, waitFor} from './browser.mjs';
+import {mkdirSync, readFileSync} from 'node:fs';
+import {answerGate, devices, find, Fingers, launch, looks, openGame, root, startServer, storeBool, waitFor} from './browser.mjs';
 import {playLevelOne} from './child.mjs';
 
 const site = process.env.PW_WEB_SITE || join(root, 'build', 'web', 'site');
@@ -23,6 +24,21 @@ for (const [name, device] of Object.entries(devices)) {
     const browser = await launch();
     try {
       const context = await browser.newContext(device);
+      if (name === 'phone') {
+        // A browser that can share files: the call and its file are kept for the test.
+        await context.addInitScript(() => {
+          window.pwShared = [];
+          Navigator.prototype.canShare = (data) => !!(data && data.files && data.files.length);
+          Navigator.prototype.share = async (data) => {
+            const f = data.files[0];
+            const head = [...new Uint8Array(await f.slice(0, 24).arrayBuffer())];
+            window.pwShared.push({name: f.name, type: f.type, size: f.size, title: data.title, head});
+          };
+        });
+      } else {
+        // One that cannot: the picture is saved as a download.
+        await context.addInitScript(() => { delete Navigator.prototype.share; delete Navigator.prototype.canShare; });
+      }
       let {page, log, cdp} = await openGame(context, server.url);
       const fingers = new Fingers(cdp);
       const size = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
@@ -39,6 +55,10 @@ for (const [name, device] of Object.entries(devices)) {
       // The ad configuration went through the browser's fetch; no server answers here, so the
       // game took its "Failed" path and plays on.
       assert.ok(log.some((l) => /Ad configuration request failed/.test(l)), 'the ad request was refused');
+      // The ad layer walked its networks, but none is there unless the address asks for them.
+      assert.ok(log.some((l) => /Banner Ad Sequence/.test(l)), 'the banner walk ran');
+      assert.ok(!(await page.locator('#adBanner').isVisible()), 'no banner');
+      assert.deepEqual(log.filter((l) => /web-ads/.test(l)), [], 'no simulated network');
 
       // The back key on the menu asks to leave; the answer no keeps the game.
       await page.keyboard.press('Escape');
@@ -107,6 +127,35 @@ for (const [name, device] of Object.entries(devices)) {
       await looks(page, join(shots, `${name}-level1-complete.png`));
       assert.equal(await storeBool(page, 'Is_Level_Open_2'), true, 'level 2 unlocked');
       assert.equal(await page.evaluate(() => window.pebblewick.store.whenSaved()), 'saved', 'the unlock reached the browser\'s storage');
+
+      // The picture button: a grown-up answers the gate, then the page offers the picture.
+      const canvasSize = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
+      const pictureButton = (await waitFor(page, 'Level_Complated_Btn_4.png'))[0];
+      await page.waitForTimeout(600);
+      await fingers.tap(pictureButton.x, pictureButton.y);
+      await answerGate(page, fingers);
+      const shareCard = page.locator('.card', {has: page.locator('img')});
+      await shareCard.waitFor({timeout: 15000});
+      await looks(page, join(shots, `${name}-share-card.png`));
+      let head;
+      if (name === 'phone') {
+        await shareCard.getByRole('button', {name: 'Share'}).click();
+        await shareCard.waitFor({state: 'detached', timeout: 5000});
+        const shared = await page.evaluate(() => window.pwShared);
+        assert.equal(shared.length, 1, 'one share');
+        assert.deepEqual([shared[0].name, shared[0].type, shared[0].title], ['Pebblewick.png', 'image/png', 'Pebblewick']);
+        head = shared[0].head;
+      } else {
+        assert.equal(await shareCard.getByRole('button', {name: 'Share'}).count(), 0, 'no share without the Web Share API');
+        const [download] = await Promise.all([page.waitForEvent('download'), shareCard.getByRole('button', {name: 'Save'}).click()]);
+        assert.equal(download.suggestedFilename(), 'Pebblewick.png');
+        const bytes = readFileSync(await download.path());
+        head = [...bytes.subarray(0, 24)];
+        await shareCard.waitFor({state: 'detached', timeout: 5000});
+      }
+      const be32 = (at) => ((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]) >>> 0;
+      assert.deepEqual(head.slice(0, 8), [137, 80, 78, 71, 13, 10, 26, 10], 'a PNG file');
+      assert.deepEqual([be32(16), be32(20)], canvasSize, 'the picture of the whole screen');
 
       // After a reload, and in a new tab, the store reads it back.
       await page.reload();
