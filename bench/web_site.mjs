@@ -1,7 +1,8 @@
 // The web build's figures: the site's size as it travels (gzip and brotli, as a server would send
 // it), the time from navigation to the first frame of the splash and to the menu, and the game's
 // own time per frame on Level 1, in headless Chromium (SwiftShader) from a server on 127.0.0.1.
-//   node bench/web_site.mjs [--site build/web/site] [--runs 5] [--size 2340x1080]
+//   node bench/web_site.mjs [--site build/web/site] [--runs 5] [--size 2340x1080] [--render copies=1]
+// --render hands the renderer's savings to the dragged level (the page's "?render=").
 // For the one-core figure, pin the whole run: taskset -c 3 node bench/web_site.mjs
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
@@ -13,6 +14,7 @@ const opt = (n, d) => { const i = args.indexOf(n); return i >= 0 ? args[i + 1] :
 const site = opt('--site', join(root, 'build', 'web', 'site'));
 const runs = Number(opt('--runs', '5'));
 const [sw, sh] = opt('--size', '2340x1080').split('x').map(Number);
+const render = opt('--render', '');
 
 function files(dir) {
   return readdirSync(dir).flatMap((n) => {
@@ -72,7 +74,7 @@ try {
 
   // Level 1 with a picture dragged round the board, as the desktop's scene benchmark does.
   const context = await browser.newContext({viewport: {width: sw / 3, height: sh / 3}, deviceScaleFactor: 3, hasTouch: true});
-  const {page, cdp} = await openGame(context, server.url);
+  const {page, cdp} = await openGame(context, server.url + (render ? '?render=' + encodeURIComponent(render) : ''));
   const fingers = new Fingers(cdp);
   const play = (await waitFor(page, 'mainscreen_Play_1.png', 30000))[0];
   await page.waitForTimeout(3200);
@@ -108,7 +110,7 @@ try {
   }));
   console.log(`Level 1 at ${sw}x${sh}, a picture dragged: ${stats.frames} frames in ${(stats.seconds).toFixed(1)} s ` +
     `(${(stats.frames / stats.seconds).toFixed(1)} a second); the game's work per frame median ${stats.median.toFixed(2)} ms, ` +
-    `95th ${stats.p95.toFixed(2)} ms; between frames median ${stats.intervalMedian.toFixed(1)} ms; ` +
+    `95th ${stats.p95.toFixed(2)} ms; ${stats.fromCopy} frames from the copy; between frames median ${stats.intervalMedian.toFixed(1)} ms; ` +
     `the whole browser's CPU (all its processes, SwiftShader drawing included) ${(cpuUsed * 1000 / stats.frames).toFixed(1)} ms a frame`);
   await context.close();
 } finally {

@@ -42,6 +42,12 @@ bool copyFramebuffer(unsigned from, unsigned to, int x, int y, int w, int h, int
     }
     glBindFramebuffer(kReadFramebuffer, from);
     glBindFramebuffer(kDrawFramebuffer, to);
+#ifdef __EMSCRIPTEN__
+    // A browser clears the screen it has shown at the next clear or draw onto it, and a copy is
+    // neither: its clear would land after the copy and wipe it. An empty clear makes it come
+    // first. Native GL has no such clear.
+    glClear(0);
+#endif
     if (rowsReversed)
         blit(x, y, x + w, y + h, toX, toY + h, toX + w, toY, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else

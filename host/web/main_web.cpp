@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/base/log.h"
 #include "engine/base/resource_files.h"
 #include "engine/platform/web_view.h"
+#include "engine/render/render_options.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "host/web/web_ads.h"
@@ -46,6 +48,14 @@ EM_JS(void, pw_page_store_changed, (), { Module.pebblewickPage.storeChanged(); }
 EM_JS(void, pw_page_first_frame, (), { Module.pebblewickPage.firstFrame(); });
 EM_JS(void, pw_page_reload, (), { location.reload(); });
 EM_JS(void, pw_page_paused, (int paused), { Module.pebblewickPage.paused(!!paused); });
+// The page's "?render=copies=1,..." (the renderer's savings, for measuring), or "".
+EM_JS(char*, pw_page_render, (), {
+    const r = new URLSearchParams(location.search).get("render") || "";
+    const n = lengthBytesUTF8(r) + 1;
+    const p = _malloc(n);
+    stringToUTF8(r, p, n);
+    return p;
+});
 // clang-format on
 
 // What the store's folder holds now: names, sizes and change times. A new value means a write
@@ -76,6 +86,8 @@ void checkStore() {
 
 // The game's own time per frame and the time between frames (milliseconds), for the benchmark.
 std::vector<double> g_frameWork, g_frameGaps;
+// Of those frames, how many started from the copy of the unchanged bottom layers.
+size_t g_framesFromCopy = 0;
 
 namespace {
 
@@ -88,6 +100,7 @@ void frame() {
     presentWebAds();
     if (g_frameWork.size() < 100000) {
         g_frameWork.push_back(emscripten_get_now() - begin);
+        if (Engine::getInstance().getRenderer().getStats().quadsFromCopy > 0) ++g_framesFromCopy;
         if (last > 0) g_frameGaps.push_back(begin - last);
     }
     last = begin;
@@ -127,16 +140,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pw_web_start(int level) {
     g_host = std::make_unique<WebHost>();
     setHostBridge(g_host.get());
     if (installWebAds(g_host.get())) g_view->backKeyFilter = webAdsTakeKey;
-    launchGame(g_view);
+    char* asked = pw_page_render();
+    std::string renderError;
+    const twig::RenderOptions render = twig::RenderOptions::fromText(asked, &renderError);
+    std::free(asked);
+    if (!renderError.empty()) twig::log("web", "?render: not understood: %s", renderError.c_str());
+    launchGame(g_view, render);
     if (level > 0) {
         if (twig::Scene* scene = createLevelScene(level))
             Engine::getInstance().replaceScene(scene);
         else
             twig::log("web", "level %d cannot be opened", level);
     }
-    // The copy of the unchanged bottom layers comes back empty through WebGL's framebuffer copy;
-    // the page draws them every frame instead (a GPU draws them cheaply).
-    Engine::getInstance().getRenderer().setFrameCopies(false);
     g_storeSignature = storeSignature();
     g_start = emscripten_get_now() / 1000.0;
     emscripten_set_main_loop(frame, 0, 0);

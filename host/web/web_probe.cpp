@@ -124,12 +124,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_scene() {
 }
 
 extern std::vector<double> g_frameWork, g_frameGaps;
+extern size_t g_framesFromCopy;
 
 // Frame times since the last reset (reset != 0 starts again): a JSON object the caller frees.
 extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_frame_times(int reset) {
     if (reset) {
         g_frameWork.clear();
         g_frameGaps.clear();
+        g_framesFromCopy = 0;
         return nullptr;
     }
     auto quantile = [](std::vector<double> v, double q) {
@@ -141,8 +143,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pw_probe_frame_times(int reset) {
     for (double g : g_frameGaps) seconds += g / 1000;
     char buf[300];
     std::snprintf(buf, sizeof buf,
-                  "{\"frames\":%zu,\"seconds\":%.3f,\"median\":%.3f,\"p95\":%.3f,\"intervalMedian\":%.3f}",
+                  "{\"frames\":%zu,\"seconds\":%.3f,\"median\":%.3f,\"p95\":%.3f,\"intervalMedian\":%.3f,"
+                  "\"fromCopy\":%zu}",
                   g_frameWork.size(), seconds, quantile(g_frameWork, 0.5), quantile(g_frameWork, 0.95),
-                  quantile(g_frameGaps, 0.5));
+                  quantile(g_frameGaps, 0.5), g_framesFromCopy);
     return copy(buf);
 }

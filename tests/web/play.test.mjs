@@ -103,6 +103,29 @@ for (const [name, device] of Object.entries(devices)) {
       const played = await playLevelOne(page, fingers, {
         afterDrops: 8,
         async midway() {
+          // A picture held up over the field: the frames start from the copy of the still layers
+          // below it, and the whole field shows round it.
+          let item = null;
+          for (let n = 1; n <= 24 && !item; ++n) item = (await find(page, `Level_1_Panel_Item_${n}.png`))[0];
+          await page.evaluate(() => window.Module._pw_probe_frame_times(1));
+          await fingers.put(1, item.x, item.y);
+          for (let i = 1; i <= 20; ++i) {
+            await fingers.move(1, item.x - i * device.viewport.width / 40, item.y);
+            await page.waitForTimeout(30);
+          }
+          const held = await looks(page, join(shots, `${name}-level1-held.png`));
+          const copied = JSON.parse(await page.evaluate(() => {
+            const p = window.Module._pw_probe_frame_times(0);
+            const s = window.Module.UTF8ToString(p);
+            window.Module._free(p);
+            return s;
+          })).fromCopy;
+          await fingers.move(1, item.x, item.y);
+          await fingers.lift(1);
+          await page.waitForFunction(() => window.Module._pw_probe_level_touchable() === 1, null, {timeout: 20000});
+          assert.ok(copied > 0, 'frames started from the copy');
+          assert.ok(held.dark < 0.05 && held.colours > 40, `the field shows round the held picture (${JSON.stringify(held)})`);
+
           if (!(await page.evaluate(() => window.Module._pw_web_remakes_gl()))) {
             t.diagnostic('this engine cannot make its GL objects again: the lost context was not tried');
             return;
