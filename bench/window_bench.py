@@ -273,7 +273,7 @@ def run_case(args, build, scene, size, extra_env):
             delay = began + at + args.lead - time.monotonic()
             if delay > 0:
                 time.sleep(delay)
-            cpu[label] = (time.monotonic(), proc_cpu(prog.pid))
+            cpu[label] = (time.monotonic(), proc_cpu(prog.pid), proc_cpu(xvfb.pid))
         if prog.poll() is not None:
             sys.exit("window_bench: the program ended early (status %d): %s" % (prog.returncode, " ".join(cmd)))
         prog.send_signal(signal.SIGTERM)
@@ -304,6 +304,8 @@ def run_case(args, build, scene, size, extra_env):
         return {
             "wall": wall,
             "cpu": (cpu["to"][1] - cpu["from"][1]) / (wall * 60) * 1000,
+            # The X server's share: what it takes to put the presented pictures on its screen.
+            "xcpu": (cpu["to"][2] - cpu["from"][2]) / (wall * 60) * 1000,
             "fps": len(inside) / wall,
             "p50": percentile(gaps, 50), "p95": percentile(gaps, 95), "p99": percentile(gaps, 99),
             "max": max(gaps) if gaps else float("nan"),
@@ -349,8 +351,8 @@ def main():
         variants.append((os.path.basename(os.path.normpath(args.against)), base_env, args.against))
     print("LP_NUM_THREADS=%d, cpu %s%s; load: the machine's 1-minute load average after the case" %
           (args.threads, args.cpu, "".join(" " + e for e in args.env)))
-    print("%-15s %-10s %-24s %8s %9s %6s %6s %6s %6s %7s %6s %6s %4s %6s %6s %5s" %
-          ("scene", "size", "setting", "cpu/tick", "cpu/frame", "fps", "p50", "p95", "p99", "max", "own95", "ownmax",
+    print("%-15s %-10s %-24s %8s %6s %9s %6s %6s %6s %6s %7s %6s %6s %4s %6s %6s %5s" %
+          ("scene", "size", "setting", "cpu/tick", "X/tick", "cpu/frame", "fps", "p50", "p95", "p99", "max", "own95", "ownmax",
            ">33", "cpu95", "cpumax", "load"))
     for scene in scenes:
         for size in sizes:
@@ -359,8 +361,8 @@ def main():
                 per_frame = r["cpu"] * 60 / r["fps"] if r["fps"] > 0 else float("nan")
                 with open("/proc/loadavg") as f:
                     load = float(f.read().split()[0])
-                print("%-15s %-10s %-24s %8.2f %9.2f %6.1f %6.1f %6.1f %6.1f %7.1f %6.1f %6.1f %4d %6.1f %6.1f %5.1f" %
-                      (scene.name, "%dx%d" % size, label or "as shipped", r["cpu"], per_frame, r["fps"], r["p50"],
+                print("%-15s %-10s %-24s %8.2f %6.2f %9.2f %6.1f %6.1f %6.1f %6.1f %7.1f %6.1f %6.1f %4d %6.1f %6.1f %5.1f" %
+                      (scene.name, "%dx%d" % size, label or "as shipped", r["cpu"], r["xcpu"], per_frame, r["fps"], r["p50"],
                        r["p95"], r["p99"], r["max"], r["own95"], r["ownmax"], r["over33"], r["cpu95"], r["cpumax"],
                        load), flush=True)
                 if args.slow and r["slow"]:

@@ -1,9 +1,11 @@
 #include "engine/platform/sdl_view.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/log.h"
@@ -47,8 +49,11 @@ static Size openingSize(Size screen) {
 }
 
 bool WindowView::init(bool resizable, Size windowPx) {
-    // Mesa's GLES through GLX is patchy; EGL is the path the phone takes too.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11, GLX: Mesa's software EGL sends every presented frame through the X socket, where its
+    // GLX puts it in shared memory at a fraction of the cost to both sides. SDL takes EGL itself
+    // where GLX cannot make a GLES context; SDL_VIDEO_X11_FORCE_EGL=1 in the environment asks for
+    // EGL anyway (the environment wins over this default).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("twig", "window: cannot start SDL video: %s", SDL_GetError());
         return false;
@@ -89,22 +94,41 @@ bool WindowView::init(bool resizable, Size windowPx) {
     int w = int(std::lround(open.width)), h = int(std::lround(open.height));
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (!openWindow(w, h, flags)) {
+        // GLX may be missing or refuse GLES (no libGL, another vendor): EGL then, unless the
+        // environment chose.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (std::getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) || !driver || std::strcmp(driver, "x11") != 0)
+            return false;
+        log("twig", "window: trying EGL");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (!openWindow(w, h, flags)) return false;
+    }
+    if (resizable) SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    throughEgl_ = eglGetCurrentContext() != EGL_NO_CONTEXT;
+    log("twig", "window: %s through %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+        throughEgl_ ? "EGL" : "GLX");
+    // Vsync where the driver offers it; a virtual display may not, which is fine.
+    SDL_GL_SetSwapInterval(1);
+    readSizes();
+    // The picture of the screen is made when the window first shows it scaled.
+    return true;
+}
+
+bool WindowView::openWindow(int w, int h, uint32_t flags) {
     window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         log("twig", "window: cannot create a %dx%d window: %s", w, h, SDL_GetError());
         return false;
     }
-    if (resizable) SDL_SetWindowMinimumSize(window_, 160, 120);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         log("twig", "window: no GLES2 context: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
         return false;
     }
-    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    // Vsync where the driver offers it; a virtual display may not, which is fine.
-    SDL_GL_SetSwapInterval(1);
-    readSizes();
-    // The picture of the screen is made when the window first shows it scaled.
     return true;
 }
 

@@ -6,6 +6,7 @@
 // the aspects differ. Mouse positions go back through the same fit, so a click lands where the
 // picture is at any window size, full screen included.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -74,6 +75,8 @@ public:
     void placeScreen(Renderer& r) override;
     bool keepsShownFrame(Renderer& r) override;
     bool isDrawingDirect() const { return direct_; }
+    // Whether the window's GL context came through EGL (otherwise GLX, on X11).
+    bool isThroughEgl() const { return throughEgl_; }
     // Left button down / drag / up become touch 0 at the matching screen pixel; a press on a bar
     // is no touch, a drag that runs onto one stays at the picture's edge. Escape, Backspace and
     // the Android back key are kKeyBack; F11 toggles full screen; any other key reports its SDL
@@ -103,6 +106,8 @@ protected:
 private:
     WindowView(const std::string& name, Size frame) : PlatformView(name, frame) {}
     bool init(bool resizable, Size windowPx);
+    // The window and its GL context, both or neither.
+    bool openWindow(int w, int h, uint32_t flags);
     void toBackground();
     void toForeground();
     void readSizes();
@@ -125,6 +130,7 @@ private:
     bool touchDown_ = false;
     bool fullScreen_ = false;
     bool direct_ = false;
+    bool throughEgl_ = false;
     // What the last frame queued over the game (onPresent), to know when it changes.
     uint64_t extrasDigest_ = 0;
     bool extrasValid_ = false;

@@ -2,13 +2,18 @@
 // straight into the window's framebuffer (the frame copy held rows reversed, bars kept by a
 // scissor) and once into a picture of the screen that each swap shows. Every frame looked at has
 // the same pixels both ways, at a phone size, a wide phone size and in a window wider than the
-// screen (bars beside it).
+// screen (bars beside it). And the window's GL through GLX (the shared-memory present) shows on
+// the X display what it shows through EGL, frame for frame.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -58,15 +63,47 @@ private:
 
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display);
 
+// The screen's part of the window as the X display shows it (what a person sees), top row first,
+// RGBA: the presented frame, not the GL's back buffer.
+std::string shownOnDisplay(WindowView* view, Size screen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(view->getSDLWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    const Rect shown = view->getShownScreen();
+    const unsigned w = unsigned(screen.width), h = unsigned(screen.height);
+    // The GL's own requests on this connection come first, so the frame just swapped is there.
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, int(shown.getMinX()),
+                              int(shown.getMinY()), w, h, AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::string rgba;
+    // The virtual display's 24-bit visual: blue, green, red and a spare byte a pixel.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->blue_mask == 0xff) {
+        rgba.assign(size_t(w) * h * 4, '\0');
+        for (unsigned y = 0; y < h; ++y) {
+            const char* row = image->data + size_t(y) * size_t(image->bytes_per_line);
+            for (unsigned x = 0; x < w; ++x) {
+                char* o = &rgba[(size_t(y) * w + x) * 4];
+                o[0] = row[x * 4 + 2];
+                o[1] = row[x * 4 + 1];
+                o[2] = row[x * 4];
+                o[3] = char(255);
+            }
+        }
+    }
+    XDestroyImage(image);
+    return rgba;
+}
+
 struct Played {
     std::vector<std::string> frames;  // each frame's pixels, packed
+    std::vector<std::string> shown;   // each frame as the display shows it, packed (when asked)
     int lit = 0;                      // frames with the level's sky (dimmed or not) at the top-left
     int direct = 0;                   // frames drawn straight into the window
     int fromCopy = 0;                 // frames that started from the frame copy
 };
 
 // Both ways play in the one window (and its one GL context).
-Played play(WindowView* view, Size screen, bool direct) {
+Played play(WindowView* view, Size screen, bool direct, bool onDisplay = false) {
     FixedClock clock{1700000000};
     GameDriver::viewForNextBoot() = [view](int, int) -> PlatformView* { return view; };
     GameDriver g(int(screen.width), int(screen.height));
@@ -87,6 +124,7 @@ Played play(WindowView* view, Size screen, bool direct) {
             g.step();
             EXPECT_EQ(shot.size(), size_t(screen.width * screen.height * 4));
             p.frames.push_back(pw_test::pack(shot));
+            if (onDisplay) p.shown.push_back(pw_test::pack(shownOnDisplay(view, screen)));
             if (shot.size() > 4 && (unsigned char)shot[2] > 90) ++p.lit;
             if (view->isDrawingDirect()) ++p.direct;
             if (Engine::getInstance().getRenderer().getStats().quadsFromCopy > 0) ++p.fromCopy;
@@ -156,6 +194,103 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowFrames,
                          ::testing::Values(WindowCase{"Phone", Size(1136, 640), Size()},
                                            WindowCase{"WidePhone", Size(2340, 1080), Size()},
                                            WindowCase{"BarsBeside", Size(1136, 640), Size(1236, 640)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a window through GLX or EGL showed, played in a process of its own (this test run again
+// alone): SDL settles on GLX or EGL once for a process, and SDL_VIDEO_X11_FORCE_EGL, the
+// environment's choice, decides.
+struct Shown {
+    bool ran = false, throughEgl = false;
+    int frames = 0, fromCopy = 0;
+    std::vector<std::string> shown;
+};
+
+constexpr const char* kShownFile = "PW_WINDOW_SHOWN_FILE";
+
+// The run in the process of its own: plays and writes what the display showed to the file.
+void playAndWrite(const WindowCase& c, const char* file) {
+    WindowView* window = WindowView::create("frames", c.screen, false, c.window);
+    ASSERT_NE(window, nullptr) << "a window on the virtual display";
+    window->retain();
+    const Played p = play(window, c.screen, true, true);
+    std::FILE* out = std::fopen(file, "wb");
+    ASSERT_NE(out, nullptr);
+    const int head[3] = {window->isThroughEgl() ? 1 : 0, int(p.frames.size()), p.fromCopy};
+    std::fwrite(head, sizeof head, 1, out);
+    for (const std::string& f : p.shown) {
+        const size_t n = f.size();
+        std::fwrite(&n, sizeof n, 1, out);
+        std::fwrite(f.data(), 1, n, out);
+    }
+    std::fclose(out);
+    window->release();
+}
+
+Shown playElsewhere(bool egl) {
+    char file[] = "/tmp/pw_window_shown_XXXXXX";
+    const int fd = mkstemp(file);
+    if (fd < 0) return {};
+    close(fd);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        setenv(kShownFile, file, 1);
+        if (egl)
+            setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 1);
+        else
+            unsetenv("SDL_VIDEO_X11_FORCE_EGL");
+        pw_test::execOrExit({"/proc/self/exe", filter});
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Shown s;
+    std::FILE* in = std::fopen(file, "rb");
+    int head[3] = {};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && in && std::fread(head, sizeof head, 1, in) == 1) {
+        s.ran = true;
+        s.throughEgl = head[0] != 0;
+        s.frames = head[1];
+        s.fromCopy = head[2];
+        size_t n = 0;
+        while (std::fread(&n, sizeof n, 1, in) == 1) {
+            std::string f(n, '\0');
+            if (std::fread(f.data(), 1, n, in) != n) break;
+            s.shown.push_back(std::move(f));
+        }
+    }
+    if (in) std::fclose(in);
+    std::remove(file);
+    return s;
+}
+
+class WindowThrough : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowThrough, GlxShowsOnTheDisplayWhatEglShows) {
+    const WindowCase c = GetParam();
+    if (const char* file = std::getenv(kShownFile)) return playAndWrite(c, file);
+    const Shown egl = playElsewhere(true), glx = playElsewhere(false);
+    ASSERT_TRUE(egl.ran && glx.ran) << "both windows played Level 1";
+    EXPECT_TRUE(egl.throughEgl);
+    EXPECT_FALSE(glx.throughEgl) << "GLX unless the environment asks for EGL";
+    ASSERT_EQ(egl.shown.size(), size_t(egl.frames));
+    ASSERT_EQ(egl.shown.size(), glx.shown.size());
+    const size_t bytes = size_t(c.screen.width * c.screen.height * 4);
+    int lit = 0;
+    for (size_t i = 0; i < egl.shown.size(); ++i) {
+        const std::string e = pw_test::unpack(egl.shown[i], bytes), g = pw_test::unpack(glx.shown[i], bytes);
+        ASSERT_EQ(e.size(), bytes) << "frame " << i + 1 << " read from the display through EGL";
+        EXPECT_TRUE(pw_test::within(e, g, pw_test::Bound{})) << "frame " << i + 1;
+        if (g.size() > 4 && (unsigned char)g[2] > 90) ++lit;
+    }
+    EXPECT_EQ(lit, int(glx.shown.size())) << "every frame on the display shows the level";
+    EXPECT_GT(glx.fromCopy, glx.frames / 2) << "the frame copy works through GLX too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowThrough,
+                         ::testing::Values(WindowCase{"Phone", Size(1136, 640), Size()},
+                                           WindowCase{"WidePhone", Size(2340, 1080), Size()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
