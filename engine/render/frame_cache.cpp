@@ -66,6 +66,20 @@ void FrameCache::capture(size_t count) {
     glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
 }
 
+bool FrameCache::captureBox(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return true;
+    const Screen& screen = planner_.screen();
+    // Rows reversed, the box's rows land mirrored in the copy.
+    const int toY = screen.reversed ? height_ - y - h : y;
+    const bool ok = framebuffer_ && copyFramebuffer(screen.framebuffer, framebuffer_, screen.x + x,
+                                                    screen.y + y, w, h, x, toY, screen.reversed);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
+    if (ok) return true;
+    log("twig", "frame copy: the GL refused to mend the copy");
+    drop();
+    return false;
+}
+
 bool FrameCache::restore() {
     if (!planner_.holdsAny() || !framebuffer_) return false;
     const Screen& screen = planner_.screen();

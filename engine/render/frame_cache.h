@@ -33,6 +33,11 @@ public:
     bool restore();
     // Copies the screen's framebuffer as it stands: it holds the plan's first copyAt quads.
     void capture(size_t count);
+    // Copies the screen's pixels [x, x+w) x [y, y+h) (from the screen's bottom-left) into the copy
+    // where they belong: the mended part of a repair. False when the GL refused, and the copy is
+    // let go of.
+    bool captureBox(int x, int y, int w, int h);
+    void setRepairs(bool on) { planner_.setRepairs(on); }
     // Lets go of the copy and what it held (a new screen, or quads drawn by other means).
     void drop() { planner_.drop(); }
     // The GL context went: the copy's names are forgotten, not deleted, and it holds nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace twig {
 
@@ -229,10 +230,14 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
     const bool hit = !held_.empty() && held_.size() <= now.size() &&
                      std::equal(held_.begin(), held_.end(), now.begin(),
                                 [](const Entry& a, const Entry& b) { return a.sameAs(b); });
-    if (hit)
+    if (hit) {
         p.fromCopy = held_.size();
-    else
+    } else if (repairs_ && planRepair(now, p)) {
+        // The copy, once mended, holds the frame's first fromCopy quads.
+        held_.assign(now.begin(), now.begin() + std::ptrdiff_t(p.fromCopy));
+    } else {
         held_.clear();
+    }
     // The quads the same as the frame before's are likely to stay so: copy them when that
     // spares enough drawing.
     size_t common = 0;
@@ -244,6 +249,104 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         p.copyAt = common;
     previous_ = std::move(now);
     return p;
+}
+
+namespace {
+
+// A few changed quads in a row are a refill or a picture shown; more is a new scene.
+constexpr size_t kMaxChangedRun = 8;
+// Past this share of the screen, drawing the bottom anew costs about what mending does.
+constexpr double kMaxRepairOfScreen = 0.5;
+// Each box mended is one more pass over the quads: a refill and a picture shown far apart are two.
+constexpr size_t kMaxRepairBoxes = 4;
+
+double boxArea(const Box& b) { return double(b.x1 - b.x0) * double(b.y1 - b.y0); }
+
+Box joined(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool meet(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+
+// Joins boxes that meet, then the pair whose joining adds the least area until at most `most`
+// are left (a box drawn again is cleared first, so boxes that overlap would only cost).
+void mergeBoxes(std::vector<Box>& boxes, size_t most) {
+    while (boxes.size() > 1) {
+        size_t bestA = 0, bestB = 1;
+        double best = std::numeric_limits<double>::infinity();
+        bool meeting = false;
+        for (size_t a = 0; a < boxes.size() && !meeting; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !meeting; ++b) {
+                meeting = meet(boxes[a], boxes[b]);
+                const double cost =
+                    boxArea(joined(boxes[a], boxes[b])) - boxArea(boxes[a]) - boxArea(boxes[b]);
+                if (meeting || cost < best) {
+                    best = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        if (!meeting && boxes.size() <= most) break;
+        boxes[bestA] = joined(boxes[bestA], boxes[bestB]);
+        boxes.erase(boxes.begin() + std::ptrdiff_t(bestB));
+    }
+}
+
+}  // namespace
+
+bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p) const {
+    const size_t h = held_.size(), n = now.size();
+    if (h == 0) return false;
+    // Walks the held quads and the frame's side by side. Where they part, the fewest quads left
+    // out of the held (gone) and taken into the frame's (come) bring them together again; at
+    // worst the rest of the held is gone. Whatever the pairing, a pixel outside the boxes of the
+    // quads gone and come is drawn by the same quads in the same order both ways.
+    const Size screen = screen_.projection;
+    std::vector<Box> boxes;
+    auto take = [&](const Entry& e) {
+        if (visibleArea(e.quad, screen) < 0) return;
+        const Box b = boxOf(e.quad);
+        boxes.push_back({std::max(b.x0, 0.0f), std::max(b.y0, 0.0f), std::min(b.x1, screen.width),
+                         std::min(b.y1, screen.height)});
+    };
+    size_t i = 0, j = 0;
+    while (i < h) {
+        if (j < n && held_[i].sameAs(now[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        size_t gone = 0, come = 0;
+        bool met = false;
+        for (size_t changed = 1; changed <= 2 * kMaxChangedRun && !met; ++changed)
+            for (size_t g = changed > kMaxChangedRun ? changed - kMaxChangedRun : 0;
+                 g <= std::min(changed, kMaxChangedRun) && !met; ++g) {
+                const size_t c = changed - g;
+                if (i + g < h && j + c < n && held_[i + g].sameAs(now[j + c])) {
+                    gone = g;
+                    come = c;
+                    met = true;
+                }
+            }
+        if (!met) {
+            gone = h - i;
+            come = 0;
+        }
+        for (size_t k = i; k < i + gone; ++k) take(held_[k]);
+        for (size_t k = j; k < j + come; ++k) take(now[k]);
+        i += gone;
+        j += come;
+    }
+    if (j == 0) return false;
+    mergeBoxes(boxes, kMaxRepairBoxes);
+    double area = 0;
+    for (const Box& b : boxes) area += boxArea(b);
+    if (area > kMaxRepairOfScreen * screen.width * screen.height) return false;
+    p.repair = true;
+    p.repairBoxes.clear();
+    for (const Box& b : boxes) p.repairBoxes.emplace_back(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    p.fromCopy = j;
+    return true;
 }
 
 void CopyPlanner::copied(size_t count) {

@@ -102,14 +102,21 @@ public:
         bool operator==(const Screen& o) const;
     };
     // What a frame does: its first fromCopy quads come from the copy; after drawing up to
-    // copyAt (when more than fromCopy), the screen is copied again.
+    // copyAt (when more than fromCopy), the screen is copied again. When `repair`, the copy held a
+    // few quads that changed (a slot refilled, a picture shown in a basket): it is copied back,
+    // the first fromCopy quads are drawn again inside each of `repairBoxes` (points, around what
+    // changed where it shows; none when nothing of it shows) and the copy taken again there.
     struct Plan {
         size_t fromCopy = 0;
         size_t copyAt = 0;
+        bool repair = false;
+        std::vector<Rect> repairBoxes;
     };
 
     // Decides the frame from its first quads and remembers them. A new screen forgets the copy.
     Plan plan(std::vector<Entry> now, const Screen& screen);
+    // Whether a copy whose quads changed in a few places is mended rather than drawn anew.
+    void setRepairs(bool on) { repairs_ = on; }
     // The screen was copied when it held the last plan's first `count` quads.
     void copied(size_t count);
     // The copy holds nothing (it failed, or quads were drawn by other means).
@@ -123,6 +130,10 @@ private:
     std::vector<Entry> previous_;  // the frame before's first quads
     std::vector<Entry> held_;      // what the copy holds
     Screen screen_;
+    bool repairs_ = true;
+
+    // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays.
+    bool planRepair(const std::vector<Entry>& now, Plan& p) const;
 };
 
 }  // namespace twig

@@ -213,7 +213,8 @@ std::optional<PicturePlace> PictureCache::putOnPage(const std::string& file, con
     glBindTexture(GL_TEXTURE_2D, page->texture->getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
-    page->texture->markChanged();
+    // Only free room was written: no texel of the pictures already on the page changed, so
+    // frames (and their copies) that show them stay as they were.
     Texture::Part part;
     part.file = file;
     part.shape = pictureShape();

@@ -15,6 +15,7 @@ RenderOptions RenderOptions::fromText(const std::string& text, std::string* erro
         const std::string value = eq == std::string::npos ? "1" : word.substr(eq + 1);
         bool* flag = name == "saving"   ? &o.savingWork
                      : name == "copies" ? &o.frameCopies
+                     : name == "repair" ? &o.copyRepairs
                      : name == "direct" ? &o.directToWindow
                      : name == "keep"   ? &o.keepUnchangedFrames
                                         : nullptr;

@@ -12,13 +12,16 @@ struct RenderOptions {
     bool savingWork = true;
     // Frames that queue the same bottom layers as the frame before start from a copy of them.
     bool frameCopies = true;
+    // A copy whose layers changed in a few places (a slot refilled) is mended inside the box of
+    // what changed instead of the frame being drawn whole.
+    bool copyRepairs = true;
     // A window showing the screen one to one draws it straight into its own framebuffer (the bars
     // kept by a scissor) instead of into a picture copied onto the window every frame.
     bool directToWindow = true;
     // A frame that would draw exactly what the screen shows already draws and presents nothing.
     bool keepUnchangedFrames = true;
 
-    // "name=0,name=1" with the names saving, copies, direct, keep; unknown words are reported in
+    // "name=0,name=1" with the names saving, copies, repair, direct, keep; unknown words are reported in
     // `error` and change nothing.
     static RenderOptions fromText(const std::string& text, std::string* error = nullptr);
     bool operator==(const RenderOptions&) const = default;

@@ -130,7 +130,7 @@ bool Renderer::copy(const Command& c) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &to);
     // Onto the screen at its place in the framebuffer; a target begun in the queue has its own.
     const bool screen = GLuint(to) == defaultFbo_;
-    return savingWork_ &&
+    return savingWork_ && !repairing_ &&
            copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0, c.copyFrom->getWidth(),
                            c.copyFrom->getHeight(), c.copyX + (screen ? place_.x : 0),
                            c.copyY + (screen ? place_.y : 0));
@@ -213,6 +213,7 @@ void Renderer::renderFrame() {
         clearPending_ = false;
         stats_.quadsFromCopy += int(from);
         ++stats_.screenCopies;
+        if (plan.repair) repairCopy(commands, quads, from, plan.repairBoxes);
     }
     clearScreenIfPending();
     if (plan.copyAt > from) {
@@ -226,6 +227,32 @@ void Renderer::renderFrame() {
     run(commands, quads, Span{from, SIZE_MAX, true});
     releaseHeld(commands);
 }
+
+void Renderer::repairCopy(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
+                          const std::vector<Rect>& boxes) {
+    ++stats_.copyRepairs;
+    const float sx = float(fbWidth_) / projection_.width, sy = float(fbHeight_) / projection_.height;
+    for (const Rect& box : boxes) {
+        // Whole pixels around the box, one more each side: every pixel a changed quad may touch.
+        const int x0 = std::max(0, int(std::floor(box.getMinX() * sx)) - 1);
+        const int y0 = std::max(0, int(std::floor(box.getMinY() * sy)) - 1);
+        const int x1 = std::min(fbWidth_, int(std::ceil(box.getMaxX() * sx)) + 1);
+        const int y1 = std::min(fbHeight_, int(std::ceil(box.getMaxY() * sy)) + 1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(place_.x + x0, place_.y + y0, x1 - x0, y1 - y0);
+        clearAll(clearColor_);
+        repairing_ = true;
+        run(commands, quads, Span{0, count, false});
+        repairing_ = false;
+        glDisable(GL_SCISSOR_TEST);
+        lastTexture_ = 0;
+        if (!frameCache_->captureBox(x0, y0, x1 - x0, y1 - y0)) return;
+        ++stats_.screenCopies;
+    }
+}
+
+void Renderer::setCopyRepairs(bool on) { frameCache_->setRepairs(on); }
 
 void Renderer::setFrameCopies(bool on) {
     frameCopies_ = on;
@@ -368,7 +395,7 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
             batch.state = &c;
         }
         batch.quads.push_back(quads[i]);
-        area = std::max(area, 0.0);
+        area = repairing_ ? 0.0 : std::max(area, 0.0);
         stats_.area += area;
         if (blended) stats_.blendedArea += area;
         if (c.texture) stats_.texturedArea += area;

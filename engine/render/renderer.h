@@ -85,6 +85,9 @@ struct RenderStats {
     // counted above), and the screen copies made or copied back: memory copies, nothing sampled.
     int quadsFromCopy = 0;
     int screenCopies = 0;
+    // Frames whose copy held a few quads that changed, mended by drawing the bottom again only
+    // inside the box of what changed (those quads' areas are not counted above).
+    int copyRepairs = 0;
 };
 
 // Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
@@ -139,6 +142,8 @@ public:
     // are also off while the renderer does not save work, and where the GL cannot copy between
     // framebuffers (OpenGL ES 2).
     void setFrameCopies(bool on);
+    // Off, a copy whose quads changed in a few places is not mended: the frame is drawn whole.
+    void setCopyRepairs(bool on);
     // GPU bytes of the frame copy.
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
@@ -230,6 +235,8 @@ private:
     bool savingWork_ = true;
     bool frameCopies_ = true;
     bool clearPending_ = false;
+    // Drawing the copy's repair under a scissor: memory copies would pass the scissor by.
+    bool repairing_ = false;
     std::unique_ptr<FrameCache> frameCache_;
     int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
     friend class RenderTarget;
@@ -251,6 +258,10 @@ private:
     static std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
                                         Span span);
     void clearScreenIfPending();
+    // Draws the frame's first `count` quads again inside each box (points) over the restored copy,
+    // and takes the copy again there.
+    void repairCopy(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
+                    const std::vector<Rect>& boxes);
     bool copy(const Command& c);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);

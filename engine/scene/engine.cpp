@@ -43,6 +43,7 @@ void Engine::setRenderOptions(const RenderOptions& options) {
     options_ = options;
     renderer_.setSavingWork(options.savingWork);
     renderer_.setFrameCopies(options.frameCopies);
+    renderer_.setCopyRepairs(options.copyRepairs);
     shownValid_ = false;
 }
 

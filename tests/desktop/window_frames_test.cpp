@@ -5,8 +5,6 @@
 // screen (bars beside it). And the window's GL through GLX (the shared-memory present) shows on
 // the X display what it shows through EGL, frame for frame.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +21,10 @@
 #include "tests/scene/level_support.h"
 #include "tests/support/frame_pixels.h"
 #include "tests/support/programs.h"
+
+// Last: X11's macros (None, Bool) clash with names in the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
 
 using namespace twig;
 using namespace pw_level_test;
@@ -100,6 +102,7 @@ struct Played {
     int lit = 0;                      // frames with the level's sky (dimmed or not) at the top-left
     int direct = 0;                   // frames drawn straight into the window
     int fromCopy = 0;                 // frames that started from the frame copy
+    int repaired = 0;                 // frames that mended the frame copy where a few quads changed
 };
 
 // Both ways play in the one window (and its one GL context).
@@ -128,6 +131,7 @@ Played play(WindowView* view, Size screen, bool direct, bool onDisplay = false) 
             if (shot.size() > 4 && (unsigned char)shot[2] > 90) ++p.lit;
             if (view->isDrawingDirect()) ++p.direct;
             if (Engine::getInstance().getRenderer().getStats().quadsFromCopy > 0) ++p.fromCopy;
+            if (Engine::getInstance().getRenderer().getStats().copyRepairs > 0) ++p.repaired;
         }
         g.setRasterizing(false);
     };
@@ -188,6 +192,7 @@ TEST_P(WindowFrames, DrawnStraightIntoTheWindowIsDrawnThroughThePicture) {
     EXPECT_EQ(picture.direct, 0);
     EXPECT_EQ(direct.lit, int(direct.frames.size())) << "every frame shows the level";
     EXPECT_GT(direct.fromCopy, int(direct.frames.size()) / 2) << "the frame copy works in the window too";
+    EXPECT_GT(direct.repaired, 0) << "and is mended in the window (its rows reversed)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowFrames,

@@ -1,6 +1,7 @@
 // A child plays a level through, twice from the same launch: once as the game draws (frames that
-// queue the bottom layers of the frame before start from a copy of them) and once with every frame
-// drawn whole. The frames looked at show the same pixels both ways, through drags, pictures'
+// queue the bottom layers of the frame before start from a copy of them, a copy whose layers
+// changed in a few places mended there) and once with every frame drawn whole, or the copy never
+// mended. The frames looked at show the same pixels both ways, through drags, pictures'
 // flights home, the sparkles, the complete popup with its confetti and the fade back to the menu.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ struct Played {
     std::vector<std::string> frames;  // each frame's pixels, packed
     size_t frameBytes = 0;
     int fromCopy = 0;  // frames that started from the copy
+    int repaired = 0;  // frames that mended the copy where a few of its quads changed
     int kept = 0;      // frames that drew nothing: the screen already showed them
 };
 
@@ -79,6 +81,7 @@ Played play(int level, Size size, const RenderOptions& options) {
             p.frames.push_back(pw_test::pack(rgba));
             p.frameBytes = rgba.size();
             if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
+            if (r.getStats().copyRepairs > 0) ++p.repaired;
         }
         g.setRasterizing(false);
     };
@@ -112,6 +115,7 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
     const Played shipped = play(c.level, c.size, RenderOptions());
     EXPECT_GT(shipped.fromCopy, int(shipped.frames.size()) / 2) << "most frames start from the copy";
     EXPECT_GE(shipped.kept, 9) << "the still hint popup is kept on the screen";
+    EXPECT_GT(shipped.repaired, 0) << "a refilled slot or a placed picture mends the copy";
     // Each saving turned off on its own draws every frame looked at the same.
     // Drawn whole at a size that is not the design's, the panel's seams land on fractions of a
     // pixel and round by one step here and there (batches split elsewhere when the bottom comes
@@ -123,6 +127,7 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
         Way way;
         pw_test::Bound bound;
     } ways[] = {{{"no frame copies", without(&RenderOptions::frameCopies)}, seams},
+                {{"no copy repairs", without(&RenderOptions::copyRepairs)}, seams},
                 {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
     for (const auto& [way, bound] : ways) {
         SCOPED_TRACE(way.name);
@@ -137,6 +142,9 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
         }
         if (!way.options.keepUnchangedFrames) {
             EXPECT_EQ(other.kept, 0);
+        }
+        if (!way.options.copyRepairs) {
+            EXPECT_EQ(other.repaired, 0);
         }
     }
 }

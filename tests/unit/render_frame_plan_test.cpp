@@ -314,7 +314,8 @@ TEST(FramePlan, AOneColourPictureCarriesItsColourTimesTheTint) {
     EXPECT_EQ(v.a, 128);
 }
 
-// Frames of the copy planner: a screen-wide bottom quad and a small one on top.
+// Frames of the copy planner: a screen-wide bottom quad and a small one on top (each change of a
+// held quad draws the frame whole: the copy's repairs are off here, and below).
 TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
     using Entry = CopyPlanner::Entry;
     int texture = 0;  // stands for a texture (only its address counts)
@@ -352,6 +353,7 @@ TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
         {"only the small quad in common: not worth a copy", {top, entry(box(0, 1, 64, 47))}, false, 0, 0, 0},
     };
     CopyPlanner planner;
+    planner.setRepairs(false);
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
         if (f.newClear) screen.clear.r = 0.5f;
@@ -361,6 +363,95 @@ TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
         if (f.copied) planner.copied(f.copied);
         EXPECT_EQ(planner.holdsAny(), f.copied > 0 || plan.fromCopy > 0);
     }
+}
+
+// Frames of a copy that holds a bottom and eight small pictures, where a few held quads change: the
+// copy is mended inside the box of what changed (the quads gone and come, where they show) when
+// that box is small, and otherwise (or with repairs off) the frame is drawn whole.
+TEST(FramePlan, ACopyWhoseQuadsChangedInAFewPlacesIsMendedInsideTheirBox) {
+    using Entry = CopyPlanner::Entry;
+    int texture = 0;
+    auto entry = [&](const Quad& q, uint64_t version = 1) {
+        Entry e;
+        e.quad = q;
+        e.texture = &texture;
+        e.textureVersion = version;
+        e.area = std::max(visibleArea(q, Size(64, 48)), 0.0);
+        return e;
+    };
+    CopyPlanner::Screen screen;
+    screen.width = 64;
+    screen.height = 48;
+    screen.projection = Size(64, 48);
+    const Entry bottom = entry(kScreen), a = entry(box(4, 4, 8, 8)), b = entry(box(20, 4, 8, 8)),
+                c = entry(box(40, 4, 8, 8)), b2 = entry(box(20, 4, 8, 8), 2), x = entry(box(30, 14, 6, 6)),
+                a2 = entry(box(4, 6, 8, 8)), c2 = entry(box(42, 4, 8, 8)), big = entry(box(0, 0, 60, 40)),
+                away = entry(box(100, 100, 5, 5)), brought = entry(box(30, 30, 6, 6));
+    // Five more small pictures above them: dropping all that follows a change costs more than
+    // the change.
+    std::vector<Entry> more;
+    for (int i = 0; i < 5; ++i) more.push_back(entry(box(2 + 12 * float(i), 40, 6, 6)));
+    auto with = [&](std::vector<Entry> first) {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    };
+    struct Frame {
+        const char* name;
+        std::vector<Entry> quads;
+        size_t fromCopy, copyAt;
+        bool repair;
+        std::vector<Rect> boxes;  // what is drawn again, when repaired
+    };
+    const Frame frames[] = {
+        {"first", with({bottom, a, b, c}), 0, 0, false, {}},
+        {"the same: copied", with({bottom, a, b, c}), 0, 9, false, {}},
+        {"the same: from the copy", with({bottom, a, b, c}), 9, 0, false, {}},
+        {"a picture's texels changed", with({bottom, a, b2, c}), 9, 0, true, {Rect(20, 4, 8, 8)}},
+        {"the same: the mended copy holds it", with({bottom, a, b2, c}), 9, 0, false, {}},
+        {"one gone", with({bottom, b2, c}), 8, 0, true, {Rect(4, 4, 8, 8)}},
+        {"one come between", with({bottom, x, b2, c}), 9, 0, true, {Rect(30, 14, 6, 6)}},
+        {"two apart changed: each drawn again where it was and is (boxes that meet joined)",
+         with({bottom, a2, b2, c2}),
+         9,
+         0,
+         true,
+         {Rect(30, 14, 6, 6), Rect(4, 6, 8, 8), Rect(40, 4, 10, 8)}},
+        {"one come off the screen: nothing to draw again", with({bottom, away, a2, b2, c2}), 10, 0, true, {}},
+        {"the one off the screen brought on: only where it shows",
+         with({bottom, brought, a2, b2, c2}),
+         10,
+         0,
+         true,
+         {Rect(30, 30, 6, 6)}},
+        {"a big one come: drawn whole, the bottom copied", with({bottom, big, a2, b2, c2}), 0, 1, false, {}},
+        {"the same: the bottom from the copy, all copied", with({bottom, big, a2, b2, c2}), 1, 10, false, {}},
+        {"the top one gone",
+         {bottom, big, a2, b2, c2, more[0], more[1], more[2], more[3]},
+         9,
+         0,
+         true,
+         {Rect(50, 40, 6, 6)}},
+        {"the bottom changed: drawn whole", with({entry(kScreen, 2), big, a2, b2, c2}), 0, 0, false, {}},
+    };
+    CopyPlanner planner;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        const CopyPlanner::Plan plan = planner.plan(f.quads, screen);
+        EXPECT_EQ(plan.fromCopy, f.fromCopy);
+        EXPECT_EQ(plan.copyAt, f.copyAt);
+        EXPECT_EQ(plan.repair, f.repair);
+        ASSERT_EQ(plan.repairBoxes.size(), f.boxes.size());
+        for (size_t i = 0; i < f.boxes.size(); ++i) EXPECT_TRUE(plan.repairBoxes[i].equals(f.boxes[i])) << i;
+        if (plan.copyAt) planner.copied(plan.copyAt);
+    }
+    // Off, the first change draws the frame whole.
+    CopyPlanner off;
+    off.setRepairs(false);
+    for (int i = 0; i < 2; ++i) off.plan(with({bottom, a, b, c}), screen);
+    off.copied(9);
+    const CopyPlanner::Plan plan = off.plan(with({bottom, a, b2, c}), screen);
+    EXPECT_EQ(plan.fromCopy, 0u);
+    EXPECT_FALSE(plan.repair);
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ struct OptionsCase {
     const char* error;
 };
 
-RenderOptions with(bool saving, bool copies, bool direct, bool keep) {
+RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true) {
     RenderOptions o;
     o.savingWork = saving;
     o.frameCopies = copies;
     o.directToWindow = direct;
     o.keepUnchangedFrames = keep;
+    o.copyRepairs = repair;
     return o;
 }
 
@@ -35,6 +36,7 @@ TEST(RenderOptions, TextTurnsEachSavingOnOrOff) {
         {"direct", with(true, true, true, true), ""},
         {"direct=2,fast=1,keep=0", with(true, true, true, false), "direct=2, fast=1"},
         {",,copies=0,", with(true, false, true, true), ""},
+        {"repair=0,keep=0", with(true, true, true, false, false), ""},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.text);
