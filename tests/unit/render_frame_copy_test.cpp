@@ -38,20 +38,30 @@ protected:
 };
 
 TEST_F(FrameCopyTest, SteadyFramesStartFromTheCopyAndDrawOnlyWhatIsOnTop) {
-    RefPtr<RenderTarget> red(filled({1, 0, 0, 1}));
-    renderer_.beginFrame();
-    const RenderStats first = frame(red->getTexture());
-    EXPECT_EQ(first.quadsFromCopy, 0);
-    settle(red->getTexture());
-    // The copy holds the top quad too until it changes: that frame is drawn whole, and the
-    // bottom alone is copied.
-    EXPECT_EQ(frame(red->getTexture(), {0, 255, 0, 255}).quadsFromCopy, 0);
-    const RenderStats steady = frame(red->getTexture(), {0, 0, 255, 255});
-    EXPECT_EQ(steady.quadsFromCopy, 1);
-    EXPECT_EQ(steady.drawCalls, 1) << "only the quad on top is drawn";
-    Image img = screen();
-    EXPECT_TRUE(near(img.atGL(30, 30), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(img.atGL(6, 6), {0, 0, 255, 255})) << "the quad on top changed colour and shows it";
+    for (const bool repairs : {true, false}) {
+        SCOPED_TRACE(repairs ? "copy repairs on" : "copy repairs off");
+        renderer_.setCopyRepairs(repairs);
+        RefPtr<RenderTarget> red(filled({1, 0, 0, 1}));
+        renderer_.beginFrame();
+        const RenderStats first = frame(red->getTexture());
+        EXPECT_EQ(first.quadsFromCopy, 0);
+        settle(red->getTexture());
+        // The copy holds the top quad too until it changes: that frame mends the copy where the
+        // top quad was (the bottom alone drawn again there), or without repairs is drawn whole
+        // and the bottom alone is copied.
+        const RenderStats changed = frame(red->getTexture(), {0, 255, 0, 255});
+        EXPECT_EQ(changed.quadsFromCopy, repairs ? 1 : 0);
+        EXPECT_EQ(changed.copyRepairs, repairs ? 1 : 0);
+        EXPECT_TRUE(near(screen().atGL(6, 6), {0, 255, 0, 255}));
+        const RenderStats steady = frame(red->getTexture(), {0, 0, 255, 255});
+        EXPECT_EQ(steady.quadsFromCopy, 1);
+        EXPECT_EQ(steady.copyRepairs, 0);
+        EXPECT_EQ(steady.drawCalls, 1) << "only the quad on top is drawn";
+        Image img = screen();
+        EXPECT_TRUE(near(img.atGL(30, 30), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(img.atGL(6, 6), {0, 0, 255, 255})) << "the quad on top changed colour and shows it";
+    }
+    renderer_.setCopyRepairs(true);
 }
 
 // Each change is made after the copy has settled; the next frame must show it.
