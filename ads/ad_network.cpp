@@ -1,6 +1,8 @@
 #include "ads/ad_network.h"
 
 #include <cstdio>
+#include <functional>
+#include <mutex>
 
 #include "ads/ad_reply.h"
 #include "app/base/banner_room.h"
@@ -35,6 +37,18 @@ constexpr size_t kMostEntries = 32;
 AdServerOptions g_serverOptions;
 AdNetwork* g_instance = nullptr;
 unsigned g_launch = 0;  // a new one for each layer, so a late reply finds its own
+
+std::mutex g_readHookMutex;
+std::function<void()> g_readHook;
+
+void beforeReading() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_readHookMutex);
+        hook = g_readHook;
+    }
+    if (hook) hook();
+}
 
 // What a store may say, bounded: a list longer than a reply may give is a damaged or planted
 // store, and so is an interval of more than a day.
@@ -119,6 +133,11 @@ AdNetwork* AdNetwork::getInstance() {
 }
 
 AdNetwork* AdNetwork::existing() { return g_instance; }
+
+void AdNetwork::setReplyReadHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(g_readHookMutex);
+    g_readHook = std::move(hook);
+}
 
 void AdNetwork::destroyInstance() {
     if (!g_instance) return;
@@ -210,6 +229,7 @@ void AdNetwork::onHttpRequestCompleted(twig::HttpClient*, const twig::HttpRespon
         if (parser_.joinable()) parser_.join();
         const unsigned launch = g_launch;
         auto readIt = [body = response.body, launch] {
+            beforeReading();
             auto read = std::make_shared<ReadReply>();
             // The body as a zero-terminated text: whatever follows a NUL is not read.
             read->taken = readAdReply(body.c_str(), read->reply, read->why);

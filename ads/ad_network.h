@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,8 @@ public:
     static void destroyInstance();
     // The layer, when it exists (nothing is created).
     static AdNetwork* existing();
+    // Tests: runs where the configuration reply is read, just before it is read.
+    static void setReplyReadHook(std::function<void()> hook);
 
     ~AdNetwork() override;
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/ad_network.h"
+#include "engine/base/log.h"
 #include "screens/main_scrren.h"
 #include "tests/support/ad_config_server.h"
 #include "tests/support/game_driver.h"
@@ -324,6 +329,84 @@ TEST(AdConfig, AServerThatNeverAnswersTimesOutWhileTheGamePlaysOn) {
     EXPECT_NE(g.findLayer<Main_Scrren>(), nullptr);
     EXPECT_GT(g.now(), 3.2);
     EXPECT_EQ(bannerAdSequence, kAdmob);
+}
+
+// Where the reply is read, held until the test lets it go. Made before the game, so that the
+// game's end (which waits for the reader) comes first.
+struct HeldReader {
+    std::mutex m;
+    std::condition_variable cv;
+    bool reading = false, letGo = false;
+    std::thread::id thread;
+    HeldReader() {
+        AdNetwork::setReplyReadHook([this] {
+            std::unique_lock<std::mutex> lock(m);
+            thread = std::this_thread::get_id();
+            reading = true;
+            cv.notify_all();
+            // Bounded: a reader on the game thread would wait for the very frame it holds up.
+            cv.wait_for(lock, std::chrono::seconds(10), [this] { return letGo; });
+        });
+    }
+    ~HeldReader() { AdNetwork::setReplyReadHook(nullptr); }
+    bool isReading() {
+        std::lock_guard<std::mutex> lock(m);
+        return reading;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            letGo = true;
+        }
+        cv.notify_all();
+    }
+};
+
+// The reply is read on a thread of its own: while it is read the game draws its frames and has
+// taken nothing of it, and what it says is taken on the game thread once it is read.
+TEST(AdConfig, TheReplyIsReadOffTheGameThreadWhileTheFramesGoOnAndTakenOnIt) {
+    AdConfigServer server({R"({"ads":{"adTimer":"50","bannerAdSequence":[{"ad_name":"UNITY"}]}})"});
+    ASSERT_TRUE(server.running());
+    HeldReader reader;
+    GameDriver g(568, 320);
+    struct LetGo {
+        HeldReader& r;
+        ~LetGo() { r.release(); }
+    } letGoAtTheEnd{reader};
+    std::thread::id tookOn;
+    struct Sink {
+        int id;
+        ~Sink() { twig::removeLogSink(id); }
+    } sink{twig::addLogSink([&tookOn](const std::string& tag, const std::string& line) {
+        if (tag == "AdNetwork" && line == "Succeeded") tookOn = std::this_thread::get_id();
+    })};
+    AdServerOptions o;
+    o.baseUrl = server.url();
+    o.extraCaFile = server.caFile();
+    GameDriver::adServerForNextBoot() = o;
+    g.relaunch();
+    for (int i = 0; i < 4000 && !reader.isReading(); ++i) {
+        g.step();
+        if (g.now() > 3.2) usleep(2000);
+    }
+    ASSERT_TRUE(reader.isReading()) << "the reply came";
+    EXPECT_NE(reader.thread, std::this_thread::get_id()) << "read on the game thread";
+    const double heldAt = g.now();
+    g.step(60);
+    EXPECT_NEAR(g.now() - heldAt, 1.0, 0.01) << "a second of frames while the reply is read";
+    EXPECT_EQ(AD_SHOW_COUNTER, 35) << "nothing of it taken before it is read";
+    EXPECT_EQ(bannerAdSequence, kAdmob);
+    EXPECT_EQ(linesWith(g, "Succeeded"), 0);
+
+    reader.release();
+    for (int i = 0; i < 2000 && linesWith(g, "Succeeded") == 0; ++i) {
+        g.step();
+        usleep(1000);
+    }
+    EXPECT_EQ(AD_SHOW_COUNTER, 50);
+    EXPECT_EQ(bannerAdSequence, Strings{"UNITY"});
+    EXPECT_EQ(g.storeInt("AD_SHOW_COUNTER"), 50);
+    EXPECT_EQ(tookOn, std::this_thread::get_id()) << "taken on the game thread";
 }
 
 TEST(AdConfig, LeavingWithARequestUnderWayNeitherWaitsNorCallsBack) {
