@@ -45,6 +45,11 @@ TEST_P(FieldReplays, TwentyFourReplaysWithPicturesPlacedHoldNoMoreThanTheFirst) 
     Level_Base* level = pw_field_test::readyLevel(g, c.level);
     ASSERT_NE(level, nullptr);
     if (mallinfo2().uordblks == 0) GTEST_SKIP() << "no heap figures under this allocator";
+    // Big blocks (the GL driver's page storage, 16 MB for a 2048-texel page) go to their own
+    // mappings and out of the figure: left to glibc's sliding threshold, one sometimes landed in
+    // the heap, and the driver frees an old page on its own schedule. Textures and pages are
+    // counted on their own below.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<Held> rounds;
     for (int r = 0; r < 24; ++r) {
         int placed = 0;
