@@ -7,7 +7,7 @@
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
-import {find, launch, openGame, root, startServer, waitFor, Fingers} from '../tests/web/browser.mjs';
+import {find, frameTimes, launch, openGame, root, startServer, waitFor, Fingers} from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
 const opt = (n, d) => { const i = args.indexOf(n); return i >= 0 ? args[i + 1] : d; };
@@ -87,7 +87,7 @@ try {
   const close = (await waitFor(page, 'Setting_Close.png'))[0];
   await fingers.tap(close.x, close.y);
   await page.waitForTimeout(1500);
-  await page.evaluate(() => window.Module._pw_probe_frame_times(1));
+  await frameTimes(page, true);
   let item = null;
   for (let n = 1; n <= 24 && !item; ++n) item = (await find(page, `Level_1_Panel_Item_${n}.png`))[0];
   if (!item) throw new Error('no picture in the panel');
@@ -102,12 +102,7 @@ try {
   }
   await fingers.lift(1);
   const cpuUsed = childrenCpu() - cpuBefore;
-  const stats = JSON.parse(await page.evaluate(() => {
-    const p = window.Module._pw_probe_frame_times(0);
-    const s = window.Module.UTF8ToString(p);
-    window.Module._free(p);
-    return s;
-  }));
+  const stats = await frameTimes(page);
   console.log(`Level 1 at ${sw}x${sh}, a picture dragged: ${stats.frames} frames in ${(stats.seconds).toFixed(1)} s ` +
     `(${(stats.frames / stats.seconds).toFixed(1)} a second); the game's work per frame median ${stats.median.toFixed(2)} ms, ` +
     `95th ${stats.p95.toFixed(2)} ms; ${stats.fromCopy} frames from the copy; between frames median ${stats.intervalMedian.toFixed(1)} ms; ` +

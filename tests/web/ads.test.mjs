@@ -68,15 +68,19 @@ test('phone with ?ads=demo: a banner over an empty strip, an interstitial that c
     await looks(page, join(shots, 'phone-ads-interstitial.png'));
     // Behind it the level select arrives; the back key is the card's, not the game's.
     await waitFor(page, 'Level_Main_1.png', 15000);
+    const closableYet = (await card.getByRole('button').count()) > 0;
     await page.keyboard.press('Escape');
     await page.waitForTimeout(600);
-    assert.ok(await card.isVisible(), 'the card stays until its countdown ends');
+    if (!closableYet) assert.ok(await card.isVisible(), 'the card stays until its countdown ends');
     assert.ok((await find(page, 'Level_Main_1.png')).length, 'the game did not go back');
+    assert.equal((await find(page, 'mainscreen_Play_1.png')).length, 0, 'the menu did not come');
 
-    const close = card.getByRole('button', {name: 'Close'});
-    await close.waitFor({timeout: 15000});
-    await close.click();
-    await card.waitFor({state: 'hidden', timeout: 5000});
+    if (await card.isVisible()) {
+      const close = card.getByRole('button', {name: 'Close'});
+      await close.waitFor({timeout: 15000});
+      await close.click();
+      await card.waitFor({state: 'hidden', timeout: 5000});
+    }
     assert.ok(log.some((l) => /AdMob interstitial closed/.test(l)));
 
     // The game goes on: the first level's card starts it, with the banner still below.

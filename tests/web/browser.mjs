@@ -124,6 +124,19 @@ export async function answerGate(page, fingers, {wrong = false} = {}) {
   return n;
 }
 
+// The game's frame times since the last reset (frames, seconds, median, p95, fromCopy ...);
+// `reset` starts counting again and returns nothing.
+export async function frameTimes(page, reset = false) {
+  return page.evaluate((r) => {
+    const M = window.Module;
+    const p = M._pw_probe_frame_times(r ? 1 : 0);
+    if (r) return null;
+    const s = M.UTF8ToString(p);
+    M._free(p);
+    return JSON.parse(s);
+  }, reset);
+}
+
 export async function storeBool(page, key) {
   return page.evaluate((k) => {
     const M = window.Module;

@@ -9,7 +9,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {join} from 'node:path';
 import {mkdirSync, readFileSync} from 'node:fs';
-import {answerGate, devices, find, Fingers, launch, looks, openGame, root, startServer, storeBool, waitFor} from './browser.mjs';
+import {answerGate, devices, find, Fingers, frameTimes, launch, looks, openGame, root, startServer, storeBool, waitFor} from './browser.mjs';
 import {playLevelOne} from './child.mjs';
 
 const site = process.env.PW_WEB_SITE || join(root, 'build', 'web', 'site');
@@ -107,19 +107,14 @@ for (const [name, device] of Object.entries(devices)) {
           // below it, and the whole field shows round it.
           let item = null;
           for (let n = 1; n <= 24 && !item; ++n) item = (await find(page, `Level_1_Panel_Item_${n}.png`))[0];
-          await page.evaluate(() => window.Module._pw_probe_frame_times(1));
+          await frameTimes(page, true);
           await fingers.put(1, item.x, item.y);
           for (let i = 1; i <= 20; ++i) {
             await fingers.move(1, item.x - i * device.viewport.width / 40, item.y);
             await page.waitForTimeout(30);
           }
           const held = await looks(page, join(shots, `${name}-level1-held.png`));
-          const copied = JSON.parse(await page.evaluate(() => {
-            const p = window.Module._pw_probe_frame_times(0);
-            const s = window.Module.UTF8ToString(p);
-            window.Module._free(p);
-            return s;
-          })).fromCopy;
+          const copied = (await frameTimes(page)).fromCopy;
           await fingers.move(1, item.x, item.y);
           await fingers.lift(1);
           await page.waitForFunction(() => window.Module._pw_probe_level_touchable() === 1, null, {timeout: 20000});
