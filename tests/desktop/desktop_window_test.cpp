@@ -20,6 +20,7 @@
 #include "engine/render/texture.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
+#include "tests/support/virtual_display.h"
 
 namespace fs = std::filesystem;
 using pw_test::readFile;
@@ -37,13 +38,12 @@ bool waitUntil(const std::function<bool()>& pred, double limitSeconds = 60) {
 
 // Starts a program (no shell) with extra environment, its output to `out` (or /dev/null).
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const fs::path& out = {}, int passFd = -1) {
+            const fs::path& out = {}) {
     pid_t pid = fork();
     if (pid == 0) {
         for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
         const char* o = out.empty() ? "/dev/null" : out.c_str();
         if (!freopen(o, "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
-        if (passFd >= 0 && passFd != 3) dup2(passFd, 3);
         pw_test::execOrExit(args);
     }
     return pid;
@@ -63,43 +63,13 @@ int reap(pid_t pid, double limitSeconds = 30) {
 
 bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
-// A virtual display for the whole suite, on a display number the server picks itself.
-class Display : public ::testing::Environment {
-public:
-    static std::string name;
-    void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        // -noreset: a server left without clients starts over, and hangs up on whoever connects
-        // meanwhile (a game starting then would find no display).
-        pid_ =
-            spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
-                  {}, {}, fds[1]);
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start (install xvfb)";
-        name = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-std::string Display::name;
-
-const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display);
+using Display = pw_test::VirtualDisplay;
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display("1600x1000x24"));
 
 // What a program printed on standard output, or "" when it failed.
 std::string output(const std::vector<std::string>& args) {
     fs::path out = fs::temp_directory_path() / ("pebblewick-window-cmd-" + std::to_string(getpid()));
-    pid_t pid = spawn(args, {"DISPLAY=" + Display::name}, out);
+    pid_t pid = spawn(args, {"DISPLAY=" + Display::name()}, out);
     int status = reap(pid);
     std::string text = readFile(out);
     fs::remove(out);
@@ -150,7 +120,7 @@ struct Game {
         args.insert(args.end(), extra.begin(), extra.end());
         // The X11, D-Bus and Mesa libraries of a real window leave allocations at exit that the
         // sanitiser build's leak checker reports; the game's own are checked by the headless runs.
-        std::vector<std::string> env = {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy",
+        std::vector<std::string> env = {"DISPLAY=" + Display::name(), "SDL_AUDIODRIVER=dummy",
                                         "ASAN_OPTIONS=detect_leaks=0"};
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());
         pid = spawn(args, env, log);
@@ -313,7 +283,7 @@ TEST(DesktopWindow, ASecondLaunchOnTheSameDataFolderBringsTheFirstForwardAndLeav
     fs::path second = first.dir / "second.log";
     pid_t pid =
         spawn({PW_DESKTOP_PROGRAM, "--data-dir", (first.dir / "data").string(), "--size", "568x320"},
-              {"DISPLAY=" + Display::name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, second);
+              {"DISPLAY=" + Display::name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, second);
     EXPECT_EQ(reap(pid), 0);
     EXPECT_NE(readFile(second).find("already running with the data folder"), std::string::npos)
         << readFile(second);

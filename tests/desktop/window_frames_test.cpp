@@ -21,6 +21,7 @@
 #include "tests/scene/level_support.h"
 #include "tests/support/frame_pixels.h"
 #include "tests/support/programs.h"
+#include "tests/support/virtual_display.h"
 
 // Last: X11's macros (None, Bool) clash with names in the headers above.
 #include <SDL2/SDL_syswm.h>
@@ -32,38 +33,8 @@ using namespace pw_level_test;
 namespace {
 
 // A virtual display for the whole suite, big enough for a wide phone's screen one to one.
-class Display : public ::testing::Environment {
-public:
-    void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (!freopen("/dev/null", "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
-            dup2(fds[1], 3);
-            pw_test::execOrExit(
-                {"Xvfb", "-displayfd", "3", "-screen", "0", "2700x1400x24", "-nolisten", "tcp"});
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start (install xvfb)";
-        const std::string name = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new Display);
+const auto* const kDisplay =
+    ::testing::AddGlobalTestEnvironment(new pw_test::VirtualDisplay("2700x1400x24", /*asDisplay=*/true));
 
 // The screen's part of the window as the X display shows it (what a person sees), top row first,
 // RGBA: the presented frame, not the GL's back buffer.
