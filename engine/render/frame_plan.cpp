@@ -71,6 +71,13 @@ std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Qu
     return hidden;
 }
 
+bool needsNoTint(std::span<const Quad> quads) {
+    for (const Quad& q : quads)
+        for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr})
+            if ((v->r & v->g & v->b & v->a) != 255) return false;
+    return true;
+}
+
 double areaUnder(std::span<const Quad> quads, const Rect& box) {
     double area = 0;
     for (const Quad& q : quads) {

@@ -35,6 +35,10 @@ struct QueuedRun {
 std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
                              size_t to, bool customsCount);
 
+// Whether every corner is opaque white: the colour multiply changes nothing, and the bare texture
+// fetch draws the same pixels for much less.
+bool needsNoTint(std::span<const Quad> quads);
+
 // The area of the quads whose boxes meet `box`, in points: how much an opaque quad over it hides.
 double areaUnder(std::span<const Quad> quads, const Rect& box);
 

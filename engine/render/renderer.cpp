@@ -309,17 +309,6 @@ void Renderer::releaseHeld(std::vector<Command>& commands) {
     }
 }
 
-namespace {
-
-bool allWhite(const std::vector<Quad>& quads) {
-    for (const Quad& q : quads)
-        for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr})
-            if ((v->r & v->g & v->b & v->a) != 255) return false;
-    return true;
-}
-
-}  // namespace
-
 bool Renderer::replacesPixels(const Command& c) {
     // A game program might discard; ours draw every pixel of the quad.
     auto& programs = ProgramCache::getInstance();
@@ -413,8 +402,7 @@ void Renderer::flush(Batch& batch) {
     Program* program = c->program;
     if (!program) program = c->texture ? programs.positionTextureColor() : programs.positionColor();
     if (!program) return;
-    // White multiplies nothing: the bare texture fetch draws the same pixels for much less.
-    const bool untinted = savingWork_ && program == programs.positionTextureColor() && allWhite(quads) &&
+    const bool untinted = savingWork_ && program == programs.positionTextureColor() && needsNoTint(quads) &&
                           programs.positionTexture();
     if (untinted) program = programs.positionTexture();
 

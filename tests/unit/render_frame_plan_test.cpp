@@ -130,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
         HideCase{"CoversAfterTheSpanCountNot", {plain(kSmall), cover(kScreen)}, {false, false}, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FramePlan, OnlyOpaqueWhiteCornersNeedNoTint) {
+    const Quad white = box(0, 0, 4, 4);
+    EXPECT_TRUE(needsNoTint(std::vector<Quad>{white, white}));
+    EXPECT_TRUE(needsNoTint(std::vector<Quad>{}));
+    for (Rgba8 c : {Rgba8{254, 255, 255, 255}, Rgba8{255, 255, 0, 255}, Rgba8{255, 255, 255, 128}}) {
+        Quad one = white;
+        one.tr.r = c.r;
+        one.tr.b = c.b;
+        one.tr.a = c.a;
+        EXPECT_FALSE(needsNoTint(std::vector<Quad>{white, one}))
+            << int(c.r) << " " << int(c.b) << " " << int(c.a);
+    }
+}
+
 TEST(FramePlan, AreaUnderAddsWhatMeetsTheBox) {
     const std::vector<Quad> quads{box(0, 0, 10, 10), box(5, 5, 10, 10), box(40, 40, 5, 5)};
     EXPECT_DOUBLE_EQ(areaUnder(quads, Rect(0, 0, 20, 20)), 200);
