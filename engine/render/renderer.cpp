@@ -10,7 +10,6 @@
 #include "engine/base/ref_ptr.h"
 #include "engine/render/frame_cache.h"
 #include "engine/render/frame_plan.h"
-#include "engine/render/framebuffer_copy.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/render_context.h"
@@ -107,33 +106,6 @@ void Renderer::addQuads(Texture* texture, Program* program, BlendFunc blend, con
     c.count = count;
     quads_.insert(quads_.end(), quads, quads + count);
     commands_.push_back(std::move(c));
-}
-
-void Renderer::addCopy(RenderTarget* from, const Quad& where, int x, int y) {
-    if (!from) return;
-    Command c{};
-    c.kind = Command::Copy;
-    c.texture = retained(from->getTexture());
-    c.program = retained(ProgramCache::getInstance().positionTexture());
-    c.blend = BlendFunc::REPLACE;
-    c.first = quads_.size();
-    c.count = 1;
-    c.copyFrom = retained(from);
-    c.copyX = x;
-    c.copyY = y;
-    quads_.push_back(where);
-    commands_.push_back(std::move(c));
-}
-
-bool Renderer::copy(const Command& c) {
-    GLint to = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &to);
-    // Onto the screen at its place in the framebuffer; a target begun in the queue has its own.
-    const bool screen = GLuint(to) == defaultFbo_;
-    return savingWork_ && !repairing_ &&
-           copyFramebuffer(c.copyFrom->getFramebuffer(), GLuint(to), 0, 0, c.copyFrom->getWidth(),
-                           c.copyFrom->getHeight(), c.copyX + (screen ? place_.x : 0),
-                           c.copyY + (screen ? place_.y : 0));
 }
 
 void Renderer::addCustom(std::function<void()> fn) {
@@ -301,7 +273,6 @@ void Renderer::dropFrame() {
 void Renderer::releaseHeld(std::vector<Command>& commands) {
     for (Command& c : commands) {
         if (!c.hasQuads()) continue;
-        safeRelease(c.copyFrom);
         if (c.texture) c.texture->release();
         if (c.program) c.program->release();
         c.texture = nullptr;
@@ -367,14 +338,6 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
             // Left out before it can end the batch: its neighbours may still join.
             ++stats_.culled;
             continue;
-        }
-        if (c.kind == Command::Copy) {
-            flush(batch);
-            if (copy(c)) {
-                // A memory copy: nothing rasterised.
-                ++stats_.screenCopies;
-                continue;
-            }
         }
         if (batch.state != &c) {
             const Command* s = batch.state;
@@ -547,9 +510,6 @@ bool Renderer::queueDigest(uint64_t& digest, size_t from) const {
         d.add(version);
         d.add(c.program);
         d.add(c.blend);
-        d.add(c.copyFrom);
-        d.add(c.copyX);
-        d.add(c.copyY);
         d.add(c.count);
         d.add(&quads_[c.first], c.count * sizeof(Quad));
     }
@@ -674,15 +634,6 @@ RenderTarget::~RenderTarget() {
 void RenderTarget::beginWithClear(Renderer& r, RgbaF clear) {
     begin(r);
     r.addCustom([clear] { clearAll(clear); });
-}
-
-RenderTarget* RenderTarget::createLikeScreen(const Renderer& r, int widthPx, int heightPx) {
-    GLint prev = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.getDefaultFramebuffer());
-    RenderTarget* rt = create(widthPx, heightPx, true);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
-    return rt;
 }
 
 void RenderTarget::sampleNearest() {

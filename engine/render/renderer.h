@@ -120,11 +120,6 @@ public:
     // A picture by what it holds: saving work, only what changes pixels is queued, the cheapest
     // way (see planPicture); otherwise its whole quad as placed.
     void addPicture(Texture* texture, Program* program, const PictureDraw& picture);
-    // Copies a render target's pixels one to one onto the framebuffer the queue draws on at its
-    // place, the target's bottom-left at pixel (x, y): what the opaque quad `where` (in points,
-    // sampling the target's texture 1:1) draws, as a memory copy where the GL can (drawn as
-    // that quad where it cannot).
-    void addCopy(RenderTarget* from, const Quad& where, int x, int y);
     // Runs fn at its place in the queue, on the game thread, with the GL context current.
     // fn may change GL state freely; quads after it set up everything they need again.
     void addCustom(std::function<void()> fn);
@@ -211,15 +206,13 @@ public:
 
 private:
     struct Command {
-        enum Kind { Quads, Copy, Custom } kind;
-        bool hasQuads() const { return kind != Custom; }
+        enum Kind { Quads, Custom } kind;
+        bool hasQuads() const { return kind == Quads; }
         Texture* texture = nullptr;
         Program* program = nullptr;
         BlendFunc blend;
         size_t first = 0, count = 0;
         std::function<void()> fn;
-        RenderTarget* copyFrom = nullptr;  // a Copy's, held like the texture
-        int copyX = 0, copyY = 0;
     };
     // Quads of neighbouring commands that share one state, gathered for one draw call.
     struct Batch {
@@ -235,7 +228,7 @@ private:
     bool savingWork_ = true;
     bool frameCopies_ = true;
     bool clearPending_ = false;
-    // Drawing the copy's repair under a scissor: memory copies would pass the scissor by.
+    // Drawing the copy's repair under a scissor: its quads' areas are not what it draws.
     bool repairing_ = false;
     std::unique_ptr<FrameCache> frameCache_;
     int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
@@ -262,7 +255,6 @@ private:
     // and takes the copy again there.
     void repairCopy(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
                     const std::vector<Rect>& boxes);
-    bool copy(const Command& c);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };
@@ -278,8 +270,6 @@ public:
     // likeBound: its texels in the pixel order of the framebuffer bound now (blue first on most
     // GLs), so copies between the two are memory copies.
     static RenderTarget* create(int widthPx, int heightPx, bool likeBound = false);
-    // One in the pixel order of the renderer's screen.
-    static RenderTarget* createLikeScreen(const Renderer& r, int widthPx, int heightPx);
     // The clear writes all four channels whatever the colour mask.
     void beginWithClear(Renderer& r, RgbaF clear);
     void begin(Renderer& r);

@@ -67,19 +67,6 @@ protected:
 private:
     // The picture as this draw places it, for the renderer to plan.
     PictureDraw pictureDraw(const AffineTransform& t, uint8_t opacity) const;
-    // Saving work: a big opaque picture that stays put copied 1:1 from a target holding the
-    // screen pixels it covers; false when it is drawn the ordinary way.
-    bool drawFromScreenCopy(Renderer& renderer, const AffineTransform& t, uint8_t opacity);
-    // What the copy holds: the quad and the screen pixels it was drawn for.
-    struct CopyKey {
-        Quad quad{};
-        Texture* texture = nullptr;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    };
-    RenderTarget* screenCopy_ = nullptr;
-    CopyKey copyKey_;
-    bool copyDrawn_ = false;
-    uint64_t copyVersion_ = 0;  // the target's texture version its copy was drawn at
 };
 
 }  // namespace twig

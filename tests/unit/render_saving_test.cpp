@@ -30,6 +30,15 @@ protected:
         if (stats) *stats = renderer_.getStats();
         return screen();
     }
+    // The same as the frame loop draws a frame (frames that start as the one before from its copy).
+    Image drawFrameWith(bool saving, const std::function<void()>& queue, RenderStats* stats = nullptr) {
+        renderer_.setSavingWork(saving);
+        renderer_.beginFrame(false);
+        queue();
+        renderer_.renderFrame();
+        if (stats) *stats = renderer_.getStats();
+        return screen();
+    }
     static int differing(const Image& a, const Image& b, int tol = 2) {
         int n = 0;
         for (int y = 0; y < a.height; ++y)
@@ -418,9 +427,9 @@ void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderSavingCopy : public RenderSaving, public ::testing::WithParamInterface<CopyCase> {};
 
-// A big opaque picture, shrunk, at a place between pixels: drawn the ordinary way while it moves
-// or changes, copied into a target of the pixels it covers once it stays put, and from then on
-// copied 1:1 from there, the same pixels every frame.
+// A big opaque picture, shrunk, at a place between pixels, as the frame loop draws it: drawn the
+// ordinary way while it moves or changes, copied with the screen once it stays put, and from then
+// on the frame starts from that copy, the same pixels every frame.
 TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
     const CopyCase& c = GetParam();
     std::string px;
@@ -455,7 +464,7 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
         f.change();
         auto queue = [&] { s->visit(renderer_, AffineTransform(), 255); };
         RenderStats saving;
-        Image plain = drawWith(false, queue), kept = drawWith(true, queue, &saving);
+        Image plain = drawFrameWith(false, queue), kept = drawFrameWith(true, queue, &saving);
         EXPECT_EQ(differing(plain, kept), 0) << "frame " << k;
         EXPECT_EQ(saving.drawCalls, f.draws) << "frame " << k;
         EXPECT_EQ(saving.screenCopies, f.copies) << "frame " << k;
