@@ -64,6 +64,10 @@ void helper_class::Scale_in_out_2_once(Node* node, float s) {
 
 std::vector<std::string> helper_class::hintPictures() { return {kHandFile, kHintSparkleFile}; }
 
+std::vector<std::string> helper_class::burstPictures() {
+    return {"Particle_Sparkle.png", "Particle_Confetti.png"};
+}
+
 void helper_class::Hint_main() {
     if (hint_hand) return;  // the sprites are made once per effects layer
     hint_hand = Sprite::create(kHandFile);

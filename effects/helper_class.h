@@ -27,6 +27,8 @@ public:
     void Hint_main();
     // The pictures Hint_main shows.
     static std::vector<std::string> hintPictures();
+    // The pictures the sparkle and confetti bursts are made of (their particle files name them).
+    static std::vector<std::string> burstPictures();
     void hide_hint();
     void show_hint();
     void start_hint();

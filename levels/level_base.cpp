@@ -18,6 +18,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
 #include "engine/platform/platform_view.h"
+#include "engine/render/picture_cache.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_parts.h"
@@ -143,6 +144,9 @@ bool Level_Base::init() {
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
 
     if (!skipsHint()) Create_Hint();
+    // The bursts of the first good drop and of the end, decoded ahead behind what the level shows
+    // first instead of in the frame they start.
+    PictureCache::getInstance().prefetch(helper_class::burstPictures());
 
     // While Bg runs this, touches and the back key are ignored.
     Bg->runAction(Wait::create(kStartGate));
@@ -517,6 +521,8 @@ void Level_Base::Appri_Sound() {
 }
 
 void Level_Base::completeLevel() {
+    // Decoded on the loader's thread during the wait, not in the popup's first frame.
+    PictureCache::getInstance().prefetch(completePictures());
     Helper_Layer->parti_full_main(1.0f);
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
     Node* node = Completion_Node ? Completion_Node : static_cast<Node*>(this);

@@ -42,6 +42,8 @@ public:
     // The pictures level n shows from its first frame: its content's, the settings button's and
     // the hint popup's (what to load ahead of it).
     static std::vector<std::string> picturesAtStart(const LevelContent& content, int n);
+    // The level-complete popup's pictures.
+    static std::vector<std::string> completePictures();
 
     // A place where pictures belong: the node whose box is tested and the category tag it takes.
     struct Bin {

@@ -75,6 +75,12 @@ std::vector<std::string> Level_Base::picturesAtStart(const LevelContent& content
     return files;
 }
 
+std::vector<std::string> Level_Base::completePictures() {
+    std::vector<std::string> files = {"Level_Complated_Popup.png"};
+    for (int k = 1; k <= 4; ++k) files.push_back(formatted("Level_Complated_Btn_%d.png", k));
+    return files;
+}
+
 void Level_Base::closeHint() {
     pressButton(Hint_Close);
     setToucheOff(kHintCloseDelay);
@@ -95,11 +101,11 @@ void Level_Base::Create_Level_Complated() {
     Complete_Layer->setPosition(layout::gameLayerOffset());
     Vec2 centre = layout::designPoint(568, 320);
     addSprite(Complete_Layer, "Black_Bg.png", centre);
-    addSprite(Complete_Layer, "Level_Complated_Popup.png", centre);
+    const std::vector<std::string> files = completePictures();
+    addSprite(Complete_Layer, files[0], centre);
     const float xs[4] = {378, 508, 639, 760};
     for (int k = 0; k < 4; ++k)
-        Complete_Btn[k] = addSprite(Complete_Layer, formatted("Level_Complated_Btn_%d.png", k + 1),
-                                    layout::designPoint(xs[k], 243));
+        Complete_Btn[k] = addSprite(Complete_Layer, files[size_t(k) + 1], layout::designPoint(xs[k], 243));
 }
 
 void Level_Base::completeButtonPressed(int k) {

@@ -1,6 +1,7 @@
 // Pictures decoded ahead on the loader thread: each scene on a child's way is built with none of
-// its pictures decoded on the game thread, the pictures are the same either way, a scene change
-// while pictures are being decoded lets them go, and a missing file still says so when used.
+// its pictures decoded on the game thread (nor a level's bursts and complete popup), the pictures are the
+// same either way, a scene change while pictures are being decoded lets them go, and a missing file still
+// says so when used.
 #include "engine/render/picture_loader.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,31 @@ TEST(PictureLoaderPixels, ALevelLoadedAheadShowsTheSamePicturesAsOneDecodedOnThe
     }
     ASSERT_EQ(ways[0].size(), ways[1].size());
     for (const auto& [file, pixels] : ways[0]) EXPECT_TRUE(ways[1][file] == pixels) << file;
+}
+
+// The sparkles of the first good drop, the confetti of the end and the complete popup are asked
+// for ahead (at the level's start, and when its last picture is placed): none of them is decoded
+// in the frame that first shows it.
+TEST(PictureLoaderWay, ALevelsBurstsAndItsCompletePopupAreDecodedAhead) {
+    GameDriver g;
+    Level_One* level = startLevelOne(g);
+    closeHint(g, level);
+    loader().waitUntilIdle();
+    uint64_t before = decodedHere();
+    dropNext(g, level);
+    ASSERT_EQ(level->Placed_Count, 1);
+    EXPECT_EQ(decodedHere(), before) << "the first sparkles";
+    while (level->Placed_Count < 23) dropNext(g, level);
+    loader().waitUntilIdle();
+    before = decodedHere();
+    dropNext(g, level);
+    ASSERT_EQ(level->Placed_Count, 24);
+    // The second before the popup comes, spent on the loader's thread.
+    loader().waitUntilIdle();
+    ASSERT_TRUE(
+        g.advanceUntil([&] { return g.spriteWithFile("Level_Complated_Popup.png") != nullptr; }, 2.0));
+    g.step(2);
+    EXPECT_EQ(decodedHere(), before) << "the confetti and the complete popup";
 }
 
 // None of these is queued, being decoded or held.
