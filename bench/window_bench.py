@@ -264,7 +264,8 @@ def run_case(args, build, scene, size, extra_env):
         for label, at in (("from", t0), ("to", t1)):
             if at is None:
                 # The whole level: until its completion is stored (or the script has run out).
-                last = began + int(script[-1].split()[0]) / 60.0 + args.lead + 10
+                # The script counts frames: on a busy machine the loop may run under 60 a second.
+                last = began + 1.5 * int(script[-1].split()[0]) / 60.0 + args.lead + 10
                 while not level_done(os.path.join(work_dir, "data"), scene.level):
                     if time.monotonic() > last or prog.poll() is not None:
                         sys.exit("window_bench: %s was not done by the end of its script" % scene.name)
