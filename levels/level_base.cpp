@@ -144,14 +144,12 @@ bool Level_Base::init() {
     Engine::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
 
     if (!skipsHint()) Create_Hint();
-    // The bursts of the first good drop and of the end, decoded ahead behind what the level shows
-    // first instead of in the frame they start.
-    PictureCache::getInstance().prefetch(helper_class::burstPictures());
 
     // While Bg runs this, touches and the back key are ignored.
     Bg->runAction(Wait::create(kStartGate));
     // Without a hint popup, play begins when the gate opens.
     if (skipsHint()) {
+        askForBursts();
         Idle_Hint_On = true;
         scheduleOnce([this](float) { showIdleHint(); }, kStartGate + kIdleHint, "idle_hint");
     }
@@ -518,6 +516,12 @@ void Level_Base::Appri_Sound() {
     int n = pw::randomInt(1, 12);
     Appri_Sound_Id = say(formatted("Appri_Sound_%d.mp3", n));
     Cooldown_Node->runAction(Wait::create(kPraiseCooldown));
+}
+
+void Level_Base::askForBursts() {
+    // The sparkles of the first good drop and the confetti of the end, decoded on the loader's
+    // thread once the level shows (not in the frame a burst starts).
+    PictureCache::getInstance().prefetch(helper_class::burstPictures());
 }
 
 void Level_Base::completeLevel() {

@@ -82,6 +82,7 @@ std::vector<std::string> Level_Base::completePictures() {
 }
 
 void Level_Base::closeHint() {
+    askForBursts();
     pressButton(Hint_Close);
     setToucheOff(kHintCloseDelay);
     // The prompt speaks on to its end: a child who closed the hint at once still hears what to do.
