@@ -143,8 +143,8 @@ TEST_P(FrameCost, SavingWorkDrawsTheSamePictureForLess) {
         GameDriver g(1136, 640);
         reach(g);
         plain = drawNow(false);
-        // The first frame of a screen that stays put makes the copies of its backgrounds; the
-        // costs are those of the frames after it.
+        // Saving work twice over: the second frame must show nothing the first left behind; the
+        // costs are the second's.
         first = drawNow(true);
         saving = drawNow(true);
     }
