@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened through xdg-open and xdg-user-dir at run time; the menu's GL driver for Mesa.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, xdg-user-dirs, libegl-mesa0 | libegl-vendor, libgl1-mesa-dri")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-comfortaa")
+# GLX first on X11 (its software present uses shared memory); without it the window takes EGL.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-comfortaa, libgl1, libglx-mesa0 | libglx-vendor")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PW_STORE_LINK}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
