@@ -21,9 +21,7 @@ using namespace pw_level_test;
 
 namespace {
 
-struct Played {
-    std::vector<std::string> frames;  // each frame looked at, packed
-    size_t frameBytes = 0;
+struct Played : KeptFrames {
     int texturesRemade = 0;  // textures that were on the GL when it went
 };
 
@@ -32,19 +30,7 @@ Played play(bool loseTheContext) {
     GameDriver g(1136, 640);
     seedForComparedRuns();
     Played p;
-    Renderer& r = Engine::getInstance().getRenderer();
-    auto look = [&](int n) {
-        g.setRasterizing(true);
-        for (int i = 0; i < n; ++i) {
-            g.step();
-            std::string rgba;
-            int w = 0, h = 0;
-            EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
-            p.frames.push_back(pw_test::pack(rgba));
-            p.frameBytes = rgba.size();
-        }
-        g.setRasterizing(false);
-    };
+    auto look = [&](int n) { keepFrames(g, p, n); };
     Level_One* level = readyLevelOne(g);
     look(3);
     // A picture carried towards its basket; half way, the context goes.

@@ -23,9 +23,7 @@ using namespace pw_level_test;
 
 namespace {
 
-struct Played {
-    std::vector<std::string> frames;  // each frame's pixels, packed
-    size_t frameBytes = 0;
+struct Played : KeptFrames {
     int fromCopy = 0;  // frames that started from the copy
     int repaired = 0;  // frames that mended the copy where a few of its quads changed
     int kept = 0;      // frames that drew nothing: the screen already showed them
@@ -72,18 +70,10 @@ Played play(int level, Size size, const RenderOptions& options) {
     Played p;
     const uint64_t keptBefore = Engine::getInstance().getKeptFrames();
     const Look frames = [&](int n) {
-        g.setRasterizing(true);
-        for (int i = 0; i < n; ++i) {
-            g.step();
-            std::string rgba;
-            int w = 0, h = 0;
-            EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
-            p.frames.push_back(pw_test::pack(rgba));
-            p.frameBytes = rgba.size();
+        keepFrames(g, p, n, [&] {
             if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
             if (r.getStats().copyRepairs > 0) ++p.repaired;
-        }
-        g.setRasterizing(false);
+        });
     };
     if (level == 1)
         levelOneByHand(g, frames);

@@ -8,14 +8,17 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/base/game_random.h"
 #include "app/base/layout.h"
 #include "engine/base/clock.h"
 #include "engine/particles/particle_system.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/sprite.h"
 #include "levels/level_one.h"
+#include "tests/support/frame_pixels.h"
 #include "tests/support/game_driver.h"
 
 namespace pw_level_test {
@@ -135,6 +138,28 @@ inline int framesUntil(GameDriver& g, const std::function<bool()>& pred, int lim
         if (pred()) return f;
     }
     return -1;
+}
+
+// Frames drawn for real and kept packed, to compare two runs pixel for pixel.
+struct KeptFrames {
+    std::vector<std::string> frames;
+    size_t frameBytes = 0;
+};
+
+// Runs n frames drawn for real and keeps each screen; `each` looks at the renderer after each.
+inline void keepFrames(GameDriver& g, KeptFrames& kept, int n, const std::function<void()>& each = {}) {
+    twig::Renderer& r = twig::Engine::getInstance().getRenderer();
+    g.setRasterizing(true);
+    for (int i = 0; i < n; ++i) {
+        g.step();
+        std::string rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(r.readScreenPixels(rgba, w, h));
+        kept.frames.push_back(pw_test::pack(rgba));
+        kept.frameBytes = rgba.size();
+        if (each) each();
+    }
+    g.setRasterizing(false);
 }
 
 }  // namespace pw_level_test

@@ -328,23 +328,33 @@ TEST(FramePlan, AOneColourPictureCarriesItsColourTimesTheTint) {
     EXPECT_EQ(v.a, 128);
 }
 
-// Frames of the copy planner: a screen-wide bottom quad and a small one on top (each change of a
-// held quad draws the frame whole: the copy's repairs are off here, and below).
-TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
+// Quads of one texture on a 64x48 screen, as the copy planner sees them.
+struct CopyFrames {
     using Entry = CopyPlanner::Entry;
     int texture = 0;  // stands for a texture (only its address counts)
-    auto entry = [&](const Quad& q, uint64_t version = 1) {
+    CopyPlanner::Screen screen;
+    CopyFrames() {
+        screen.width = 64;
+        screen.height = 48;
+        screen.projection = Size(64, 48);
+    }
+    Entry entry(const Quad& q, uint64_t version = 1) const {
         Entry e;
         e.quad = q;
         e.texture = &texture;
         e.textureVersion = version;
         e.area = std::max(visibleArea(q, Size(64, 48)), 0.0);
         return e;
-    };
-    CopyPlanner::Screen screen;
-    screen.width = 64;
-    screen.height = 48;
-    screen.projection = Size(64, 48);
+    }
+};
+
+// Frames of the copy planner: a screen-wide bottom quad and a small one on top (each change of a
+// held quad draws the frame whole: the copy's repairs are off here, and below).
+TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q, uint64_t version = 1) { return copyFrames.entry(q, version); };
+    CopyPlanner::Screen& screen = copyFrames.screen;
     struct Frame {
         const char* name;
         std::vector<Entry> quads;
@@ -384,19 +394,9 @@ TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
 // that box is small, and otherwise (or with repairs off) the frame is drawn whole.
 TEST(FramePlan, ACopyWhoseQuadsChangedInAFewPlacesIsMendedInsideTheirBox) {
     using Entry = CopyPlanner::Entry;
-    int texture = 0;
-    auto entry = [&](const Quad& q, uint64_t version = 1) {
-        Entry e;
-        e.quad = q;
-        e.texture = &texture;
-        e.textureVersion = version;
-        e.area = std::max(visibleArea(q, Size(64, 48)), 0.0);
-        return e;
-    };
-    CopyPlanner::Screen screen;
-    screen.width = 64;
-    screen.height = 48;
-    screen.projection = Size(64, 48);
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q, uint64_t version = 1) { return copyFrames.entry(q, version); };
+    CopyPlanner::Screen& screen = copyFrames.screen;
     const Entry bottom = entry(kScreen), a = entry(box(4, 4, 8, 8)), b = entry(box(20, 4, 8, 8)),
                 c = entry(box(40, 4, 8, 8)), b2 = entry(box(20, 4, 8, 8), 2), x = entry(box(30, 14, 6, 6)),
                 a2 = entry(box(4, 6, 8, 8)), c2 = entry(box(42, 4, 8, 8)), big = entry(box(0, 0, 60, 40)),
