@@ -10,6 +10,7 @@
 #include "engine/base/ref_ptr.h"
 #include "engine/render/frame_cache.h"
 #include "engine/render/frame_plan.h"
+#include "engine/render/frame_recorder.h"
 #include "engine/render/gl.h"
 #include "engine/render/program.h"
 #include "engine/render/render_context.h"
@@ -75,9 +76,30 @@ void clearAll(RgbaF c) {
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
+// A recording sees the frame's queue before it runs and the screen once it has run, whichever
+// way renderFrame() returns.
+class RecordingFrame {
+public:
+    RecordingFrame(FrameRecorder* recorder, Renderer& r) : recorder_(recorder), r_(r) {
+        if (recorder_) recorder_->queued(r_);
+    }
+    ~RecordingFrame() {
+        if (recorder_) recorder_->drawn(r_);
+    }
+    RecordingFrame(const RecordingFrame&) = delete;
+    RecordingFrame& operator=(const RecordingFrame&) = delete;
+
+private:
+    FrameRecorder* recorder_;
+    Renderer& r_;
+};
+
 }  // namespace
 
-Renderer::Renderer() : frameCache_(std::make_unique<FrameCache>()) { setProjectionSize(projection_); }
+Renderer::Renderer()
+    : frameCache_(std::make_unique<FrameCache>()), recorder_(FrameRecorder::fromEnvironment()) {
+    setProjectionSize(projection_);
+}
 
 Renderer::~Renderer() {
     releaseHeld(commands_);
@@ -144,6 +166,7 @@ void Renderer::run(const std::vector<Command>& commands, const std::vector<Quad>
 }
 
 void Renderer::renderFrame() {
+    const RecordingFrame recording(recorder_.get(), *this);
     std::vector<Command> commands;
     std::vector<Quad> quads;
     commands.swap(commands_);

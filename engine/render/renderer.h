@@ -17,6 +17,7 @@ class Texture;
 class Program;
 class RenderTarget;
 class FrameCache;
+class FrameRecorder;
 struct PictureDraw;
 
 // Blend factors of our own, so that code drawing sprites needs no GL header; the renderer turns
@@ -231,6 +232,9 @@ private:
     // Drawing the copy's repair under a scissor: its quads' areas are not what it draws.
     bool repairing_ = false;
     std::unique_ptr<FrameCache> frameCache_;
+    // Null unless a benchmark asked for the frames to be recorded (see frame_recorder.h).
+    std::unique_ptr<FrameRecorder> recorder_;
+    friend class FrameRecorder;
     int targetsOpen_ = 0;  // render targets begun in the queue and not ended yet
     friend class RenderTarget;
     RgbaF clearColor_{0, 0, 0, 1};
