@@ -99,10 +99,12 @@ def replay(args, size, rec, backend, shot):
         if prog.returncode != 0:
             sys.exit("level_peer: pw_frame_replay failed: %s\n%s" % (" ".join(cmd), out))
         with open(log) as f:
-            presents = [float(line.split()[0]) for line in f]
-        (lo, c0, x0), (hi, c1, x1) = marks
-        frames = sum(1 for t in presents if lo <= t <= hi)
-        return {"cpu": (c1 - c0) * 1000 / frames, "x": (x1 - x0) * 1000 / frames,
+            presents = [tuple(float(v) for v in line.split()) for line in f]
+        (lo, _, x0), (hi, _, x1) = marks
+        inside = [p for p in presents if lo <= p[0] <= hi]
+        frames = len(inside)
+        # The process's CPU from its own clock at each present, as the game's swap hook has it.
+        return {"cpu": (inside[-1][1] - inside[0][1]) * 1000 / (frames - 1), "x": (x1 - x0) * 1000 / frames,
                 "fps": frames / (hi - lo), "out": out}
     finally:
         xvfb.terminate()
@@ -113,7 +115,7 @@ def replay(args, size, rec, backend, shot):
 def ours(args, size):
     r = wb.run_case(args, args.build, DRAG, size, {})
     per = 60 / r["fps"] if r["fps"] > 0 else float("nan")
-    return {"cpu": r["cpu"] * per, "x": r["xcpu"] * per, "fps": r["fps"]}
+    return {"cpu": r["cpu_mean"], "x": r["xcpu"] * per, "fps": r["fps"]}
 
 
 def main():

@@ -310,6 +310,8 @@ def run_case(args, build, scene, size, extra_env):
             "fps": len(inside) / wall,
             "p50": percentile(gaps, 50), "p95": percentile(gaps, 95), "p99": percentile(gaps, 99),
             "max": max(gaps) if gaps else float("nan"),
+            # The mean from the hook's own clock (finer than /proc's ticks), for level_peer.py.
+            "cpu_mean": sum(frame_cpu) / len(frame_cpu) if frame_cpu else float("nan"),
             "cpu95": percentile(frame_cpu, 95), "cpumax": max(frame_cpu) if frame_cpu else float("nan"),
             "own95": percentile(own, 95), "ownmax": max(own) if own else float("nan"),
             "over33": sum(1 for t in own if t > 33.4),

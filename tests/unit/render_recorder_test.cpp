@@ -45,6 +45,7 @@ std::vector<RecordedFrame> readFrames(const std::string& file) {
     std::vector<RecordedFrame> frames;
     size_t at = 0;
     auto take = [&](void* into, size_t n) {
+        if (n == 0) return true;
         if (at + n > bytes.size()) return false;
         std::memcpy(into, bytes.data() + at, n);
         at += n;
