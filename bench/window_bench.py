@@ -178,6 +178,8 @@ SCENES = [
     Scene("launch", [], None, (0.0, 7.0)),
     Scene("menu", [], None, (7.0, 12.0)),
     Scene("level select", [], menu_play_script, (12.5, 17.5)),
+    # Play pressed at 7 s: the loading screen's arrival and, 3.5 s later, the level select's.
+    Scene("select arrival", [], menu_play_script, (6.5, 13.0)),
     level_scene("level %d still", 1, None, (2.0, 7.0)),
 ] + [level_scene("level %d drag", n, drag_script(n), (4.0, 9.0)) for n in LEVELS] + [
     level_scene("level %d drops", 1, drops_script, (3.0, 23.0)),
@@ -315,9 +317,9 @@ def run_case(args, build, scene, size, extra_env):
             "cpu95": percentile(frame_cpu, 95), "cpumax": max(frame_cpu) if frame_cpu else float("nan"),
             "own95": percentile(own, 95), "ownmax": max(own) if own else float("nan"),
             "over33": sum(1 for t in own if t > 33.4),
-            # Each frame over 33 ms: seconds into the stretch, its own time and its CPU.
+            # Each frame over the --over limit: seconds into the stretch, its own time and its CPU.
             "slow": [(round(swaps[i] - lo, 2), round(work[i][0], 1), round(work[i][1], 1))
-                     for i in at if work[i][0] > 33.4],
+                     for i in at if work[i][0] > args.over],
         }
     finally:
         xvfb.terminate()
@@ -331,7 +333,8 @@ def main():
     p.add_argument("--sizes", default="1136x640,2340x1080,2048x1536,2960x1440")
     p.add_argument("--scenes", default="", help="scenes whose names hold one of these words (play: whole levels)")
     p.add_argument("--levels", default="", help="only the level scenes of these levels (1,3,8)")
-    p.add_argument("--slow", action="store_true", help="list each interval over 33 ms: when, how long, its CPU")
+    p.add_argument("--slow", action="store_true", help="list each frame over --over ms: when, how long, its CPU")
+    p.add_argument("--over", type=float, default=33.4, help="the frame time --slow lists frames over (ms)")
     p.add_argument("--threads", type=int, default=0)
     p.add_argument("--cpu", type=int, default=None)
     p.add_argument("--lead", type=float, default=0.5, help="seconds from the start to the window's first frame")
@@ -369,8 +372,8 @@ def main():
                        r["p95"], r["p99"], r["max"], r["own95"], r["ownmax"], r["over33"], r["cpu95"], r["cpumax"],
                        load), flush=True)
                 if args.slow and r["slow"]:
-                    print("    frames over 33 ms (s into %.0f s, own ms, cpu ms): %s" %
-                          (r["wall"], " ".join("%g:%g/%g" % t for t in r["slow"])), flush=True)
+                    print("    frames over %g ms (s into %.0f s, own ms, cpu ms): %s" %
+                          (args.over, r["wall"], " ".join("%g:%g/%g" % t for t in r["slow"])), flush=True)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,12 @@
 #include "engine/base/files.h"
 #include "engine/base/resource_files.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace twig {
 namespace {
 
@@ -138,6 +144,14 @@ void PictureLoader::waitUntilIdle() {
 }
 
 void PictureLoader::run() {
+#if defined(__linux__)
+    // Decoding ahead runs in the time the frames leave over: on one core, a frame that has to wait
+    // for a decode is a frame late (a scene's arrival, where the next one's pictures are asked for).
+    // A thread's own nice value on Linux and Android; the game thread waiting on a picture leaves
+    // the core to it anyway.
+    pthread_setname_np(pthread_self(), kThreadName);
+    setpriority(PRIO_PROCESS, int(gettid()), kNice);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || (!queue_.empty() && heldBytes_ < kMaxHeldBytes); });

@@ -49,6 +49,9 @@ public:
     // Decoded pictures waiting to be taken; the thread stops decoding ahead past kMaxHeldBytes
     // (what nothing takes cannot pile up).
     static constexpr size_t kMaxHeldBytes = size_t(64) << 20;
+    // The loader thread's name and its nice value: it yields the core to the game thread.
+    static constexpr const char* kThreadName = "pw-pictures";
+    static constexpr int kNice = 19;
     size_t getHeldBytes() const;
     size_t getQueuedCount() const;
     // Whether file is queued, being decoded or waiting to be taken.

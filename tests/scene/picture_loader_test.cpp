@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,5 +264,43 @@ TEST(PictureLoaderRace, APictureNamedTwiceInAnUrgentListIsQueuedOnce) {
     loader().waitUntilIdle();
     for (const std::string& f : files) EXPECT_FALSE(loader().holds(f)) << f;
 }
+
+#if defined(__linux__)
+// A thread's nice value: field 19 of its stat, counted after the name in brackets.
+int niceIn(const std::filesystem::path& stat) {
+    std::ifstream in(stat);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    for (int k = 3; k <= 19 && rest >> field; ++k) {
+    }
+    return std::stoi(field);
+}
+
+// The nice values of this process's threads with that name.
+std::vector<int> niceOfThreads(const std::string& name) {
+    std::vector<int> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n == name) found.push_back(niceIn(task.path() / "stat"));
+    }
+    return found;
+}
+
+// On one core the loader's decoding would take its turns in the middle of a scene's arrival (the
+// loading screen asks for the level select's pictures as it comes): it waits for the frames instead.
+TEST(PictureLoaderCore, TheLoaderThreadGivesWayToTheGameThread) {
+    GameDriver g;
+    g.advance(0.6);  // the splash has asked for the menu's pictures
+    loader().waitUntilIdle();
+    const std::vector<int> nice = niceOfThreads(PictureLoader::kThreadName);
+    ASSERT_EQ(nice.size(), 1u) << "one loader thread, named";
+    EXPECT_EQ(nice[0], PictureLoader::kNice);
+    EXPECT_GT(nice[0], niceIn("/proc/thread-self/stat"))
+        << "the game thread keeps the first claim on the core";
+}
+#endif
 
 }  // namespace
