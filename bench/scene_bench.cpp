@@ -455,8 +455,9 @@ int main(int argc, char** argv) {
         const double screen = b.screen;
         std::printf("%-32s %7.2f %6d   %7.2f %7.2f %6d   %7.2f %7.2f %6d %6d   %5.2fx %7.2fx\n",
                     c.name.c_str(), a.ms.cpu, a.stats.drawCalls, w.ms.cpu, w.ms.wall, w.stats.drawCalls,
-                    b.ms.cpu, b.ms.wall, b.stats.drawCalls, b.stats.screenCopies, w.ms.cpu / a.ms.cpu,
-                    b.ms.cpu / a.ms.cpu);
+                    b.ms.cpu, b.ms.wall, b.stats.drawCalls,
+                    b.stats.copyRestores + b.stats.screenCopies + b.stats.underCopies + b.stats.repairCopies,
+                    w.ms.cpu / a.ms.cpu, b.ms.cpu / a.ms.cpu);
         std::printf(
             "%-32s screens drawn %.2f -> %.2f -> %.2f, blended %.2f -> %.2f -> %.2f, textured %.2f -> %.2f "
             "-> %.2f, "

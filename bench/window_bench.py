@@ -185,7 +185,8 @@ SCENES = [
     level_scene("level %d drops", 1, drops_script, (3.0, 23.0)),
 ]
 # Whole levels take half a minute to two minutes each: run only when asked for (--scenes play).
-PLAYED = [level_scene("level %d play", n, play_script(n), (2.5, None), whole=True) for n in LEVELS]
+# From the still hint, before its close is pressed (frame 90): the close and the popup's going count.
+PLAYED = [level_scene("level %d play", n, play_script(n), (1.0, None), whole=True) for n in LEVELS]
 AFTER_DONE = 4.0
 
 

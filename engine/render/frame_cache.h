@@ -27,12 +27,20 @@ public:
     // drawn whole.
     static bool available();
     // Decides the frame from its first quads (those that may be copied) and remembers them.
-    Plan plan(std::vector<Entry> now, const Screen& screen) { return planner_.plan(std::move(now), screen); }
+    // A frame that starts from the copy under a dimmer makes it the frame copy.
+    Plan plan(std::vector<Entry> now, const Screen& screen);
     // Copies the held pixels onto the screen's framebuffer; false (nothing drawn) when the GL
     // refused, and the copy is let go of.
     bool restore();
     // Copies the screen's framebuffer as it stands: it holds the plan's first copyAt quads.
     void capture(size_t count);
+    // The same into the copy under the dimmer, when the screen holds the plan's first underAt
+    // quads; false when the GL refused.
+    bool captureUnder(size_t count);
+    void setUnderCopies(bool on) {
+        planner_.setUnderCopies(on);
+        if (!on) dropTarget(under_);
+    }
     // Copies the screen's pixels [x, x+w) x [y, y+h) (from the screen's bottom-left) into the copy
     // where they belong: the mended part of a repair. False when the GL refused, and the copy is
     // let go of.
@@ -46,12 +54,17 @@ public:
     size_t getBytes() const;
 
 private:
-    bool makeCopyTarget();
-    void dropCopyTarget();
+    // A copy, in the screen's pixel order.
+    struct Target {
+        unsigned texture = 0, framebuffer = 0;
+        int width = 0, height = 0;
+    };
+    bool makeTarget(Target& t);
+    static void dropTarget(Target& t);
+    bool captureInto(Target& t);
 
     CopyPlanner planner_;
-    unsigned texture_ = 0, framebuffer_ = 0;  // the copy, in the screen's pixel order
-    int width_ = 0, height_ = 0;
+    Target copy_, under_;
 };
 
 }  // namespace twig

@@ -228,32 +228,64 @@ bool CopyPlanner::Screen::operator==(const Screen& o) const {
            clear.b == o.clear.b && clear.a == o.clear.a;
 }
 
+namespace {
+
+bool startsWith(const std::vector<CopyPlanner::Entry>& quads, const std::vector<CopyPlanner::Entry>& first) {
+    return !first.empty() && first.size() <= quads.size() &&
+           std::equal(first.begin(), first.end(), quads.begin(),
+                      [](const CopyPlanner::Entry& a, const CopyPlanner::Entry& b) { return a.sameAs(b); });
+}
+
+// A see-through flat colour over (nearly) the whole screen: a popup's backdrop. What is under it
+// tends to stay while the popup is up, and to show again when it goes.
+constexpr double kMinDimmerOfScreen = 0.9;
+bool isDimmer(const CopyPlanner::Entry& e, Size screen) {
+    return !e.texture && !(e.blend == BlendFunc::REPLACE) &&
+           e.area >= kMinDimmerOfScreen * screen.width * screen.height;
+}
+
+}  // namespace
+
 CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen) {
     if (!(screen == screen_)) {
         drop();
         screen_ = screen;
     }
     Plan p;
-    const bool hit = !held_.empty() && held_.size() <= now.size() &&
-                     std::equal(held_.begin(), held_.end(), now.begin(),
-                                [](const Entry& a, const Entry& b) { return a.sameAs(b); });
-    if (hit) {
+    if (startsWith(now, held_)) {
         p.fromCopy = held_.size();
     } else if (repairs_ && planRepair(now, p)) {
         // The copy, once mended, holds the frame's first fromCopy quads.
         held_.assign(now.begin(), now.begin() + std::ptrdiff_t(p.fromCopy));
+    } else if (startsWith(now, under_)) {
+        // The dimmer went (or what was over it): what was under it is still there.
+        p.fromCopy = under_.size();
+        p.fromUnder = true;
+        held_ = std::move(under_);
+        under_.clear();
     } else {
         held_.clear();
     }
+    // Something under the dimmer changed: its copy is of no more use.
+    if (!under_.empty() && !startsWith(now, under_)) under_.clear();
     // The quads the same as the frame before's are likely to stay so: copy them when that
-    // spares enough drawing.
-    size_t common = 0;
+    // spares enough drawing. With no frame before to go by (a new screen), the frame is drawn
+    // whole anyway: all of it that may be copied is.
+    size_t common = previous_.empty() ? now.size() : 0;
     while (common < now.size() && common < previous_.size() && now[common].sameAs(previous_[common]))
         ++common;
     double gain = 0;
     for (size_t i = p.fromCopy; i < common; ++i) gain += now[i].area;
     if (common > p.fromCopy && gain >= kMinGainOfScreen * screen.projection.width * screen.projection.height)
         p.copyAt = common;
+    // A copy that will hold a dimmer: what is under it is copied too, when the screen holds just
+    // that at some point of this frame.
+    if (unders_ && p.copyAt > 0)
+        for (size_t k = std::max<size_t>(p.fromCopy, 1); k < p.copyAt; ++k)
+            if (isDimmer(now[k], screen.projection)) {
+                if (under_.size() != k) p.underAt = k;
+                break;
+            }
     previous_ = std::move(now);
     return p;
 }
@@ -362,8 +394,15 @@ void CopyPlanner::copied(size_t count) {
     held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
 }
 
+void CopyPlanner::copiedUnder(size_t count) {
+    under_.clear();
+    if (count > previous_.size()) return;
+    under_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
+}
+
 void CopyPlanner::drop() {
     held_.clear();
+    under_.clear();
     previous_.clear();
 }
 

@@ -110,19 +110,35 @@ public:
     // few quads that changed (a slot refilled, a picture shown in a basket): it is copied back,
     // the first fromCopy quads are drawn again inside each of `repairBoxes` (points, around what
     // changed where it shows; none when nothing of it shows) and the copy taken again there.
+    // When `fromUnder`, the frame starts from the copy under a dimmer instead (its first
+    // fromCopy quads), and that copy becomes the frame copy. When underAt is set (at least
+    // fromCopy, less than copyAt), the screen is also copied under the dimmer once the first
+    // underAt quads are drawn.
     struct Plan {
         size_t fromCopy = 0;
         size_t copyAt = 0;
         bool repair = false;
         std::vector<Rect> repairBoxes;
+        bool fromUnder = false;
+        size_t underAt = 0;
     };
 
     // Decides the frame from its first quads and remembers them. A new screen forgets the copy.
     Plan plan(std::vector<Entry> now, const Screen& screen);
     // Whether a copy whose quads changed in a few places is mended rather than drawn anew.
     void setRepairs(bool on) { repairs_ = on; }
+    // Whether a dimmer over the whole screen (a popup's see-through backdrop) keeps a second
+    // copy of what is under it: when the dimmer goes, the frame starts from that copy instead of
+    // being drawn whole.
+    void setUnderCopies(bool on) {
+        unders_ = on;
+        if (!on) under_.clear();
+    }
     // The screen was copied when it held the last plan's first `count` quads.
     void copied(size_t count);
+    // The same for the copy under the dimmer.
+    void copiedUnder(size_t count);
+    bool holdsUnder() const { return !under_.empty(); }
     // The copy holds nothing (it failed, or quads were drawn by other means).
     void drop();
     // Forgets the screen too (the GL context went).
@@ -133,8 +149,9 @@ public:
 private:
     std::vector<Entry> previous_;  // the frame before's first quads
     std::vector<Entry> held_;      // what the copy holds
+    std::vector<Entry> under_;     // what the copy under a dimmer holds
     Screen screen_;
-    bool repairs_ = true;
+    bool repairs_ = true, unders_ = true;
 
     // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays.
     bool planRepair(const std::vector<Entry>& now, Plan& p) const;

@@ -16,6 +16,7 @@ RenderOptions RenderOptions::fromText(const std::string& text, std::string* erro
         bool* flag = name == "saving"   ? &o.savingWork
                      : name == "copies" ? &o.frameCopies
                      : name == "repair" ? &o.copyRepairs
+                     : name == "under"  ? &o.underCopies
                      : name == "direct" ? &o.directToWindow
                      : name == "keep"   ? &o.keepUnchangedFrames
                                         : nullptr;

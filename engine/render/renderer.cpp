@@ -207,11 +207,19 @@ void Renderer::renderFrame() {
         from = plan.fromCopy;
         clearPending_ = false;
         stats_.quadsFromCopy += int(from);
-        ++stats_.screenCopies;
+        ++stats_.copyRestores;
+        if (plan.fromUnder) ++stats_.underRestores;
         if (plan.repair) repairCopy(commands, quads, from, plan.repairBoxes);
     }
     clearScreenIfPending();
     if (plan.copyAt > from) {
+        if (plan.underAt > 0 && plan.underAt >= from && plan.underAt < plan.copyAt) {
+            // What is under the dimmer, on its own, before the dimmer is drawn over it.
+            run(commands, quads, Span{from, plan.underAt, false});
+            if (frameCache_->captureUnder(plan.underAt)) ++stats_.underCopies;
+            lastTexture_ = 0;
+            from = plan.underAt;
+        }
         // The bottom on its own: covers above it must not leave holes in the copy.
         run(commands, quads, Span{from, plan.copyAt, false});
         frameCache_->capture(plan.copyAt);
@@ -243,11 +251,13 @@ void Renderer::repairCopy(const std::vector<Command>& commands, const std::vecto
         glDisable(GL_SCISSOR_TEST);
         lastTexture_ = 0;
         if (!frameCache_->captureBox(x0, y0, x1 - x0, y1 - y0)) return;
-        ++stats_.screenCopies;
+        ++stats_.repairCopies;
     }
 }
 
 void Renderer::setCopyRepairs(bool on) { frameCache_->setRepairs(on); }
+
+void Renderer::setUnderCopies(bool on) { frameCache_->setUnderCopies(on); }
 
 void Renderer::setFrameCopies(bool on) {
     frameCopies_ = on;

@@ -83,12 +83,21 @@ struct RenderStats {
     double blendedArea = 0;
     double texturedArea = 0;
     // Quads whose pixels came from the copy of the frame's unchanged bottom layers instead (not
-    // counted above), and the screen copies made or copied back: memory copies, nothing sampled.
+    // counted above).
     int quadsFromCopy = 0;
+    // Memory copies between the screen and its copies, nothing sampled: the copy put back on the
+    // screen (the frame starts from it), the screen copied whole into the copy, and into the copy
+    // under a dimmer.
+    int copyRestores = 0;
     int screenCopies = 0;
+    int underCopies = 0;
+    // Frames that started from the copy under a dimmer (the dimmer went); counted in copyRestores.
+    int underRestores = 0;
     // Frames whose copy held a few quads that changed, mended by drawing the bottom again only
-    // inside the box of what changed (those quads' areas are not counted above).
+    // inside the box of what changed (those quads' areas are not counted above), and the boxes
+    // copied back into the copy.
     int copyRepairs = 0;
+    int repairCopies = 0;
 };
 
 // Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
@@ -140,6 +149,9 @@ public:
     void setFrameCopies(bool on);
     // Off, a copy whose quads changed in a few places is not mended: the frame is drawn whole.
     void setCopyRepairs(bool on);
+    // Off, a dimmer over the whole screen keeps no copy of what is under it: the frame after it
+    // goes is drawn whole.
+    void setUnderCopies(bool on);
     // GPU bytes of the frame copy.
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.

@@ -44,6 +44,7 @@ void Engine::setRenderOptions(const RenderOptions& options) {
     renderer_.setSavingWork(options.savingWork);
     renderer_.setFrameCopies(options.frameCopies);
     renderer_.setCopyRepairs(options.copyRepairs);
+    renderer_.setUnderCopies(options.underCopies);
     shownValid_ = false;
 }
 

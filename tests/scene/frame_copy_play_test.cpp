@@ -24,9 +24,10 @@ using namespace pw_level_test;
 namespace {
 
 struct Played : KeptFrames {
-    int fromCopy = 0;  // frames that started from the copy
-    int repaired = 0;  // frames that mended the copy where a few of its quads changed
-    int kept = 0;      // frames that drew nothing: the screen already showed them
+    int fromCopy = 0;   // frames that started from the copy
+    int repaired = 0;   // frames that mended the copy where a few of its quads changed
+    int kept = 0;       // frames that drew nothing: the screen already showed them
+    int fromUnder = 0;  // frames that started from the copy of what was under a popup's backdrop
 };
 
 // Runs n frames drawn and looked at (the frames between them are not drawn, as in most tests).
@@ -73,6 +74,7 @@ Played play(int level, Size size, const RenderOptions& options) {
         keepFrames(g, p, n, [&] {
             if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
             if (r.getStats().copyRepairs > 0) ++p.repaired;
+            if (r.getStats().underRestores > 0) ++p.fromUnder;
         });
     };
     if (level == 1)
@@ -106,6 +108,10 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
     EXPECT_GT(shipped.fromCopy, int(shipped.frames.size()) / 2) << "most frames start from the copy";
     EXPECT_GE(shipped.kept, 9) << "the still hint popup is kept on the screen";
     EXPECT_GT(shipped.repaired, 0) << "a refilled slot or a placed picture mends the copy";
+    // By hand, the level stays still while the hint goes (the bot's first drag comes before the
+    // next frame looked at).
+    if (c.level == 1)
+        EXPECT_GT(shipped.fromUnder, 0) << "the hint's going starts from the copy of the level under it";
     // Each saving turned off on its own draws every frame looked at the same.
     // Drawn whole at a size that is not the design's, the panel's seams land on fractions of a
     // pixel and round by one step here and there (batches split elsewhere when the bottom comes
@@ -118,6 +124,7 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
         pw_test::Bound bound;
     } ways[] = {{{"no frame copies", without(&RenderOptions::frameCopies)}, seams},
                 {{"no copy repairs", without(&RenderOptions::copyRepairs)}, seams},
+                {{"no copies under a dimmer", without(&RenderOptions::underCopies)}, seams},
                 {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
     for (const auto& [way, bound] : ways) {
         SCOPED_TRACE(way.name);
@@ -136,6 +143,9 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
         if (!way.options.copyRepairs) {
             EXPECT_EQ(other.repaired, 0);
         }
+        if (!way.options.underCopies) {
+            EXPECT_EQ(other.fromUnder, 0);
+        }
     }
 }
 
@@ -149,6 +159,83 @@ INSTANTIATE_TEST_SUITE_P(Levels, FrameCopyPlay,
                              return "Level" + std::to_string(info.param.level) + "_" +
                                     std::to_string(int(info.param.size.width)) + "x" +
                                     std::to_string(int(info.param.size.height));
+                         });
+
+// The hint closed by a tap with every frame drawn, from the level's first: the button's press
+// and the popup's going start from a copy (mended where the button swells, then the copy of the
+// level under the backdrop), none is drawn whole after the first, and each shows what it shows
+// drawn whole.
+struct HintClosed {
+    std::vector<std::string> frames;
+    size_t frameBytes = 0;
+    int drawnWhole = 0;  // after the first: drawn, not kept, nothing from a copy
+    int fromUnder = 0;
+};
+
+HintClosed closeTheHintFrameByFrame(Size size, const RenderOptions& options) {
+    FixedClock clock{1700000000};
+    Renderer& r = Engine::getInstance().getRenderer();
+    GameDriver g(int(size.width), int(size.height));
+    Engine::getInstance().setRenderOptions(options);
+    seedForComparedRuns();
+    g.setRasterizing(true);
+    HintClosed h;
+    bool first = true;
+    auto look = [&] {
+        const uint64_t kept = Engine::getInstance().getKeptFrames();
+        g.step();
+        std::string rgba;
+        int w = 0, ht = 0;
+        EXPECT_TRUE(r.readScreenPixels(rgba, w, ht));
+        h.frames.push_back(pw_test::pack(rgba));
+        h.frameBytes = rgba.size();
+        const bool drawn = Engine::getInstance().getKeptFrames() == kept;
+        if (drawn && !first && r.getStats().quadsFromCopy == 0) ++h.drawnWhole;
+        if (r.getStats().underRestores > 0) ++h.fromUnder;
+        first = false;
+    };
+    Engine::getInstance().replaceScene(Level_One::createScene());
+    for (int i = 0; i < 70; ++i) look();  // the still hint, past the start-up gate
+    Level_One* level = g.findLayer<Level_One>();
+    EXPECT_TRUE(level && level->Hint_Close);
+    if (level && level->Hint_Close) {
+        const Vec2 close = GameDriver::worldCenter(level->Hint_Close);
+        g.touchDownWorld(close);
+        g.touchUpWorld(close);
+    }
+    for (int i = 0; i < 40; ++i) look();  // the button's press, the popup's going, the level
+    EXPECT_EQ(level ? level->getChildByTag(Level_Base::kHintTag) : nullptr, nullptr) << "the hint is gone";
+    g.setRasterizing(false);
+    Engine::getInstance().setRenderOptions(RenderOptions());
+    return h;
+}
+
+class HintCloseFrames : public ::testing::TestWithParam<Size> {};
+
+TEST_P(HintCloseFrames, StartFromACopyAndShowWhatFramesDrawnWholeShow) {
+    const Size size = GetParam();
+    const HintClosed shipped = closeTheHintFrameByFrame(size, RenderOptions());
+    EXPECT_EQ(shipped.drawnWhole, 0);
+    EXPECT_EQ(shipped.fromUnder, 1) << "the frame the popup goes in";
+    const bool designSize = size.width == 1136 && size.height == 640;
+    const pw_test::Bound seams{designSize ? 0 : 1, designSize ? 0 : size_t(size.width * size.height / 1000)};
+    for (bool RenderOptions::*saving : {&RenderOptions::underCopies, &RenderOptions::frameCopies}) {
+        const HintClosed other = closeTheHintFrameByFrame(size, without(saving));
+        SCOPED_TRACE(saving == &RenderOptions::underCopies ? "no copies under a dimmer" : "no frame copies");
+        EXPECT_EQ(other.fromUnder, 0);
+        EXPECT_GT(other.drawnWhole, 0) << "the popup's going at least is drawn whole";
+        ASSERT_EQ(shipped.frames.size(), other.frames.size());
+        for (size_t i = 0; i < other.frames.size(); ++i)
+            EXPECT_TRUE(pw_test::within(pw_test::unpack(shipped.frames[i], shipped.frameBytes),
+                                        pw_test::unpack(other.frames[i], other.frameBytes), seams))
+                << "frame " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HintCloseFrames, ::testing::Values(Size(1136, 640), Size(2340, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.width)) + "x" +
+                                    std::to_string(int(info.param.height));
                          });
 
 }  // namespace

@@ -121,7 +121,9 @@ TEST_F(FrameCopyTest, AClearColourShowingBesideTheBottomLayersIsPartOfTheCopy) {
 
 TEST_F(FrameCopyTest, AnOpaqueQuadOnTopDoesNotLeaveAHoleInTheCopy) {
     // An opaque quad on top hides the whole of a small one under it while the copy is made;
-    // when it moves away, the small one must be in the copy.
+    // when it moves away, the small one must be in the copy. (Without repairs, the frame where
+    // the top quad first moves copies the bottom alone.)
+    renderer_.setCopyRepairs(false);
     auto draw = [&](float x) {
         renderer_.beginFrame(false);
         addQuad(nullptr, makeQuad(8, 12, 16, 16, {255, 0, 0, 255}), BlendFunc::REPLACE);
@@ -136,6 +138,7 @@ TEST_F(FrameCopyTest, AnOpaqueQuadOnTopDoesNotLeaveAHoleInTheCopy) {
     EXPECT_TRUE(near(img.atGL(16, 20), {255, 0, 0, 255}))
         << "where the top quad stood while the copy was made";
     EXPECT_TRUE(near(img.atGL(40, 20), {0, 255, 0, 255}));
+    renderer_.setCopyRepairs(true);
 }
 
 TEST_F(FrameCopyTest, PlainRenderingAndCustomCommandsDrawEveryFrameWhole) {

@@ -365,14 +365,14 @@ TEST(FramePlan, TheCopySparesTheFirstQuadsThatStayTheSame) {
     const Entry bottom = entry(kScreen), top = entry(kSmall, 1);
     const Entry moved = entry(box(20, 10, 8, 8)), movedAgain = entry(box(30, 10, 8, 8));
     const Frame frames[] = {
-        {"first", {bottom, top}, false, 0, 0, 0},
-        {"the same: copied once drawn", {bottom, top}, false, 0, 2, 2},
+        {"first: no frame before to go by, so all of it copied once drawn", {bottom, top}, false, 0, 2, 2},
         {"the same: from the copy", {bottom, top}, false, 2, 0, 0},
+        {"the same again", {bottom, top}, false, 2, 0, 0},
         {"the top moved: the bottom alone copied", {bottom, moved}, false, 0, 1, 1},
         {"moved again: the bottom from the copy", {bottom, movedAgain}, false, 1, 0, 0},
         {"the bottom's texels changed", {entry(kScreen, 2), movedAgain}, false, 0, 0, 0},
         {"the same again: copied", {entry(kScreen, 2), movedAgain}, false, 0, 2, 2},
-        {"a new clear colour: a new screen", {entry(kScreen, 2), movedAgain}, true, 0, 0, 0},
+        {"a new clear colour: a new screen, copied whole", {entry(kScreen, 2), movedAgain}, true, 0, 2, 2},
         {"a small quad first", {top, entry(box(0, 0, 64, 47))}, false, 0, 0, 0},
         {"only the small quad in common: not worth a copy", {top, entry(box(0, 1, 64, 47))}, false, 0, 0, 0},
     };
@@ -417,8 +417,7 @@ TEST(FramePlan, ACopyWhoseQuadsChangedInAFewPlacesIsMendedInsideTheirBox) {
         std::vector<Rect> boxes;  // what is drawn again, when repaired
     };
     const Frame frames[] = {
-        {"first", with({bottom, a, b, c}), 0, 0, false, {}},
-        {"the same: copied", with({bottom, a, b, c}), 0, 9, false, {}},
+        {"first: copied whole", with({bottom, a, b, c}), 0, 9, false, {}},
         {"the same: from the copy", with({bottom, a, b, c}), 9, 0, false, {}},
         {"a picture's texels changed", with({bottom, a, b2, c}), 9, 0, true, {Rect(20, 4, 8, 8)}},
         {"the same: the mended copy holds it", with({bottom, a, b2, c}), 9, 0, false, {}},
@@ -466,6 +465,78 @@ TEST(FramePlan, ACopyWhoseQuadsChangedInAFewPlacesIsMendedInsideTheirBox) {
     const CopyPlanner::Plan plan = off.plan(with({bottom, a, b2, c}), screen);
     EXPECT_EQ(plan.fromCopy, 0u);
     EXPECT_FALSE(plan.repair);
+}
+
+// A popup over the level: a see-through flat colour over the whole screen (the dimmer) and a
+// panel on it. The copy that holds the dimmer keeps a copy of what is under it beside it, so the
+// frame after the popup goes starts from that.
+TEST(FramePlan, ADimmerOverTheScreenKeepsACopyOfWhatIsUnderIt) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q, uint64_t version = 1) { return copyFrames.entry(q, version); };
+    auto flat = [&](const Quad& q, BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED) {
+        Entry e = entry(q);
+        e.texture = nullptr;
+        e.blend = blend;
+        return e;
+    };
+    const Entry bottom = entry(kScreen), a = entry(box(4, 4, 8, 8)), a2 = entry(box(6, 4, 8, 8)),
+                dimmer = flat(box(-8, -8, 80, 64)), panel = entry(box(10, 10, 40, 28));
+    const std::vector<Entry> level = {bottom, a}, popup = {bottom, a, dimmer, panel};
+    struct Frame {
+        const char* name;
+        std::vector<Entry> quads;
+        size_t fromCopy, copyAt, underAt;
+        bool fromUnder;
+    };
+    auto run = [&](CopyPlanner& planner, const Frame& f) {
+        SCOPED_TRACE(f.name);
+        const CopyPlanner::Plan plan = planner.plan(f.quads, copyFrames.screen);
+        EXPECT_EQ(plan.fromCopy, f.fromCopy);
+        EXPECT_EQ(plan.copyAt, f.copyAt);
+        EXPECT_EQ(plan.underAt, f.underAt);
+        EXPECT_EQ(plan.fromUnder, f.fromUnder);
+        if (plan.underAt) planner.copiedUnder(plan.underAt);
+        if (plan.copyAt) planner.copied(plan.copyAt);
+    };
+    const Frame frames[] = {
+        {"the level", level, 0, 2, 0, false},
+        {"the popup comes over it", popup, 2, 0, 0, false},
+        {"the popup stays: copied, and what is under the dimmer first", popup, 2, 4, 2, false},
+        {"from the copy", popup, 4, 0, 0, false},
+        {"the popup goes: from the copy of what was under it", level, 2, 0, 0, true},
+        {"that is the frame copy now", level, 2, 0, 0, false},
+        {"the popup again", popup, 2, 0, 0, false},
+        {"copied again, and under it", popup, 2, 4, 2, false},
+        {"a picture under the dimmer moved: mended", {bottom, a2, dimmer, panel}, 4, 0, 0, false},
+        {"the popup goes: what was under it changed since, drawn whole", {bottom, a2}, 0, 2, 0, false},
+    };
+    CopyPlanner planner;
+    for (const Frame& f : frames) run(planner, f);
+    EXPECT_FALSE(planner.holdsUnder());
+
+    // Not a dimmer: textured, opaque, or not over the whole screen; nor with the copies off.
+    struct Other {
+        const char* name;
+        Entry over;
+        bool off = false;
+    };
+    const Other others[] = {
+        {"a picture over the whole screen", entry(box(-8, -8, 80, 64))},
+        {"an opaque flat colour", flat(box(-8, -8, 80, 64), BlendFunc::REPLACE)},
+        {"a flat colour over part of it", flat(box(0, 0, 64, 40))},
+        {"a dimmer with the copies under it off", dimmer, true},
+    };
+    for (const Other& o : others) {
+        SCOPED_TRACE(o.name);
+        CopyPlanner p;
+        p.setUnderCopies(!o.off);
+        const std::vector<Entry> over = {bottom, a, o.over, panel};
+        run(p, {"the level", level, 0, 2, 0, false});
+        run(p, {"it comes", over, 2, 0, 0, false});
+        run(p, {"it stays: copied, nothing under it", over, 2, 4, 0, false});
+        EXPECT_FALSE(p.holdsUnder());
+    }
 }
 
 }  // namespace

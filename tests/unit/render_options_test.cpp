@@ -17,8 +17,9 @@ struct OptionsCase {
     const char* error;
 };
 
-RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true) {
+RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true, bool under = true) {
     RenderOptions o;
+    o.underCopies = under;
     o.savingWork = saving;
     o.frameCopies = copies;
     o.directToWindow = direct;
@@ -37,6 +38,8 @@ TEST(RenderOptions, TextTurnsEachSavingOnOrOff) {
         {"direct=2,fast=1,keep=0", with(true, true, true, false), "direct=2, fast=1"},
         {",,copies=0,", with(true, false, true, true), ""},
         {"repair=0,keep=0", with(true, true, true, false, false), ""},
+        {"under=0", with(true, true, true, true, true, false), ""},
+        {"under=1,under=0,repair=0", with(true, true, true, true, false, false), ""},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.text);

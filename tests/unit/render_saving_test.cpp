@@ -440,24 +440,25 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
     Sprite* s = retained(Sprite::createWithTexture(tex));
     s->setScale(c.scale);
     renderer_.setProjectionSize(c.points);
-    // What each frame does to the picture before it is drawn, the draws that frame takes and the
-    // copies it makes (the copy back onto the screen is a memory copy, no draw).
+    // What each frame does to the picture before it is drawn, the draws that frame takes, whether
+    // it starts from the copy (a memory copy back onto the screen, no draw) and whether it copies
+    // the screen.
     struct Frame {
         std::function<void()> change;
-        int draws, copies;
+        int draws, restores, copies;
     };
     const Frame frames[] = {
-        {[&] { s->setPosition(c.at); }, 1, 0},                   // new: drawn as it is
-        {[] {}, 1, 1},                                           // put: drawn into the copy, copied back
-        {[] {}, 0, 1},                                           // the copy alone
-        {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1, 0},  // moved: as it is again
-        {[] {}, 1, 1},
+        {[&] { s->setPosition(c.at); }, 1, 0, 1},                   // new: drawn, and copied at once
+        {[] {}, 0, 1, 0},                                           // the copy alone
+        {[] {}, 0, 1, 0},                                           //
+        {[&] { s->setPosition(c.at + Vec2(0.25f, 0)); }, 1, 0, 0},  // moved: as it is again
+        {[] {}, 1, 0, 1},                                           // put: drawn into the copy
         {[&] {
              s->setColor({200, 255, 180});
          },
-         1, 0},  // tinted: as it is
-        {[] {}, 1, 1},
-        {[] {}, 0, 1},
+         1, 0, 0},  // tinted: as it is
+        {[] {}, 1, 0, 1},
+        {[] {}, 0, 1, 0},
     };
     int k = 0;
     for (const Frame& f : frames) {
@@ -467,7 +468,9 @@ TEST_P(RenderSavingCopy, ABigOpaquePictureThatStaysPutIsCopiedOneToOne) {
         Image plain = drawFrameWith(false, queue), kept = drawFrameWith(true, queue, &saving);
         EXPECT_EQ(differing(plain, kept), 0) << "frame " << k;
         EXPECT_EQ(saving.drawCalls, f.draws) << "frame " << k;
+        EXPECT_EQ(saving.copyRestores, f.restores) << "frame " << k;
         EXPECT_EQ(saving.screenCopies, f.copies) << "frame " << k;
+        EXPECT_EQ(saving.repairCopies + saving.underCopies, 0) << "frame " << k;
         ++k;
     }
     s->release();
