@@ -525,8 +525,15 @@ void Level_Base::askForBursts() {
 }
 
 void Level_Base::completeLevel() {
-    // Decoded on the loader's thread during the wait, not in the popup's first frame.
+    // Decoded on the loader's thread during the wait, not in the popup's first frame, and put on
+    // their page one a frame once decoded: that frame then uploads nothing.
     PictureCache::getInstance().prefetch(completePictures());
+    schedule(
+        [](float) {
+            for (const std::string& f : completePictures())
+                if (PictureCache::getInstance().makeIfDecoded(f)) return;
+        },
+        0, kPopupAheadKey);
     Helper_Layer->parti_full_main(1.0f);
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
     Node* node = Completion_Node ? Completion_Node : static_cast<Node*>(this);

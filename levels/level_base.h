@@ -198,6 +198,7 @@ protected:
     virtual void badDrop();
     // The completion step: celebration, unlock, popup one second later.
     virtual void completeLevel();
+    static constexpr const char* kPopupAheadKey = "popup_ahead";
     void askForBursts();
     // The drag the hint hand shows: from a waiting picture to the middle of a place that takes
     // it, in game-layer points; nothing when no picture waits.

@@ -95,6 +95,7 @@ void Level_Base::closeHint() {
 // --- Level-complete popup -----------------------------------------------------------------------
 
 void Level_Base::Create_Level_Complated() {
+    unschedule(kPopupAheadKey);
     Setting_Btn->setPosition(parkPosition());
 
     Complete_Layer = Layer::create();

@@ -156,6 +156,13 @@ void PictureCache::prefetch(const std::vector<std::string>& files, bool urgent) 
     PictureLoader::getInstance().prefetch(chosen, pictureShape(), scenesEnded_, urgent);
 }
 
+bool PictureCache::makeIfDecoded(const std::string& file) {
+    auto it = frames_.find(file);
+    if (it != frames_.end() && !onClosedPage(it->second)) return false;
+    if (!PictureLoader::getInstance().isReady(sourceOf(file).file)) return false;
+    return getPicture(file) != nullptr;
+}
+
 uint64_t PictureCache::getDecodedOnGameThread() const {
     return PictureLoader::getInstance().getDecodedByCaller();
 }

@@ -73,6 +73,10 @@ public:
     // ones before anything queued. What no scene has taken by the end of the scene after the one
     // asking is let go of.
     void prefetch(const std::vector<std::string>& files, bool urgent = false);
+    // Puts one picture the loader thread has decoded on its page (or texture) now, ahead of the
+    // frame that first shows it: that frame then uploads nothing. False when it is not decoded
+    // yet (nothing done: the frame that shows it decodes it) or is already on a page of the scene.
+    bool makeIfDecoded(const std::string& file);
     // Off, prefetch does nothing: every picture is decoded on the game thread when first used
     // (what loading ahead saves is measured so).
     void setLoadingAhead(bool on) { loadingAhead_ = on; }

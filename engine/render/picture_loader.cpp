@@ -187,6 +187,13 @@ bool PictureLoader::holds(const std::string& file) const {
     return entries_.count(file) != 0;
 }
 
+bool PictureLoader::isReady(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(file);
+    return it != entries_.end() && it->second.state == Entry::State::Ready &&
+           it->second.generation == Files::getInstance().getSourceGeneration();
+}
+
 size_t PictureLoader::getQueuedCount() const {
     std::lock_guard lock(mutex_);
     return queue_.size();

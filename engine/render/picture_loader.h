@@ -56,6 +56,8 @@ public:
     size_t getQueuedCount() const;
     // Whether file is queued, being decoded or waiting to be taken.
     bool holds(const std::string& file) const;
+    // Whether file is decoded and waiting to be taken (take would not decode it).
+    bool isReady(const std::string& file) const;
     // Pictures decoded so far by the loader thread and by callers of take (the game thread).
     uint64_t getDecodedAhead() const;
     uint64_t getDecodedByCaller() const;
