@@ -110,8 +110,9 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
     EXPECT_GT(shipped.repaired, 0) << "a refilled slot or a placed picture mends the copy";
     // By hand, the level stays still while the hint goes (the bot's first drag comes before the
     // next frame looked at).
-    if (c.level == 1)
+    if (c.level == 1) {
         EXPECT_GT(shipped.fromUnder, 0) << "the hint's going starts from the copy of the level under it";
+    }
     // Each saving turned off on its own draws every frame looked at the same.
     // Drawn whole at a size that is not the design's, the panel's seams land on fractions of a
     // pixel and round by one step here and there (batches split elsewhere when the bottom comes

@@ -157,6 +157,38 @@ TEST(PictureLoaderWay, ALevelsBurstsAndItsCompletePopupAreDecodedAhead) {
     EXPECT_EQ(decodedHere(), before) << "the confetti and the complete popup";
 }
 
+// Once decoded, the complete popup's pictures are put on their page in the frames of the wait,
+// one a frame: by the frame before the popup comes, the loader holds none of them any more and
+// there is none left to make, so the popup's first frame uploads nothing.
+TEST(PictureLoaderWay, TheCompletePopupsPicturesAreMadeDuringTheWait) {
+    GameDriver g;
+    Level_One* level = startLevelOne(g);
+    closeHint(g, level);
+    while (level->Placed_Count < 23) dropNext(g, level);
+    const std::vector<std::string> popup = Level_Base::completePictures();
+    for (const std::string& f : popup) EXPECT_FALSE(loader().holds(f)) << f << " asked for before the end";
+    dropNext(g, level);
+    ASSERT_EQ(level->Placed_Count, 24);
+    loader().waitUntilIdle();
+    const uint64_t before = decodedHere();
+    int frames = 0;
+    while (!g.spriteWithFile("Level_Complated_Popup.png") && frames < 120) {
+        // Looked at before each frame: the frame that brings the popup sees them all made.
+        bool allMade = true;
+        for (const std::string& f : popup) allMade = allMade && !loader().holds(f);
+        g.step();
+        ++frames;
+        if (g.spriteWithFile("Level_Complated_Popup.png")) {
+            EXPECT_TRUE(allMade) << "the popup came before its pictures were made";
+            for (const std::string& f : popup)
+                EXPECT_FALSE(PictureCache::getInstance().makeIfDecoded(f)) << f << " is on its page";
+        }
+    }
+    EXPECT_LT(frames, 120) << "the popup came";
+    EXPECT_GT(frames, int(popup.size())) << "one a frame leaves time enough";
+    EXPECT_EQ(decodedHere(), before);
+}
+
 // None of these is queued, being decoded or held.
 ::testing::AssertionResult noneHeld(const std::vector<std::string>& files) {
     for (const std::string& f : files)
