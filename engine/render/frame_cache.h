@@ -46,6 +46,7 @@ public:
     // let go of.
     bool captureBox(int x, int y, int w, int h);
     void setRepairs(bool on) { planner_.setRepairs(on); }
+    void setHiddenChanges(bool on) { planner_.setHiddenChanges(on); }
     // Lets go of the copy and what it held (a new screen, or quads drawn by other means).
     void drop() { planner_.drop(); }
     // The GL context went: the copy's names are forgotten, not deleted, and it holds nothing.

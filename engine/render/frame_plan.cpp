@@ -46,10 +46,13 @@ constexpr size_t kMaxCovers = 16;
 
 }  // namespace
 
-std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
-                             size_t to, bool customsCount) {
-    // From the last run back: whatever queued before a cover inside its box never shows.
-    std::vector<bool> hidden(quads.size(), false);
+namespace {
+
+// From the last run back: whatever queued before a cover inside its box never shows. found(i, cover)
+// for each hidden quad.
+template <class Found>
+void eachHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from, size_t to,
+                bool customsCount, Found found) {
     std::vector<Box> covers;
     for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
         if (r->custom) {
@@ -59,8 +62,10 @@ std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Qu
         const size_t first = std::max(r->first, from), end = std::min(r->first + r->count, to);
         for (size_t i = end; i-- > first;) {
             const Box box = boxOf(quads[i]);
-            if (std::any_of(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); })) {
-                hidden[i] = true;
+            const auto cover =
+                std::find_if(covers.begin(), covers.end(), [&](const Box& k) { return k.contains(box); });
+            if (cover != covers.end()) {
+                found(i, *cover);
                 continue;
             }
             if (r->replaces && covers.size() < kMaxCovers && isUpright(quads[i]) &&
@@ -68,7 +73,23 @@ std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Qu
                 covers.push_back(box);
         }
     }
+}
+
+}  // namespace
+
+std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
+                             size_t to, bool customsCount) {
+    std::vector<bool> hidden(quads.size(), false);
+    eachHidden(runs, quads, from, to, customsCount, [&](size_t i, const Box&) { hidden[i] = true; });
     return hidden;
+}
+
+std::vector<Rect> findCovers(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
+                             size_t to, bool customsCount) {
+    std::vector<Rect> covers(quads.size());
+    eachHidden(runs, quads, from, to, customsCount,
+               [&](size_t i, const Box& k) { covers[i] = Rect(k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0); });
+    return covers;
 }
 
 bool needsNoTint(std::span<const Quad> quads) {
@@ -221,6 +242,14 @@ bool CopyPlanner::Entry::sameAs(const Entry& o) const {
            textureVersion == o.textureVersion && program == o.program && blend == o.blend;
 }
 
+bool CopyPlanner::Entry::standsFor(const Entry& held) const {
+    if (sameAs(held)) return true;
+    if (hiddenUnder.size.width <= 0 || hiddenUnder.size.height <= 0) return false;
+    const Box was = boxOf(held.quad);
+    return was.x0 >= hiddenUnder.getMinX() && was.y0 >= hiddenUnder.getMinY() &&
+           was.x1 <= hiddenUnder.getMaxX() && was.y1 <= hiddenUnder.getMaxY();
+}
+
 bool CopyPlanner::Screen::operator==(const Screen& o) const {
     return framebuffer == o.framebuffer && width == o.width && height == o.height && x == o.x && y == o.y &&
            reversed == o.reversed && projection.width == o.projection.width &&
@@ -234,6 +263,14 @@ bool startsWith(const std::vector<CopyPlanner::Entry>& quads, const std::vector<
     return !first.empty() && first.size() <= quads.size() &&
            std::equal(first.begin(), first.end(), quads.begin(),
                       [](const CopyPlanner::Entry& a, const CopyPlanner::Entry& b) { return a.sameAs(b); });
+}
+
+// The same, where a quad hidden this frame may stand for the one the copy holds.
+bool standsFor(const std::vector<CopyPlanner::Entry>& quads, const std::vector<CopyPlanner::Entry>& first) {
+    return !first.empty() && first.size() <= quads.size() &&
+           std::equal(
+               first.begin(), first.end(), quads.begin(),
+               [](const CopyPlanner::Entry& a, const CopyPlanner::Entry& b) { return b.standsFor(a); });
 }
 
 // A see-through flat colour over (nearly) the whole screen: a popup's backdrop. What is under it
@@ -254,6 +291,14 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
     Plan p;
     if (startsWith(now, held_)) {
         p.fromCopy = held_.size();
+    } else if (hiddenChanges_ && standsFor(now, held_)) {
+        // What changed is wholly under a cover this frame: the copy keeps what it held there
+        // (it shows again, and is told apart, when the cover goes).
+        p.fromCopy = held_.size();
+        for (size_t i = 0; i < held_.size(); ++i) {
+            if (!now[i].sameAs(held_[i])) ++p.hiddenChanges;
+            now[i] = held_[i];
+        }
     } else if (repairs_ && planRepair(now, p)) {
         // The copy, once mended, holds the frame's first fromCopy quads.
         held_.assign(now.begin(), now.begin() + std::ptrdiff_t(p.fromCopy));
@@ -272,7 +317,9 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
     // spares enough drawing. With no frame before to go by (a new screen), the frame is drawn
     // whole anyway: all of it that may be copied is.
     size_t common = previous_.empty() ? now.size() : 0;
-    while (common < now.size() && common < previous_.size() && now[common].sameAs(previous_[common]))
+    while (
+        common < now.size() && common < previous_.size() &&
+        (hiddenChanges_ ? now[common].standsFor(previous_[common]) : now[common].sameAs(previous_[common])))
         ++common;
     double gain = 0;
     for (size_t i = p.fromCopy; i < common; ++i) gain += now[i].area;

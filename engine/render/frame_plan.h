@@ -34,6 +34,10 @@ struct QueuedRun {
 // command, when customsCount) covers it wholly. Only big covers count, and a few of them.
 std::vector<bool> findHidden(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
                              size_t to, bool customsCount);
+// The same, with the box (points) of the quad that covers each hidden one; an empty rect for the
+// others.
+std::vector<Rect> findCovers(std::span<const QueuedRun> runs, std::span<const Quad> quads, size_t from,
+                             size_t to, bool customsCount);
 
 // Whether every corner is opaque white: the colour multiply changes nothing, and the bare texture
 // fetch draws the same pixels for much less.
@@ -92,7 +96,14 @@ public:
         BlendFunc blend;
         // Its visible area in points (not part of the comparison).
         double area = 0;
+        // The box of an opaque quad queued after it that covers it wholly this frame (empty when
+        // it shows): nothing of it reaches the screen.
+        Rect hiddenUnder;
         bool sameAs(const Entry& o) const;
+        // Whether a copy that holds `held` where this quad is draws this frame's pixels: the
+        // same quad, or both wholly under the cover that hides this one (what differs never
+        // shows).
+        bool standsFor(const Entry& held) const;
     };
     // The screen the quads land on: a change of any of it makes the copy useless.
     struct Screen {
@@ -121,6 +132,8 @@ public:
         std::vector<Rect> repairBoxes;
         bool fromUnder = false;
         size_t underAt = 0;
+        // Quads the copy holds that changed wholly under a cover: the copy kept what it held.
+        size_t hiddenChanges = 0;
     };
 
     // Decides the frame from its first quads and remembers them. A new screen forgets the copy.
@@ -130,6 +143,9 @@ public:
     // Whether a dimmer over the whole screen (a popup's see-through backdrop) keeps a second
     // copy of what is under it: when the dimmer goes, the frame starts from that copy instead of
     // being drawn whole.
+    // Off, a change wholly under an opaque quad counts as any other (the copy misses or is
+    // mended).
+    void setHiddenChanges(bool on) { hiddenChanges_ = on; }
     void setUnderCopies(bool on) {
         unders_ = on;
         if (!on) under_.clear();
@@ -151,7 +167,7 @@ private:
     std::vector<Entry> held_;      // what the copy holds
     std::vector<Entry> under_;     // what the copy under a dimmer holds
     Screen screen_;
-    bool repairs_ = true, unders_ = true;
+    bool repairs_ = true, unders_ = true, hiddenChanges_ = true;
 
     // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays.
     bool planRepair(const std::vector<Entry>& now, Plan& p) const;

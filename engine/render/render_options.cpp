@@ -17,6 +17,7 @@ RenderOptions RenderOptions::fromText(const std::string& text, std::string* erro
                      : name == "copies" ? &o.frameCopies
                      : name == "repair" ? &o.copyRepairs
                      : name == "under"  ? &o.underCopies
+                     : name == "hidden" ? &o.hiddenChanges
                      : name == "direct" ? &o.directToWindow
                      : name == "keep"   ? &o.keepUnchangedFrames
                                         : nullptr;

@@ -180,6 +180,8 @@ void Renderer::renderFrame() {
     // The quads that may come from a copy: those before the first custom command (which may
     // draw anything anywhere) or game program (whose uniforms are its own).
     auto& programs = ProgramCache::getInstance();
+    // What is wholly under an opaque quad this frame may change without the copy missing.
+    const std::vector<Rect> covers = hiddenChanges_ ? findCovers(commands, quads) : std::vector<Rect>();
     std::vector<FrameCache::Entry> entries;
     for (const Command& c : commands) {
         if (!c.hasQuads()) break;
@@ -194,6 +196,7 @@ void Renderer::renderFrame() {
             e.program = c.program;
             e.blend = c.blend;
             e.area = std::max(visibleArea(quads[i], projection_), 0.0);
+            if (!covers.empty()) e.hiddenUnder = covers[i];
             entries.push_back(e);
         }
     }
@@ -209,6 +212,7 @@ void Renderer::renderFrame() {
         stats_.quadsFromCopy += int(from);
         ++stats_.copyRestores;
         if (plan.fromUnder) ++stats_.underRestores;
+        stats_.hiddenChanges += int(plan.hiddenChanges);
         if (plan.repair) repairCopy(commands, quads, from, plan.repairBoxes);
     }
     clearScreenIfPending();
@@ -258,6 +262,11 @@ void Renderer::repairCopy(const std::vector<Command>& commands, const std::vecto
 void Renderer::setCopyRepairs(bool on) { frameCache_->setRepairs(on); }
 
 void Renderer::setUnderCopies(bool on) { frameCache_->setUnderCopies(on); }
+
+void Renderer::setHiddenChanges(bool on) {
+    hiddenChanges_ = on;
+    frameCache_->setHiddenChanges(on);
+}
 
 void Renderer::setFrameCopies(bool on) {
     frameCopies_ = on;
@@ -321,14 +330,22 @@ bool Renderer::replacesPixels(const Command& c) {
             c.program == programs.positionColor() || c.program == programs.positionTexture());
 }
 
-std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
-                                       Span span) {
+std::vector<QueuedRun> Renderer::runsOf(const std::vector<Command>& commands) {
     std::vector<QueuedRun> runs;
     runs.reserve(commands.size());
     for (const Command& c : commands)
         runs.push_back(c.hasQuads() ? QueuedRun{c.first, c.count, replacesPixels(c), false}
                                     : QueuedRun{0, 0, false, true});
-    return twig::findHidden(runs, quads, span.from, span.to, span.customs);
+    return runs;
+}
+
+std::vector<bool> Renderer::findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                                       Span span) {
+    return twig::findHidden(runsOf(commands), quads, span.from, span.to, span.customs);
+}
+
+std::vector<Rect> Renderer::findCovers(const std::vector<Command>& commands, const std::vector<Quad>& quads) {
+    return twig::findCovers(runsOf(commands), quads, 0, quads.size(), true);
 }
 
 std::span<const Quad> Renderer::quadsSinceCustom() const {

@@ -19,6 +19,7 @@ class RenderTarget;
 class FrameCache;
 class FrameRecorder;
 struct PictureDraw;
+struct QueuedRun;
 
 // Blend factors of our own, so that code drawing sprites needs no GL header; the renderer turns
 // them into GL's. SrcAlphaSaturate is a source factor only.
@@ -98,6 +99,9 @@ struct RenderStats {
     // copied back into the copy.
     int copyRepairs = 0;
     int repairCopies = 0;
+    // Quads that changed wholly under an opaque quad while the frame started from the copy that
+    // held them as they were.
+    int hiddenChanges = 0;
 };
 
 // Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
@@ -152,6 +156,9 @@ public:
     // Off, a dimmer over the whole screen keeps no copy of what is under it: the frame after it
     // goes is drawn whole.
     void setUnderCopies(bool on);
+    // Off, a quad that changes wholly under an opaque quad queued after it counts as a change of
+    // the copy (it misses, or is mended there), as any other.
+    void setHiddenChanges(bool on);
     // GPU bytes of the frame copy.
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
@@ -240,6 +247,7 @@ private:
     unsigned lastTexture_ = 0;
     bool savingWork_ = true;
     bool frameCopies_ = true;
+    bool hiddenChanges_ = true;
     bool clearPending_ = false;
     // Drawing the copy's repair under a scissor: its quads' areas are not what it draws.
     bool repairing_ = false;
@@ -264,8 +272,11 @@ private:
     void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
                 const std::vector<bool>& hidden, Span span);
     static bool replacesPixels(const Command& c);
+    static std::vector<QueuedRun> runsOf(const std::vector<Command>& commands);
     static std::vector<bool> findHidden(const std::vector<Command>& commands, const std::vector<Quad>& quads,
                                         Span span);
+    // The box of the opaque quad that covers each quad of the whole queue wholly (empty if none).
+    static std::vector<Rect> findCovers(const std::vector<Command>& commands, const std::vector<Quad>& quads);
     void clearScreenIfPending();
     // Draws the frame's first `count` quads again inside each box (points) over the restored copy,
     // and takes the copy again there.

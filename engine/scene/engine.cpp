@@ -45,6 +45,7 @@ void Engine::setRenderOptions(const RenderOptions& options) {
     renderer_.setFrameCopies(options.frameCopies);
     renderer_.setCopyRepairs(options.copyRepairs);
     renderer_.setUnderCopies(options.underCopies);
+    renderer_.setHiddenChanges(options.hiddenChanges);
     shownValid_ = false;
 }
 

@@ -24,10 +24,11 @@ using namespace pw_level_test;
 namespace {
 
 struct Played : KeptFrames {
-    int fromCopy = 0;   // frames that started from the copy
-    int repaired = 0;   // frames that mended the copy where a few of its quads changed
-    int kept = 0;       // frames that drew nothing: the screen already showed them
-    int fromUnder = 0;  // frames that started from the copy of what was under a popup's backdrop
+    int fromCopy = 0;       // frames that started from the copy
+    int repaired = 0;       // frames that mended the copy where a few of its quads changed
+    int kept = 0;           // frames that drew nothing: the screen already showed them
+    int fromUnder = 0;      // frames that started from the copy of what was under a popup's backdrop
+    int hiddenChanges = 0;  // quads that changed wholly under a cover while the copy kept them
 };
 
 // Runs n frames drawn and looked at (the frames between them are not drawn, as in most tests).
@@ -75,6 +76,7 @@ Played play(int level, Size size, const RenderOptions& options) {
             if (r.getStats().quadsFromCopy > 0) ++p.fromCopy;
             if (r.getStats().copyRepairs > 0) ++p.repaired;
             if (r.getStats().underRestores > 0) ++p.fromUnder;
+            p.hiddenChanges += r.getStats().hiddenChanges;
         });
     };
     if (level == 1)
@@ -126,6 +128,7 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
     } ways[] = {{{"no frame copies", without(&RenderOptions::frameCopies)}, seams},
                 {{"no copy repairs", without(&RenderOptions::copyRepairs)}, seams},
                 {{"no copies under a dimmer", without(&RenderOptions::underCopies)}, seams},
+                {{"changes under a cover counted", without(&RenderOptions::hiddenChanges)}, seams},
                 {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
     for (const auto& [way, bound] : ways) {
         SCOPED_TRACE(way.name);
@@ -146,6 +149,9 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
         }
         if (!way.options.underCopies) {
             EXPECT_EQ(other.fromUnder, 0);
+        }
+        if (!way.options.hiddenChanges) {
+            EXPECT_EQ(other.hiddenChanges, 0);
         }
     }
 }

@@ -141,6 +141,39 @@ TEST_F(FrameCopyTest, AnOpaqueQuadOnTopDoesNotLeaveAHoleInTheCopy) {
     renderer_.setCopyRepairs(true);
 }
 
+TEST_F(FrameCopyTest, AChangeWhollyUnderAnOpaqueQuadShowsOnceTheQuadGoes) {
+    // A small picture under a big opaque quad changes colour and place there; then the big quad
+    // goes. Nothing of the change shows until then, and then all of it, with nothing left of the
+    // picture where it was.
+    auto draw = [&](Rgba8 small, float x, bool covered) {
+        renderer_.beginFrame(false);
+        addQuad(nullptr, makeQuad(0, 0, kW, kH, {255, 0, 0, 255}), BlendFunc::REPLACE);
+        addQuad(nullptr, makeQuad(x, 12, 8, 8, small));
+        if (covered) addQuad(nullptr, makeQuad(4, 4, 40, 30, {0, 0, 255, 255}), BlendFunc::REPLACE);
+        renderer_.renderFrame();
+        return renderer_.getStats();
+    };
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "hidden changes kept" : "hidden changes counted");
+        renderer_.setHiddenChanges(kept);
+        renderer_.setFrameCopies(false);
+        renderer_.setFrameCopies(true);
+        for (int i = 0; i < 3; ++i) draw({0, 255, 0, 255}, 10, true);
+        const RenderStats changed = draw({255, 255, 0, 255}, 14, true);
+        EXPECT_EQ(changed.quadsFromCopy, 3);
+        EXPECT_EQ(changed.hiddenChanges, kept ? 1 : 0);
+        EXPECT_EQ(changed.copyRepairs, kept ? 0 : 1) << "counted, the change mends the copy";
+        EXPECT_TRUE(near(screen().atGL(16, 15), {0, 0, 255, 255}));
+        const RenderStats gone = draw({255, 255, 0, 255}, 14, false);
+        EXPECT_GT(gone.copyRepairs, 0) << "mended where the big quad was";
+        Image img = screen();
+        EXPECT_TRUE(near(img.atGL(11, 15), {255, 0, 0, 255})) << "where the picture was before the change";
+        EXPECT_TRUE(near(img.atGL(20, 15), {255, 255, 0, 255})) << "the picture as it is now";
+        EXPECT_TRUE(near(img.atGL(40, 30), {255, 0, 0, 255}));
+    }
+    renderer_.setHiddenChanges(true);
+}
+
 TEST_F(FrameCopyTest, PlainRenderingAndCustomCommandsDrawEveryFrameWhole) {
     RefPtr<RenderTarget> red(filled({1, 0, 0, 1}));
     renderer_.setSavingWork(false);

@@ -539,4 +539,94 @@ TEST(FramePlan, ADimmerOverTheScreenKeepsACopyOfWhatIsUnderIt) {
     }
 }
 
+// A picture wholly under an opaque quad drawn after it (a popup's opaque middle) changes: nothing
+// of it shows, so the copy stays as it is, and what it held there is what the next frames are
+// told apart from. One that comes from beside the cover, or a cover that goes, is mended.
+TEST(FramePlan, AChangeWhollyUnderACoverKeepsTheCopy) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    const Rect coverBox(4, 4, 40, 30);
+    auto entry = [&](const Quad& q) { return copyFrames.entry(q); };
+    auto under = [&](const Quad& q) {
+        Entry e = copyFrames.entry(q);
+        e.hiddenUnder = coverBox;
+        return e;
+    };
+    const Entry bottom = entry(kScreen), cover = entry(box(4, 4, 40, 30)), a = under(box(10, 10, 8, 8)),
+                a2 = under(box(12, 10, 8, 8)), beside = entry(box(50, 4, 8, 8)),
+                in = under(box(20, 20, 8, 8));
+    // Off, each change under the cover mends the copy where the picture was and is.
+    struct Frame {
+        const char* name;
+        std::vector<Entry> quads;
+        size_t fromCopy, copyAt;
+        size_t hiddenChanges;
+        bool repair, repairOff;
+    };
+    const Frame frames[] = {
+        {"first: copied whole", {bottom, a, beside, cover}, 0, 4, 0, false, false},
+        {"the same: from the copy", {bottom, a, beside, cover}, 4, 0, 0, false, false},
+        {"the hidden picture moved under the cover: from the copy as it is",
+         {bottom, a2, beside, cover},
+         4,
+         0,
+         1,
+         false,
+         true},
+        {"moved back: the copy holds it so", {bottom, a, beside, cover}, 4, 0, 0, false, true},
+        {"moved again", {bottom, a2, beside, cover}, 4, 0, 1, false, true},
+        {"the one beside the cover went under it: mended", {bottom, a2, in, cover}, 4, 0, 0, true, true},
+        {"the cover goes: mended where it was", {bottom, a2, in}, 3, 0, 0, true, true},
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "hidden changes kept" : "hidden changes counted");
+        CopyPlanner planner;
+        planner.setHiddenChanges(on);
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(f.name);
+            const CopyPlanner::Plan plan = planner.plan(f.quads, copyFrames.screen);
+            EXPECT_EQ(plan.fromCopy, f.fromCopy);
+            EXPECT_EQ(plan.copyAt, f.copyAt);
+            EXPECT_EQ(plan.repair, on ? f.repair : f.repairOff);
+            EXPECT_EQ(plan.hiddenChanges, on ? f.hiddenChanges : 0);
+            if (plan.copyAt) planner.copied(plan.copyAt);
+        }
+    }
+
+    // A cover that changes every frame is never in the copy: the copy taken again over a hidden
+    // change still holds the picture as it was (restored, not drawn), and says so when the cover
+    // goes.
+    CopyPlanner planner;
+    planner.setRepairs(false);
+    const Entry top = entry(box(40, 36, 20, 12)), top2 = entry(box(20, 36, 20, 12));
+    auto coverOf = [&](uint64_t version) { return copyFrames.entry(box(4, 4, 40, 30), version); };
+    const Frame moving[] = {
+        {"first: copied whole", {bottom, a, top, coverOf(1)}, 0, 4, 0, false, false},
+        {"the cover changed: the rest copied", {bottom, a, top, coverOf(2)}, 0, 3, 0, false, false},
+        {"a picture comes on top", {bottom, a, top, top2, coverOf(3)}, 3, 0, 0, false, false},
+        {"the hidden one moved: from the copy, which is taken again with the new top",
+         {bottom, a2, top, top2, coverOf(4)},
+         3,
+         4,
+         1,
+         false,
+         false},
+        {"the cover goes: the copy held the picture where it was, so it misses",
+         {bottom, entry(box(12, 10, 8, 8)), top, top2},
+         0,
+         1,
+         0,
+         false,
+         false},
+    };
+    for (const Frame& f : moving) {
+        SCOPED_TRACE(f.name);
+        const CopyPlanner::Plan plan = planner.plan(f.quads, copyFrames.screen);
+        EXPECT_EQ(plan.fromCopy, f.fromCopy);
+        EXPECT_EQ(plan.copyAt, f.copyAt);
+        EXPECT_EQ(plan.hiddenChanges, f.hiddenChanges);
+        if (plan.copyAt) planner.copied(plan.copyAt);
+    }
+}
+
 }  // namespace

@@ -40,6 +40,13 @@ TEST(RenderOptions, TextTurnsEachSavingOnOrOff) {
         {"repair=0,keep=0", with(true, true, true, false, false), ""},
         {"under=0", with(true, true, true, true, true, false), ""},
         {"under=1,under=0,repair=0", with(true, true, true, true, false, false), ""},
+        {"hidden=0",
+         [] {
+             RenderOptions o;
+             o.hiddenChanges = false;
+             return o;
+         }(),
+         ""},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.text);
