@@ -40,6 +40,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/picture_loader.h"
+#include "engine/render/render_options.h"
 #include "engine/render/texture.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"
@@ -362,11 +363,12 @@ RssParts rssParts() {
 void printRss(const char* when, const RssParts& r, double textureMiB) {
     const double mb = 1.024e-3;
     const double soundMB = double(AudioEngine::getInstance().getDecodedEffectBytes()) / 1e6;
+    const double copiesMB = double(Engine::getInstance().getRenderer().getFrameCopyBytes()) / 1e6;
     std::printf(
-        "  %-26s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f "
-        "(textures %4.1f, sounds %3.1f); other anonymous %5.1f\n",
+        "  %-30s %6.1f MB: files: drivers %5.1f, libraries %5.1f, %5.1f of them clean; malloc in use %5.1f "
+        "(textures %4.1f, sounds %3.1f, frame copies %4.1f); other anonymous %5.1f\n",
         when, r.total * mb, r.drivers * mb, r.libraries * mb, r.cleanFiles * mb, r.heapUsed * mb,
-        textureMiB * 1.048576, soundMB, r.otherAnon * mb);
+        textureMiB * 1.048576, soundMB, copiesMB, r.otherAnon * mb);
 }
 
 double textureMiB() { return double(PictureCache::getInstance().getBytes()) / (1 << 20); }
@@ -380,6 +382,10 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     printRss("before launch", rssParts(), 0);
     setSaving(saving);
     GameDriver g(g_width, g_height);
+    // PW_RENDER as the program reads it (under=0: no copy under a popup's dimmer).
+    const char* render = std::getenv("PW_RENDER");
+    Engine::getInstance().setRenderOptions(RenderOptions::fromText(render ? render : ""));
+    setSaving(saving);
     // Every frame drawn and finished before the next, as in the window (its swap waits for the
     // picture): the headless view does not wait, and the rasteriser would queue frames behind
     // the game, each with its own memory.
@@ -390,7 +396,11 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     toMenu(g);
     menuOwnMiB = textureMiB();
     printRss("main menu", rssParts(), menuOwnMiB);
-    Level_One* level = readyLevelOne(g);
+    Level_One* level = startLevelOne(g);
+    g.advance(1.0);
+    Renderer::finish();
+    printRss("Level 1, its hint up", rssParts(), textureMiB());
+    closeHint(g, level);
     printRss("Level 1 ready", rssParts(), textureMiB());
     for (int k = 0; k < 9; ++k) dropNext(g, level);
     g.step(10);
@@ -399,6 +409,11 @@ void memory(bool saving, long& rssLevel, double& levelMiB, double& menuAfterMiB,
     rssLevel = inLevel.total;
     levelMiB = textureMiB();
     printRss("Level 1, 9 placed, drawn", inLevel, levelMiB);
+    while (level->Placed_Count < 24) dropNext(g, level);
+    g.advanceUntil([&] { return g.spriteWithFile("Level_Complated_Popup.png") != nullptr; }, 3.0);
+    g.advance(1.0);
+    Renderer::finish();
+    printRss("Level 1 done, its popup up", rssParts(), textureMiB());
     Engine::getInstance().replaceScene(Main_Scrren::createScene());
     g.step(3);
     menuAfterMiB = textureMiB();
