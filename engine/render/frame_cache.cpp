@@ -81,6 +81,11 @@ void FrameCache::capture(size_t count) {
     if (count > 0 && captureInto(copy_)) planner_.copied(count);
 }
 
+void FrameCache::captureStill() {
+    planner_.copied(0);
+    if (captureInto(copy_)) planner_.copiedStill();
+}
+
 bool FrameCache::captureUnder(size_t count) {
     planner_.copiedUnder(0);
     if (count == 0 || !captureInto(under_)) return false;

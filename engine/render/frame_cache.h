@@ -34,6 +34,8 @@ public:
     bool restore();
     // Copies the screen's framebuffer as it stands: it holds the plan's first copyAt quads.
     void capture(size_t count);
+    // The same, when it holds the plan's still quads alone.
+    void captureStill();
     // The same into the copy under the dimmer, when the screen holds the plan's first underAt
     // quads; false when the GL refused.
     bool captureUnder(size_t count);
@@ -47,6 +49,7 @@ public:
     bool captureBox(int x, int y, int w, int h);
     void setRepairs(bool on) { planner_.setRepairs(on); }
     void setHiddenChanges(bool on) { planner_.setHiddenChanges(on); }
+    void setAboveMoving(bool on) { planner_.setAboveMoving(on); }
     // Lets go of the copy and what it held (a new screen, or quads drawn by other means).
     void drop() { planner_.drop(); }
     // The GL context went: the copy's names are forgotten, not deleted, and it holds nothing.

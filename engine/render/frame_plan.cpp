@@ -283,12 +283,150 @@ bool isDimmer(const CopyPlanner::Entry& e, Size screen) {
 
 }  // namespace
 
+namespace {
+
+// A few changed quads in a row are a refill or a picture shown; more is a new scene.
+constexpr size_t kMaxChangedRun = 8;
+// Past this share of the screen, drawing the bottom anew costs about what mending does.
+constexpr double kMaxRepairOfScreen = 0.5;
+// Each box mended is one more pass over the quads: a refill and a picture shown far apart are two.
+constexpr size_t kMaxRepairBoxes = 4;
+// A quad the same for this many frames (half a second) counts as still: one that pauses between
+// two moves is not worth copying.
+constexpr unsigned kStillFrames = 30;
+// Drawing still quads apart from the moving ones must spare this much of what copying only the
+// stack below the lowest moving quad draws; once begun, it goes on while it costs no more than
+// this much of that (going back and forth draws the still ones whole each time).
+constexpr double kApartGain = 0.6;
+constexpr double kApartKept = 1.25;
+
+double boxArea(const Box& b) { return double(b.x1 - b.x0) * double(b.y1 - b.y0); }
+
+Box joined(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool meet(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+
+// Joins boxes that meet, then the pair whose joining adds the least area until at most `most`
+// are left (a box drawn again is cleared first, so boxes that overlap would only cost).
+void mergeBoxes(std::vector<Box>& boxes, size_t most) {
+    while (boxes.size() > 1) {
+        size_t bestA = 0, bestB = 1;
+        double best = std::numeric_limits<double>::infinity();
+        bool meeting = false;
+        for (size_t a = 0; a < boxes.size() && !meeting; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !meeting; ++b) {
+                meeting = meet(boxes[a], boxes[b]);
+                const double cost =
+                    boxArea(joined(boxes[a], boxes[b])) - boxArea(boxes[a]) - boxArea(boxes[b]);
+                if (meeting || cost < best) {
+                    best = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        if (!meeting && boxes.size() <= most) break;
+        boxes[bestA] = joined(boxes[bestA], boxes[bestB]);
+        boxes.erase(boxes.begin() + std::ptrdiff_t(bestB));
+    }
+}
+
+using Entry = CopyPlanner::Entry;
+
+// Walks the quads `held` and `now` side by side. Where they part, the fewest quads left out of
+// the held (gone) and taken into the frame's (come) bring them together again; at worst the rest
+// of the held is gone. Calls same(i, j) for each pair that stays, gone(i) and come(j) for the
+// rest; returns how far into `now` the walk came.
+template <class Same, class Gone, class Come>
+size_t walk(std::span<const Entry> held, std::span<const Entry> now, Same same, Gone gone, Come come) {
+    const size_t h = held.size(), n = now.size();
+    size_t i = 0, j = 0;
+    while (i < h) {
+        if (j < n && held[i].sameAs(now[j])) {
+            same(i++, j++);
+            continue;
+        }
+        size_t g = 0, c = 0;
+        bool met = false;
+        for (size_t changed = 1; changed <= 2 * kMaxChangedRun && !met; ++changed)
+            for (size_t tryG = changed > kMaxChangedRun ? changed - kMaxChangedRun : 0;
+                 tryG <= std::min(changed, kMaxChangedRun) && !met; ++tryG) {
+                const size_t tryC = changed - tryG;
+                if (i + tryG < h && j + tryC < n && held[i + tryG].sameAs(now[j + tryC])) {
+                    g = tryG;
+                    c = tryC;
+                    met = true;
+                }
+            }
+        if (!met) {
+            g = h - i;
+            c = 0;
+        }
+        for (size_t k = i; k < i + g; ++k) gone(k);
+        for (size_t k = j; k < j + c; ++k) come(k);
+        i += g;
+        j += c;
+    }
+    return j;
+}
+
+// A quad's box on the screen, or an empty one when nothing of it shows.
+Box shownBox(const Entry& e, Size screen) {
+    if (visibleArea(e.quad, screen) < 0) return {0, 0, 0, 0};
+    const Box b = boxOf(e.quad);
+    return {std::max(b.x0, 0.0f), std::max(b.y0, 0.0f), std::min(b.x1, screen.width),
+            std::min(b.y1, screen.height)};
+}
+
+bool isEmpty(const Box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
+
+Box common(const Box& a, const Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// What drawing the quads again inside the boxes costs, in points drawn: each box cleared, and
+// every quad drawn again where it meets the box.
+double mendCost(const std::vector<Box>& boxes, std::span<const Entry> quads, Size screen) {
+    double cost = 0;
+    for (const Box& b : boxes) {
+        cost += boxArea(b);
+        for (const Entry& e : quads) {
+            const Box c = common(b, shownBox(e, screen));
+            if (!isEmpty(c)) cost += boxArea(c);
+        }
+    }
+    return cost;
+}
+
+std::vector<Rect> rects(const std::vector<Box>& boxes) {
+    std::vector<Rect> out;
+    for (const Box& b : boxes) out.emplace_back(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    return out;
+}
+
+}  // namespace
+
 CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen) {
     if (!(screen == screen_)) {
         drop();
         screen_ = screen;
     }
+    // How long each quad has stayed the same.
+    walk(
+        previous_, now,
+        [&](size_t i, size_t j) { now[j].still = std::min(previous_[i].still + 1, kStillFrames); },
+        [](size_t) {}, [&](size_t j) { now[j].still = 0; });
     Plan p;
+    if (repairs_ && above_ && planApart(now, p)) {
+        previous_ = std::move(now);
+        return p;
+    }
+    if (apart_) {
+        // The copy holds still quads without the moving ones between them: no bottom of the stack.
+        apart_ = false;
+        held_.clear();
+    }
     if (startsWith(now, held_)) {
         p.fromCopy = held_.size();
     } else if (hiddenChanges_ && standsFor(now, held_)) {
@@ -297,7 +435,9 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         p.fromCopy = held_.size();
         for (size_t i = 0; i < held_.size(); ++i) {
             if (!now[i].sameAs(held_[i])) ++p.hiddenChanges;
+            const unsigned still = now[i].still;
             now[i] = held_[i];
+            now[i].still = still;
         }
     } else if (repairs_ && planRepair(now, p)) {
         // The copy, once mended, holds the frame's first fromCopy quads.
@@ -337,106 +477,125 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
     return p;
 }
 
-namespace {
-
-// A few changed quads in a row are a refill or a picture shown; more is a new scene.
-constexpr size_t kMaxChangedRun = 8;
-// Past this share of the screen, drawing the bottom anew costs about what mending does.
-constexpr double kMaxRepairOfScreen = 0.5;
-// Each box mended is one more pass over the quads: a refill and a picture shown far apart are two.
-constexpr size_t kMaxRepairBoxes = 4;
-
-double boxArea(const Box& b) { return double(b.x1 - b.x0) * double(b.y1 - b.y0); }
-
-Box joined(const Box& a, const Box& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-bool meet(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
-
-// Joins boxes that meet, then the pair whose joining adds the least area until at most `most`
-// are left (a box drawn again is cleared first, so boxes that overlap would only cost).
-void mergeBoxes(std::vector<Box>& boxes, size_t most) {
-    while (boxes.size() > 1) {
-        size_t bestA = 0, bestB = 1;
-        double best = std::numeric_limits<double>::infinity();
-        bool meeting = false;
-        for (size_t a = 0; a < boxes.size() && !meeting; ++a)
-            for (size_t b = a + 1; b < boxes.size() && !meeting; ++b) {
-                meeting = meet(boxes[a], boxes[b]);
-                const double cost =
-                    boxArea(joined(boxes[a], boxes[b])) - boxArea(boxes[a]) - boxArea(boxes[b]);
-                if (meeting || cost < best) {
-                    best = cost;
-                    bestA = a;
-                    bestB = b;
-                }
+bool CopyPlanner::planApart(const std::vector<Entry>& now, Plan& p) {
+    // Characters that move low in the stack (an arm, an eye) under still pictures (a title,
+    // buttons): the still ones may come from a copy of their own, the moving ones drawn over it,
+    // and where a still quad lies over a moving one, that place drawn again whole.
+    const Size screen = screen_.projection;
+    const size_t n = now.size();
+    // A popup's dimmer has its own copy of what is under it.
+    for (const Entry& e : now)
+        if (isDimmer(e, screen)) return false;
+    size_t lowest = 0;
+    while (lowest < n && now[lowest].still >= kStillFrames) ++lowest;
+    if (lowest == n) return false;
+    // What copying only the stack below the lowest moving quad draws each frame.
+    double stacked = 0;
+    for (size_t i = lowest; i < n; ++i) stacked += now[i].area;
+    std::vector<bool> moving(n, false);
+    std::vector<Box> boxes(n), overlaps;
+    double drawn = 0;
+    for (size_t i = 0; i < n; ++i) {
+        boxes[i] = shownBox(now[i], screen);
+        moving[i] = now[i].still < kStillFrames;
+        if (!moving[i] && !isEmpty(boxes[i])) {
+            // A still quad over moving ones: drawn with them when that costs less than drawing
+            // again, every frame, where they meet.
+            std::vector<Box> meets;
+            double met = 0;
+            for (size_t k = 0; k < i; ++k) {
+                if (!moving[k]) continue;
+                const Box c = common(boxes[i], boxes[k]);
+                if (isEmpty(c)) continue;
+                meets.push_back(c);
+                met += boxArea(c);
             }
-        if (!meeting && boxes.size() <= most) break;
-        boxes[bestA] = joined(boxes[bestA], boxes[bestB]);
-        boxes.erase(boxes.begin() + std::ptrdiff_t(bestB));
+            if (now[i].area <= 3 * met)
+                moving[i] = true;
+            else
+                overlaps.insert(overlaps.end(), meets.begin(), meets.end());
+        }
+        if (moving[i]) drawn += now[i].area;
     }
+    std::vector<Entry> still;
+    for (size_t i = 0; i < n; ++i)
+        if (!moving[i]) still.push_back(now[i]);
+    if (still.empty()) return false;
+    mergeBoxes(overlaps, kMaxRepairBoxes);
+    const std::span<const Entry> all(now);
+    double cost = drawn + mendCost(overlaps, all, screen);
+    // The copy mended where its still quads changed: those gone from it and come into it (on the
+    // first frame apart, the moving quads the copy of the stack holds, and the still ones above
+    // what it holds).
+    std::vector<Box> mends;
+    bool fromCopy = !held_.empty();
+    if (fromCopy) {
+        const std::span<const Entry> held(held_), kept(still);
+        auto take = [&](const Entry& e) {
+            const Box b = shownBox(e, screen);
+            if (!isEmpty(b)) mends.push_back(b);
+        };
+        const size_t through = walk(
+            held, kept, [](size_t, size_t) {}, [&](size_t i) { take(held[i]); },
+            [&](size_t j) { take(kept[j]); });
+        for (size_t j = through; j < kept.size(); ++j) take(kept[j]);
+        mergeBoxes(mends, kMaxRepairBoxes);
+        double area = 0;
+        for (const Box& b : mends) area += boxArea(b);
+        // Mending is once for each change of what is still: the frames after it are what count.
+        if (area > kMaxRepairOfScreen * screen.width * screen.height) fromCopy = false;
+    }
+    if (cost >= (apart_ ? kApartKept : kApartGain) * stacked) return false;
+    // Begun from a copy of the bottom of the stack, when it holds still quads only: the still
+    // ones above it are drawn over it, not the whole screen anew.
+    size_t bottom = 0;
+    if (!apart_ && !held_.empty() && held_.size() <= n) {
+        while (bottom < held_.size() && held_[bottom].sameAs(now[bottom]) && !moving[bottom]) ++bottom;
+        if (bottom < held_.size()) bottom = 0;
+    }
+    p.apart = true;
+    p.moving = std::move(moving);
+    p.overlapBoxes = rects(overlaps);
+    if (fromCopy) {
+        p.fromCopy = n;
+        p.repair = !mends.empty();
+        p.repairBoxes = rects(mends);
+        held_ = still;
+    } else {
+        // The copy holds that bottom until the still quads are copied.
+        p.fromCopy = bottom;
+        if (bottom == 0) held_.clear();
+    }
+    still_ = std::move(still);
+    apart_ = true;
+    return true;
 }
-
-}  // namespace
 
 bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p) const {
-    const size_t h = held_.size(), n = now.size();
-    if (h == 0) return false;
-    // Walks the held quads and the frame's side by side. Where they part, the fewest quads left
-    // out of the held (gone) and taken into the frame's (come) bring them together again; at
-    // worst the rest of the held is gone. Whatever the pairing, a pixel outside the boxes of the
-    // quads gone and come is drawn by the same quads in the same order both ways.
+    if (held_.empty()) return false;
     const Size screen = screen_.projection;
     std::vector<Box> boxes;
     auto take = [&](const Entry& e) {
-        if (visibleArea(e.quad, screen) < 0) return;
-        const Box b = boxOf(e.quad);
-        boxes.push_back({std::max(b.x0, 0.0f), std::max(b.y0, 0.0f), std::min(b.x1, screen.width),
-                         std::min(b.y1, screen.height)});
+        const Box b = shownBox(e, screen);
+        if (!isEmpty(b)) boxes.push_back(b);
     };
-    size_t i = 0, j = 0;
-    while (i < h) {
-        if (j < n && held_[i].sameAs(now[j])) {
-            ++i;
-            ++j;
-            continue;
-        }
-        size_t gone = 0, come = 0;
-        bool met = false;
-        for (size_t changed = 1; changed <= 2 * kMaxChangedRun && !met; ++changed)
-            for (size_t g = changed > kMaxChangedRun ? changed - kMaxChangedRun : 0;
-                 g <= std::min(changed, kMaxChangedRun) && !met; ++g) {
-                const size_t c = changed - g;
-                if (i + g < h && j + c < n && held_[i + g].sameAs(now[j + c])) {
-                    gone = g;
-                    come = c;
-                    met = true;
-                }
-            }
-        if (!met) {
-            gone = h - i;
-            come = 0;
-        }
-        for (size_t k = i; k < i + gone; ++k) take(held_[k]);
-        for (size_t k = j; k < j + come; ++k) take(now[k]);
-        i += gone;
-        j += come;
-    }
+    const size_t j = walk(
+        held_, now, [](size_t, size_t) {}, [&](size_t i) { take(held_[i]); },
+        [&](size_t k) { take(now[k]); });
     if (j == 0) return false;
     mergeBoxes(boxes, kMaxRepairBoxes);
     double area = 0;
     for (const Box& b : boxes) area += boxArea(b);
     if (area > kMaxRepairOfScreen * screen.width * screen.height) return false;
     p.repair = true;
-    p.repairBoxes.clear();
-    for (const Box& b : boxes) p.repairBoxes.emplace_back(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    p.repairBoxes = rects(boxes);
     p.fromCopy = j;
     return true;
 }
 
 void CopyPlanner::copied(size_t count) {
     held_.clear();
+    apart_ = false;
     if (count > previous_.size()) return;
     held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
 }
@@ -447,10 +606,16 @@ void CopyPlanner::copiedUnder(size_t count) {
     under_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
 }
 
+void CopyPlanner::copiedStill() {
+    held_ = still_;
+    apart_ = true;
+}
+
 void CopyPlanner::drop() {
     held_.clear();
     under_.clear();
     previous_.clear();
+    apart_ = false;
 }
 
 void CopyPlanner::reset() {

@@ -99,6 +99,8 @@ public:
         // The box of an opaque quad queued after it that covers it wholly this frame (empty when
         // it shows): nothing of it reaches the screen.
         Rect hiddenUnder;
+        // Frames it has stayed the same for, the planner's count (not part of the comparison).
+        unsigned still = 0;
         bool sameAs(const Entry& o) const;
         // Whether a copy that holds `held` where this quad is draws this frame's pixels: the
         // same quad, or both wholly under the cover that hides this one (what differs never
@@ -125,6 +127,14 @@ public:
     // fromCopy quads), and that copy becomes the frame copy. When underAt is set (at least
     // fromCopy, less than copyAt), the screen is also copied under the dimmer once the first
     // underAt quads are drawn.
+    //
+    // When `apart`, the copy holds only the still quads of the frame's first moving.size() (those
+    // whose `moving` is false), however high in the stack they lie. With fromCopy equal to
+    // moving.size(), it is copied back (and first mended inside repairBoxes, when `repair`, by the
+    // still quads alone); otherwise the still quads are drawn alone and copied (copiedStill), over
+    // the copy of the first fromCopy quads (all still) when there are some. The moving quads are
+    // then drawn over it, and inside each of `overlapBoxes` (where a still quad above a moving one
+    // meets it) every one of those quads is drawn again in its order.
     struct Plan {
         size_t fromCopy = 0;
         size_t copyAt = 0;
@@ -134,6 +144,9 @@ public:
         size_t underAt = 0;
         // Quads the copy holds that changed wholly under a cover: the copy kept what it held.
         size_t hiddenChanges = 0;
+        bool apart = false;
+        std::vector<bool> moving;
+        std::vector<Rect> overlapBoxes;
     };
 
     // Decides the frame from its first quads and remembers them. A new screen forgets the copy.
@@ -154,6 +167,11 @@ public:
     void copied(size_t count);
     // The same for the copy under the dimmer.
     void copiedUnder(size_t count);
+    // Whether the copy may hold still quads above ones that move (their own, drawn apart from
+    // the moving ones), rather than only the quads below the lowest one that moves (needs repairs).
+    void setAboveMoving(bool on) { above_ = on; }
+    // The screen was copied when it held the last plan's still quads alone.
+    void copiedStill();
     bool holdsUnder() const { return !under_.empty(); }
     // The copy holds nothing (it failed, or quads were drawn by other means).
     void drop();
@@ -168,9 +186,16 @@ private:
     std::vector<Entry> under_;     // what the copy under a dimmer holds
     Screen screen_;
     bool repairs_ = true, unders_ = true, hiddenChanges_ = true;
+    bool above_ = true;
+    // The copy holds still quads apart from moving ones (held_ is those still quads).
+    bool apart_ = false;
+    std::vector<Entry> still_;  // the last plan's still quads, when drawn apart
 
     // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays.
     bool planRepair(const std::vector<Entry>& now, Plan& p) const;
+    // The plan that draws the still quads apart from the moving ones, if it pays against copying
+    // only what lies below the lowest that moves.
+    bool planApart(const std::vector<Entry>& now, Plan& p);
 };
 
 }  // namespace twig

@@ -18,6 +18,7 @@ RenderOptions RenderOptions::fromText(const std::string& text, std::string* erro
                      : name == "repair" ? &o.copyRepairs
                      : name == "under"  ? &o.underCopies
                      : name == "hidden" ? &o.hiddenChanges
+                     : name == "above"  ? &o.copyAboveMoving
                      : name == "direct" ? &o.directToWindow
                      : name == "keep"   ? &o.keepUnchangedFrames
                                         : nullptr;

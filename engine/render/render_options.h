@@ -21,14 +21,18 @@ struct RenderOptions {
     // A quad that changes wholly under an opaque quad queued after it (a popup's opaque middle)
     // is not a change of the copy: nothing of it shows.
     bool hiddenChanges = true;
+    // The copy holds still layers above a picture that moves low in the stack (a character's arm
+    // under a title and buttons) apart from it, the moving ones drawn over that copy, instead of
+    // only what lies below it (needs copyRepairs).
+    bool copyAboveMoving = true;
     // A window showing the screen one to one draws it straight into its own framebuffer (the bars
     // kept by a scissor) instead of into a picture copied onto the window every frame.
     bool directToWindow = true;
     // A frame that would draw exactly what the screen shows already draws and presents nothing.
     bool keepUnchangedFrames = true;
 
-    // "name=0,name=1" with the names saving, copies, repair, under, hidden, direct, keep; unknown words are
-    // reported in `error` and change nothing.
+    // "name=0,name=1" with the names saving, copies, repair, under, hidden, above, direct, keep; unknown
+    // words are reported in `error` and change nothing.
     static RenderOptions fromText(const std::string& text, std::string* error = nullptr);
     bool operator==(const RenderOptions&) const = default;
 };

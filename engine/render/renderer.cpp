@@ -150,7 +150,8 @@ void Renderer::render() {
 }
 
 void Renderer::run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span) {
-    const std::vector<bool> hidden = savingWork_ ? findHidden(commands, quads, span) : std::vector<bool>();
+    const std::vector<bool> hidden =
+        savingWork_ && !span.skip ? findHidden(commands, quads, span) : std::vector<bool>();
     Batch batch;
     for (const Command& c : commands) {
         if (c.hasQuads()) {
@@ -205,6 +206,11 @@ void Renderer::renderFrame() {
     const FrameCache::Plan plan = frameCache_->plan(std::move(entries), screen);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
     glViewport(place_.x, place_.y, fbWidth_, fbHeight_);
+    if (plan.apart) {
+        renderApart(commands, quads, plan.moving, plan.fromCopy, plan.repairBoxes, plan.overlapBoxes);
+        releaseHeld(commands);
+        return;
+    }
     size_t from = 0;
     if (plan.fromCopy > 0 && frameCache_->restore()) {
         from = plan.fromCopy;
@@ -259,6 +265,81 @@ void Renderer::repairCopy(const std::vector<Command>& commands, const std::vecto
     }
 }
 
+void Renderer::eachBoxCleared(const std::vector<Rect>& boxes,
+                              const std::function<bool(int, int, int, int)>& fn) {
+    const float sx = float(fbWidth_) / projection_.width, sy = float(fbHeight_) / projection_.height;
+    for (const Rect& box : boxes) {
+        // Whole pixels around the box, one more each side: every pixel a changed quad may touch.
+        const int x0 = std::max(0, int(std::floor(box.getMinX() * sx)) - 1);
+        const int y0 = std::max(0, int(std::floor(box.getMinY() * sy)) - 1);
+        const int x1 = std::min(fbWidth_, int(std::ceil(box.getMaxX() * sx)) + 1);
+        const int y1 = std::min(fbHeight_, int(std::ceil(box.getMaxY() * sy)) + 1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(place_.x + x0, place_.y + y0, x1 - x0, y1 - y0);
+        clearAll(clearColor_);
+        repairing_ = true;
+        const bool more = fn(x0, y0, x1 - x0, y1 - y0);
+        repairing_ = false;
+        glDisable(GL_SCISSOR_TEST);
+        lastTexture_ = 0;
+        if (!more) return;
+    }
+}
+
+void Renderer::renderApart(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                           const std::vector<bool>& moving, size_t fromCopy, const std::vector<Rect>& mends,
+                           const std::vector<Rect>& overlaps) {
+    ++stats_.copiesApart;
+    const size_t count = moving.size();
+    std::vector<bool> still(count);
+    size_t stillCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        still[i] = !moving[i];
+        stillCount += still[i] ? 1 : 0;
+    }
+    const bool whole = fromCopy == count;
+    if (whole && frameCache_->restore()) {
+        clearPending_ = false;
+        stats_.quadsFromCopy += int(stillCount);
+        ++stats_.copyRestores;
+        if (!mends.empty()) {
+            ++stats_.copyRepairs;
+            // Where a still quad began or ended a move: the still ones alone, copied again there.
+            eachBoxCleared(mends, [&](int x, int y, int w, int h) {
+                run(commands, quads, Span{0, count, false, &moving});
+                // A blit keeps to the scissor.
+                glDisable(GL_SCISSOR_TEST);
+                if (!frameCache_->captureBox(x, y, w, h)) return false;
+                ++stats_.repairCopies;
+                return true;
+            });
+        }
+    } else {
+        // The bottom still quads from the copy of them, when it holds them.
+        size_t from = 0;
+        if (!whole && fromCopy > 0 && frameCache_->restore()) {
+            from = fromCopy;
+            clearPending_ = false;
+            stats_.quadsFromCopy += int(fromCopy);
+            ++stats_.copyRestores;
+        }
+        clearScreenIfPending();
+        run(commands, quads, Span{from, count, false, &moving});
+        frameCache_->captureStill();
+        lastTexture_ = 0;
+        ++stats_.screenCopies;
+    }
+    clearScreenIfPending();
+    run(commands, quads, Span{0, count, false, &still});
+    // Where a still quad lies over a moving one, everything in its order.
+    eachBoxCleared(overlaps, [&](int, int, int, int) {
+        run(commands, quads, Span{0, count, false});
+        return true;
+    });
+    run(commands, quads, Span{count, SIZE_MAX, true});
+}
+
 void Renderer::setCopyRepairs(bool on) { frameCache_->setRepairs(on); }
 
 void Renderer::setUnderCopies(bool on) { frameCache_->setUnderCopies(on); }
@@ -267,6 +348,7 @@ void Renderer::setHiddenChanges(bool on) {
     hiddenChanges_ = on;
     frameCache_->setHiddenChanges(on);
 }
+void Renderer::setCopyAboveMoving(bool on) { frameCache_->setAboveMoving(on); }
 
 void Renderer::setFrameCopies(bool on) {
     frameCopies_ = on;
@@ -378,6 +460,7 @@ void Renderer::gather(Batch& batch, const Command& c, const std::vector<Quad>& q
     const bool blended = !(c.blend == BlendFunc::REPLACE);
     const size_t first = std::max(c.first, span.from), end = std::min(c.first + c.count, span.to);
     for (size_t i = first; i < end; ++i) {
+        if (span.skip && i < span.skip->size() && (*span.skip)[i]) continue;
         if (!hidden.empty() && hidden[i]) {
             // Left out like a quad off the target, before it can end the batch.
             ++stats_.hidden;

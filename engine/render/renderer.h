@@ -102,6 +102,9 @@ struct RenderStats {
     // Quads that changed wholly under an opaque quad while the frame started from the copy that
     // held them as they were.
     int hiddenChanges = 0;
+    // Frames whose copy held the still quads apart from moving ones below them, the moving ones
+    // drawn over it (the still quads count in quadsFromCopy when copied back).
+    int copiesApart = 0;
 };
 
 // Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
@@ -159,6 +162,9 @@ public:
     // Off, a quad that changes wholly under an opaque quad queued after it counts as a change of
     // the copy (it misses, or is mended there), as any other.
     void setHiddenChanges(bool on);
+    // Off, the copy holds only the quads below the lowest one that changed lately; on, the still
+    // quads above it too, apart from the moving ones, when drawing those over it costs less.
+    void setCopyAboveMoving(bool on);
     // GPU bytes of the frame copy.
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
@@ -267,6 +273,9 @@ private:
     struct Span {
         size_t from = 0, to = SIZE_MAX;
         bool customs = true;
+        // Quads left out (by index), when set: no quad then hides another, as what covers it may
+        // be among those left out.
+        const std::vector<bool>* skip = nullptr;
     };
     void run(const std::vector<Command>& commands, const std::vector<Quad>& quads, Span span);
     void gather(Batch& batch, const Command& c, const std::vector<Quad>& quads,
@@ -282,6 +291,16 @@ private:
     // and takes the copy again there.
     void repairCopy(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
                     const std::vector<Rect>& boxes);
+    // A frame whose copy holds its first moving.size() quads' still ones apart from the moving
+    // ones (CopyPlanner::Plan's `apart`): copied back (fromCopy all of them; mended inside
+    // `mends`) or drawn alone (over the copy of the first fromCopy) and copied, the moving ones
+    // over it, and everything again inside `overlaps`.
+    void renderApart(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                     const std::vector<bool>& moving, size_t fromCopy, const std::vector<Rect>& mends,
+                     const std::vector<Rect>& overlaps);
+    // Runs fn once for each box (points) under a scissor of whole pixels around it, the box cleared
+    // first; fn gets the box in pixels from the screen's bottom-left, and false from it stops.
+    void eachBoxCleared(const std::vector<Rect>& boxes, const std::function<bool(int, int, int, int)>& fn);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };

@@ -46,6 +46,7 @@ void Engine::setRenderOptions(const RenderOptions& options) {
     renderer_.setCopyRepairs(options.copyRepairs);
     renderer_.setUnderCopies(options.underCopies);
     renderer_.setHiddenChanges(options.hiddenChanges);
+    renderer_.setCopyAboveMoving(options.copyAboveMoving);
     shownValid_ = false;
 }
 

@@ -74,17 +74,18 @@ struct Played {
     int direct = 0;                   // frames drawn straight into the window
     int fromCopy = 0;                 // frames that started from the frame copy
     int repaired = 0;                 // frames that mended the frame copy where a few quads changed
+    int apart = 0;                    // frames drawn over a copy of the still quads alone
 };
 
 // Both ways play in the one window (and its one GL context).
-Played play(WindowView* view, Size screen, bool direct, bool onDisplay = false) {
+Played play(WindowView* view, Size screen, bool direct, bool onDisplay = false,
+            RenderOptions options = RenderOptions()) {
     FixedClock clock{1700000000};
     GameDriver::viewForNextBoot() = [view](int, int) -> PlatformView* { return view; };
     GameDriver g(int(screen.width), int(screen.height));
     // A window is a GL context of its own: a host that hands the engine a new context has it
     // make everything again in it.
     Engine::getInstance().restoreContext();
-    RenderOptions options;
     options.directToWindow = direct;
     Engine::getInstance().setRenderOptions(options);
     seedForComparedRuns();
@@ -103,6 +104,7 @@ Played play(WindowView* view, Size screen, bool direct, bool onDisplay = false) 
             if (view->isDrawingDirect()) ++p.direct;
             if (Engine::getInstance().getRenderer().getStats().quadsFromCopy > 0) ++p.fromCopy;
             if (Engine::getInstance().getRenderer().getStats().copyRepairs > 0) ++p.repaired;
+            if (Engine::getInstance().getRenderer().getStats().copiesApart > 0) ++p.apart;
         }
         g.setRasterizing(false);
     };
@@ -127,10 +129,16 @@ TEST_P(WindowFrames, DrawnStraightIntoTheWindowIsDrawnThroughThePicture) {
     WindowView* window = WindowView::create("frames", c.screen, false, c.window);
     ASSERT_NE(window, nullptr) << "a window on the virtual display";
     window->retain();
-    const Played direct = play(window, c.screen, true), picture = play(window, c.screen, false);
+    // The copy of the still quads apart from the moving ones takes most of Level 1's refills:
+    // mending the stacked copy is looked at again with it off.
+    RenderOptions stackedOnly;
+    stackedOnly.copyAboveMoving = false;
+    const Played direct = play(window, c.screen, true), picture = play(window, c.screen, false),
+                 mended = play(window, c.screen, true, false, stackedOnly);
     window->release();
     ASSERT_FALSE(direct.frames.empty());
     ASSERT_EQ(direct.frames.size(), picture.frames.size());
+    ASSERT_EQ(mended.frames.size(), picture.frames.size());
     const size_t bytes = size_t(c.screen.width * c.screen.height * 4);
     // The window's framebuffer is not the picture's pixel format: blending into it rounds a step
     // apart in a few sparkle pixels. Bounded to a step on a thousandth of the screen; where see-
@@ -138,32 +146,36 @@ TEST_P(WindowFrames, DrawnStraightIntoTheWindowIsDrawnThroughThePicture) {
     // pixels.
     const size_t screenPixels = size_t(c.screen.width * c.screen.height);
     const pw_test::Bound bound{1, screenPixels / 1000};
-    for (size_t i = 0; i < direct.frames.size(); ++i) {
-        const std::string a = pw_test::unpack(direct.frames[i], bytes),
-                          b = pw_test::unpack(picture.frames[i], bytes);
-        size_t twoSteps = 0;
-        std::string aOneStep = a;
-        for (size_t k = 0; k < a.size(); k += 4) {
-            int d = 0;
-            for (size_t ch = 0; ch < 4; ++ch)
-                d = std::max(d, std::abs(int((unsigned char)a[k + ch]) - (unsigned char)b[k + ch]));
-            if (d != 2) continue;
-            ++twoSteps;
-            // Counted here; the bound below still counts it as a pixel off.
-            for (size_t ch = 0; ch < 4; ++ch)
-                if (std::abs(int((unsigned char)a[k + ch]) - (unsigned char)b[k + ch]) == 2)
-                    aOneStep[k + ch] = char((unsigned char)b[k + ch] +
-                                            ((unsigned char)a[k + ch] > (unsigned char)b[k + ch] ? 1 : -1));
+    for (const Played* drawn : {&direct, &mended})
+        for (size_t i = 0; i < drawn->frames.size(); ++i) {
+            const std::string a = pw_test::unpack(drawn->frames[i], bytes),
+                              b = pw_test::unpack(picture.frames[i], bytes);
+            size_t twoSteps = 0;
+            std::string aOneStep = a;
+            for (size_t k = 0; k < a.size(); k += 4) {
+                int d = 0;
+                for (size_t ch = 0; ch < 4; ++ch)
+                    d = std::max(d, std::abs(int((unsigned char)a[k + ch]) - (unsigned char)b[k + ch]));
+                if (d != 2) continue;
+                ++twoSteps;
+                // Counted here; the bound below still counts it as a pixel off.
+                for (size_t ch = 0; ch < 4; ++ch)
+                    if (std::abs(int((unsigned char)a[k + ch]) - (unsigned char)b[k + ch]) == 2)
+                        aOneStep[k + ch] =
+                            char((unsigned char)b[k + ch] +
+                                 ((unsigned char)a[k + ch] > (unsigned char)b[k + ch] ? 1 : -1));
+            }
+            EXPECT_LE(twoSteps, size_t(16)) << "frame " << i + 1 << (drawn == &mended ? ", mended" : "");
+            EXPECT_TRUE(pw_test::within(aOneStep, b, bound))
+                << "frame " << i + 1 << (drawn == &mended ? ", mended" : "");
         }
-        EXPECT_LE(twoSteps, size_t(16)) << "frame " << i + 1;
-        EXPECT_TRUE(pw_test::within(aOneStep, b, bound)) << "frame " << i + 1;
-    }
     EXPECT_EQ(direct.direct, int(direct.frames.size()))
         << "shown one to one, every frame is drawn in the window";
     EXPECT_EQ(picture.direct, 0);
     EXPECT_EQ(direct.lit, int(direct.frames.size())) << "every frame shows the level";
     EXPECT_GT(direct.fromCopy, int(direct.frames.size()) / 2) << "the frame copy works in the window too";
-    EXPECT_GT(direct.repaired, 0) << "and is mended in the window (its rows reversed)";
+    EXPECT_GT(direct.apart, 0) << "and holds the still quads apart from the moving ones (its rows reversed)";
+    EXPECT_GT(mended.repaired, 0) << "and is mended in the window (its rows reversed)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowFrames,

@@ -129,6 +129,7 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
                 {{"no copy repairs", without(&RenderOptions::copyRepairs)}, seams},
                 {{"no copies under a dimmer", without(&RenderOptions::underCopies)}, seams},
                 {{"changes under a cover counted", without(&RenderOptions::hiddenChanges)}, seams},
+                {{"no copy of still pictures apart", without(&RenderOptions::copyAboveMoving)}, seams},
                 {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
     for (const auto& [way, bound] : ways) {
         SCOPED_TRACE(way.name);

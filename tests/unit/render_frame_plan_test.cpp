@@ -629,4 +629,107 @@ TEST(FramePlan, AChangeWhollyUnderACoverKeepsTheCopy) {
     }
 }
 
+// A character that moves low in the stack under still pictures: once the pictures have stayed
+// the same for half a second, the copy holds them apart from what moves, which is drawn over the
+// copy; a small picture on the character goes with it, and where a big still one lies over it,
+// that place is drawn again whole. A still picture that starts to move leaves the copy, mended
+// where it was; with the saving off, the copy of the whole stack is mended where the character
+// moves.
+TEST(FramePlan, StillPicturesAboveAMovingOneAreCopiedApartFromIt) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q) { return copyFrames.entry(q); };
+    const CopyPlanner::Screen& screen = copyFrames.screen;
+    // The bottom, the character, a hat on it, a title and a banner over the character's corner.
+    auto frame = [&](int n, float titleX = 20) {
+        return std::vector<Entry>{entry(kScreen), entry(box(4 + float(n % 3), 4, 8, 8)),
+                                  entry(box(6 + float(n % 3), 6, 4, 4)), entry(box(titleX, 24, 40, 20)),
+                                  entry(box(10, 10, 30, 10))};
+    };
+    struct Look {
+        int frame;
+        bool apart;
+        size_t fromCopy;
+        std::vector<bool> moving;
+        std::vector<Rect> mends, overlaps;
+    };
+    const std::vector<bool> character = {false, true, true, false, false};
+    const Look looks[] = {
+        // Until then the copy holds everything, mended where the character moves.
+        {2, false, 5, {}, {}, {}},
+        {30, false, 5, {}, {}, {}},
+        // Still for half a second: the copy mended where it held the character and its hat (they
+        // leave it). They meet the banner in one place (the boxes join).
+        {31, true, 5, character, {Rect(4, 4, 8, 8)}, {Rect(10, 10, 3, 2)}},
+        {32, true, 5, character, {}, {Rect(10, 10, 4, 2)}},
+        {33, true, 5, character, {}, {Rect(10, 10, 2, 2)}},
+        // The title moves: it leaves the copy, mended where it was, and is drawn with the character.
+        {34, true, 5, {false, true, true, true, false}, {Rect(20, 24, 40, 20)}, {Rect(10, 10, 3, 2)}},
+        {35, true, 5, {false, true, true, true, false}, {}, {Rect(10, 10, 4, 2)}},
+    };
+    CopyPlanner planner;
+    size_t next = 0;
+    for (int n = 1; n <= 35; ++n) {
+        const CopyPlanner::Plan plan = planner.plan(frame(n, n >= 34 ? float(n) : 20), screen);
+        if (plan.apart && plan.fromCopy < plan.moving.size()) {
+            EXPECT_EQ(planner.holdsAny(), plan.fromCopy > 0)
+                << "the bottom stays until the still pictures are copied";
+            planner.copiedStill();
+        }
+        if (plan.copyAt) planner.copied(plan.copyAt);
+        if (next == std::size(looks) || looks[next].frame != n) continue;
+        const Look& l = looks[next++];
+        SCOPED_TRACE("frame " + std::to_string(n));
+        EXPECT_EQ(plan.apart, l.apart);
+        EXPECT_EQ(plan.fromCopy, l.fromCopy);
+        if (!l.apart) continue;
+        EXPECT_EQ(plan.moving, l.moving);
+        EXPECT_EQ(plan.repair, !l.mends.empty());
+        ASSERT_EQ(plan.repairBoxes.size(), l.mends.size());
+        for (size_t i = 0; i < l.mends.size(); ++i) EXPECT_TRUE(plan.repairBoxes[i].equals(l.mends[i])) << i;
+        ASSERT_EQ(plan.overlapBoxes.size(), l.overlaps.size());
+        for (size_t i = 0; i < l.overlaps.size(); ++i)
+            EXPECT_TRUE(plan.overlapBoxes[i].equals(l.overlaps[i]))
+                << plan.overlapBoxes[i].origin.x << "," << plan.overlapBoxes[i].size.width;
+    }
+    EXPECT_EQ(next, std::size(looks));
+    // A new scene: nothing has been still yet, and the copy of still pictures is let go of.
+    const CopyPlanner::Plan fresh = planner.plan({entry(box(1, 1, 60, 40)), entry(box(2, 2, 5, 5))}, screen);
+    EXPECT_FALSE(fresh.apart);
+    EXPECT_EQ(fresh.fromCopy, 0u);
+    EXPECT_FALSE(planner.holdsAny());
+
+    // Off: the copy of the whole stack is mended every frame where the character moves.
+    CopyPlanner off;
+    off.setAboveMoving(false);
+    for (int n = 1; n <= 40; ++n) {
+        const CopyPlanner::Plan plan = off.plan(frame(n), screen);
+        EXPECT_FALSE(plan.apart) << n;
+        if (n > 1) {
+            EXPECT_TRUE(plan.repair) << n;
+            EXPECT_EQ(plan.fromCopy, 5u) << n;
+        }
+        if (plan.copyAt) off.copied(plan.copyAt);
+    }
+}
+
+// A picture dragged on top of still ones is drawn over the copy of what lies below it, as
+// before: drawing the still ones apart would spare nothing.
+TEST(FramePlan, APictureMovingOnTopLeavesTheStackBelowItCopied) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q) { return copyFrames.entry(q); };
+    CopyPlanner planner;
+    for (int n = 1; n <= 40; ++n) {
+        const std::vector<Entry> quads = {entry(kScreen), entry(box(20, 20, 30, 20)),
+                                          entry(box(float(n % 40), 10, 8, 8))};
+        const CopyPlanner::Plan plan = planner.plan(quads, copyFrames.screen);
+        if (plan.copyAt) planner.copied(plan.copyAt);
+        EXPECT_FALSE(plan.apart) << n;
+        if (n > 2) {
+            EXPECT_EQ(plan.fromCopy, 2u) << n;
+        }
+    }
+}
+
 }  // namespace

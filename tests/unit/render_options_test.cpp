@@ -17,9 +17,11 @@ struct OptionsCase {
     const char* error;
 };
 
-RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true, bool under = true) {
+RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true, bool under = true,
+                   bool above = true) {
     RenderOptions o;
     o.underCopies = under;
+    o.copyAboveMoving = above;
     o.savingWork = saving;
     o.frameCopies = copies;
     o.directToWindow = direct;
@@ -47,6 +49,7 @@ TEST(RenderOptions, TextTurnsEachSavingOnOrOff) {
              return o;
          }(),
          ""},
+        {"above=0", with(true, true, true, true, true, true, false), ""},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.text);
