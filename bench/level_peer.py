@@ -128,7 +128,8 @@ def main():
     p.add_argument("--record-env", action="append", default=[])
     p.add_argument("--shots", default="")
     args = p.parse_args()
-    args.lead = 0.5  # what window_bench's cases expect
+    # What window_bench's cases read from its own options.
+    args.lead, args.over = 0.5, 33.4
     args.build = os.path.abspath(args.build)
     sizes = [tuple(int(v) for v in s.split("x")) for s in args.sizes.split(",") if s]
     print("LP_NUM_THREADS=%d, cpu %s, %d rounds%s; ms per presented frame, the median of the rounds "
