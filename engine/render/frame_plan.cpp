@@ -276,6 +276,9 @@ bool standsFor(const std::vector<CopyPlanner::Entry>& quads, const std::vector<C
 // A see-through flat colour over (nearly) the whole screen: a popup's backdrop. What is under it
 // tends to stay while the popup is up, and to show again when it goes.
 constexpr double kMinDimmerOfScreen = 0.9;
+// The copy under a dimmer is a second screen's worth of memory: past this (tablets), the frame
+// the popup goes in is drawn whole rather than push a level past its memory budget.
+constexpr double kMaxUnderCopyBytes = 16.0 * (1 << 20);
 bool isDimmer(const CopyPlanner::Entry& e, Size screen) {
     return !e.texture && !(e.blend == BlendFunc::REPLACE) &&
            e.area >= kMinDimmerOfScreen * screen.width * screen.height;
@@ -467,7 +470,7 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         p.copyAt = common;
     // A copy that will hold a dimmer: what is under it is copied too, when the screen holds just
     // that at some point of this frame.
-    if (unders_ && p.copyAt > 0)
+    if (unders_ && p.copyAt > 0 && 4.0 * screen.width * screen.height <= kMaxUnderCopyBytes)
         for (size_t k = std::max<size_t>(p.fromCopy, 1); k < p.copyAt; ++k)
             if (isDimmer(now[k], screen.projection)) {
                 if (under_.size() != k) p.underAt = k;

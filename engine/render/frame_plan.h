@@ -154,8 +154,8 @@ public:
     // Whether a copy whose quads changed in a few places is mended rather than drawn anew.
     void setRepairs(bool on) { repairs_ = on; }
     // Whether a dimmer over the whole screen (a popup's see-through backdrop) keeps a second
-    // copy of what is under it: when the dimmer goes, the frame starts from that copy instead of
-    // being drawn whole.
+    // copy of what is under it (on screens up to 16 MiB a copy): when the dimmer goes, the frame
+    // starts from that copy instead of being drawn whole.
     // Off, a change wholly under an opaque quad counts as any other (the copy misses or is
     // mended).
     void setHiddenChanges(bool on) { hiddenChanges_ = on; }

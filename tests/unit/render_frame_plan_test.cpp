@@ -520,23 +520,35 @@ TEST(FramePlan, ADimmerOverTheScreenKeepsACopyOfWhatIsUnderIt) {
         const char* name;
         Entry over;
         bool off = false;
+        int width = 64, height = 48;  // the screen's pixels
     };
     const Other others[] = {
         {"a picture over the whole screen", entry(box(-8, -8, 80, 64))},
         {"an opaque flat colour", flat(box(-8, -8, 80, 64), BlendFunc::REPLACE)},
         {"a flat colour over part of it", flat(box(0, 0, 64, 40))},
         {"a dimmer with the copies under it off", dimmer, true},
+        {"a dimmer on a tablet's screen: a second copy would cost too much", dimmer, false, 2732, 2048},
     };
     for (const Other& o : others) {
         SCOPED_TRACE(o.name);
         CopyPlanner p;
         p.setUnderCopies(!o.off);
+        copyFrames.screen.width = o.width;
+        copyFrames.screen.height = o.height;
         const std::vector<Entry> over = {bottom, a, o.over, panel};
         run(p, {"the level", level, 0, 2, 0, false});
         run(p, {"it comes", over, 2, 0, 0, false});
         run(p, {"it stays: copied, nothing under it", over, 2, 4, 0, false});
         EXPECT_FALSE(p.holdsUnder());
     }
+    // A phone's screen keeps it.
+    copyFrames.screen.width = 2340;
+    copyFrames.screen.height = 1080;
+    CopyPlanner phone;
+    run(phone, {"the level", level, 0, 2, 0, false});
+    run(phone, {"the popup comes", popup, 2, 0, 0, false});
+    run(phone, {"the popup stays: what is under the dimmer copied too", popup, 2, 4, 2, false});
+    EXPECT_TRUE(phone.holdsUnder());
 }
 
 // A picture wholly under an opaque quad drawn after it (a popup's opaque middle) changes: nothing
