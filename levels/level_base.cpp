@@ -15,6 +15,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/base/scheduler.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/touch.h"
 #include "engine/platform/platform_view.h"
@@ -533,7 +534,7 @@ void Level_Base::completeLevel() {
             for (const std::string& f : completePictures())
                 if (PictureCache::getInstance().makeIfDecoded(f)) return;
         },
-        0, kPopupAheadKey);
+        0, Scheduler::kRepeatForever, kPopupAheadDelay, kPopupAheadKey);
     Helper_Layer->parti_full_main(1.0f);
     CommanBridge::getInstance()->SetIntUserDefault(unlockKey(), 1);
     Node* node = Completion_Node ? Completion_Node : static_cast<Node*>(this);

@@ -26,6 +26,9 @@ constexpr float kHintCloseDelay = 0.35f;
 constexpr float kPromptDelay = 0.5f;
 constexpr float kPraiseCooldown = 2.1f;
 constexpr float kCompletionDelay = 1.0f;
+// The complete popup's pictures go to the GL from this long after the last drop, clear of that
+// drop's own busy frames (its sparkles, the confetti's start).
+constexpr float kPopupAheadDelay = 0.3f;
 constexpr float kCompletionGate = 1.0f;
 // A child who has not touched the glass for this long is shown one drag by the hint hand.
 constexpr float kIdleHint = 6.0f;
