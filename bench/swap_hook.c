@@ -1,6 +1,7 @@
 /* Preloaded into the pebblewick program by window_bench.py: every SDL_GL_SwapWindow is timed on
  * the monotonic and the process's CPU clocks, with the moment the frame loop last woke from its
- * pacing sleep before it (so a frame's own time is wake to swap, whatever the gaps between frames),
+ * pacing sleep or began a tick before it (so a frame's own time is wake to swap, whatever the gaps
+ * between frames and the ticks that presented nothing),
  * and written as one line "<seconds> <cpu seconds> <woke seconds> <woke cpu seconds>" to the file
  * named by PW_SWAP_LOG when the program ends. */
 #define _GNU_SOURCE
@@ -57,6 +58,25 @@ int clock_nanosleep(clockid_t id, int flags, const struct timespec* req, struct 
     int r = real(id, flags, req, rem);
     woke();
     return r;
+}
+
+/* A tick of the frame loop begins with its events; one that draws without presenting (a new
+ * scene's first frame drawn over ticks) leaves no swap, and the loop behind its time does not
+ * sleep, so the first poll after a gap starts the next frame's time as a wake would. The polls
+ * of one tick follow each other within microseconds. */
+int SDL_PollEvent(void* event) {
+    static int (*real)(void*) = 0;
+    static double lastPoll;
+    if (!real) {
+        void* found = next("SDL_PollEvent");
+        memcpy(&real, &found, sizeof real);
+    }
+    if (mainThread()) {
+        const double now = seconds(CLOCK_MONOTONIC);
+        if (now - lastPoll > 0.002) woke();
+        lastPoll = now;
+    }
+    return real ? real(event) : 0;
 }
 
 void SDL_GL_SwapWindow(void* window) {

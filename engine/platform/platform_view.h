@@ -57,6 +57,11 @@ public:
     // shows can stay as it is with nothing drawn or presented. Called every frame, so a view can
     // follow its own extras (a window's notes over the game).
     virtual bool keepsShownFrame(Renderer&) { return true; }
+    // Whether a frame left unpresented leaves the one before on show (a window's front buffer), so
+    // that a big frame may be drawn over two ticks. Not so where a half-drawn screen could be seen or
+    // read (a page's canvas; a headless view unless told, for the tests of that drawing).
+    virtual bool showsFrameBeforeUntilPresented() const { return showsFrameBefore_; }
+    void setShowsFrameBeforeUntilPresented(bool on) { showsFrameBefore_ = on; }
 
     // Input entry points in view pixels, called on the game thread by the platform or by tests.
     void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
@@ -73,6 +78,7 @@ protected:
     Size design_{1136, 640};
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
     float scaleX_ = 1, scaleY_ = 1;
+    bool showsFrameBefore_ = false;
 };
 
 // The back key of the platform (Escape and Backspace on the desktop).

@@ -112,6 +112,14 @@ bool WindowView::init(bool resizable, Size windowPx) {
     // Vsync where the driver offers it; a virtual display may not, which is fine.
     SDL_GL_SetSwapInterval(1);
     readSizes();
+    // The first present sets up the driver's way to the display (with GLX in software, a picture
+    // shared with the X server as big as the window): done now, in the bars' colour, instead of in
+    // the splash's first frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, GLsizei(drawable_.width), GLsizei(drawable_.height));
+    glClearColor(kBars[0], kBars[1], kBars[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
     // The picture of the screen is made when the window first shows it scaled.
     return true;
 }

@@ -74,6 +74,8 @@ public:
     // the screen that each swap shows scaled.
     void placeScreen(Renderer& r) override;
     bool keepsShownFrame(Renderer& r) override;
+    // Not swapped, the window goes on showing the frame it was last given.
+    bool showsFrameBeforeUntilPresented() const override { return true; }
     bool isDrawingDirect() const { return direct_; }
     // Whether the window's GL context came through EGL (otherwise GLX, on X11).
     bool isThroughEgl() const { return throughEgl_; }

@@ -107,6 +107,13 @@ bool FrameCache::captureBox(int x, int y, int w, int h) {
     return false;
 }
 
+bool FrameCache::capturePart(size_t count, int w, int h, Rect undrawn) {
+    planner_.copied(0);
+    if (count == 0 || !available() || !makeTarget(copy_) || !captureBox(0, 0, w, h)) return false;
+    planner_.copiedOutside(count, undrawn);
+    return true;
+}
+
 bool FrameCache::restore() {
     if (!planner_.holdsAny() || !copy_.framebuffer) return false;
     const Screen& screen = planner_.screen();

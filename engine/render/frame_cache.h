@@ -47,6 +47,14 @@ public:
     // where they belong: the mended part of a repair. False when the GL refused, and the copy is
     // let go of.
     bool captureBox(int x, int y, int w, int h);
+    // Copies the screen's pixels [0, w) x [0, h) when only they hold the plan's first `count` quads
+    // (the rest, `undrawn` in points, is drawn by the next frame's repair). False when the GL refused.
+    bool capturePart(size_t count, int w, int h, Rect undrawn);
+    bool repairsOn() const { return planner_.repairsOn(); }
+    // Makes the copy's texture ahead of the frame that first copies into it.
+    void prepare() {
+        if (available()) makeTarget(copy_);
+    }
     void setRepairs(bool on) { planner_.setRepairs(on); }
     void setHiddenChanges(bool on) { planner_.setHiddenChanges(on); }
     void setAboveMoving(bool on) { planner_.setAboveMoving(on); }

@@ -421,7 +421,15 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         [&](size_t i, size_t j) { now[j].still = std::min(previous_[i].still + 1, kStillFrames); },
         [](size_t) {}, [&](size_t j) { now[j].still = 0; });
     Plan p;
-    if (repairs_ && above_ && planApart(now, p)) {
+    const bool mending = undrawn_.has_value();
+    if (mending) {
+        // Part of a frame is held: the rest is mended in, or the frame is drawn whole after all.
+        if (repairs_ && planRepair(now, p, undrawn_))
+            held_.assign(now.begin(), now.begin() + std::ptrdiff_t(p.fromCopy));
+        else
+            held_.clear();
+        undrawn_.reset();
+    } else if (repairs_ && above_ && planApart(now, p)) {
         previous_ = std::move(now);
         return p;
     }
@@ -430,7 +438,9 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         apart_ = false;
         held_.clear();
     }
-    if (startsWith(now, held_)) {
+    if (mending) {
+        // Planned above.
+    } else if (startsWith(now, held_)) {
         p.fromCopy = held_.size();
     } else if (hiddenChanges_ && standsFor(now, held_)) {
         // What changed is wholly under a cover this frame: the copy keeps what it held there
@@ -574,7 +584,8 @@ bool CopyPlanner::planApart(const std::vector<Entry>& now, Plan& p) {
     return true;
 }
 
-bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p) const {
+bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p,
+                             const std::optional<Rect>& undrawn) const {
     if (held_.empty()) return false;
     const Size screen = screen_.projection;
     std::vector<Box> boxes;
@@ -586,10 +597,14 @@ bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p) const {
         held_, now, [](size_t, size_t) {}, [&](size_t i) { take(held_[i]); },
         [&](size_t k) { take(now[k]); });
     if (j == 0) return false;
+    if (undrawn)
+        boxes.push_back({std::max(undrawn->getMinX(), 0.0f), std::max(undrawn->getMinY(), 0.0f),
+                         std::min(undrawn->getMaxX(), screen.width),
+                         std::min(undrawn->getMaxY(), screen.height)});
     mergeBoxes(boxes, kMaxRepairBoxes);
     double area = 0;
     for (const Box& b : boxes) area += boxArea(b);
-    if (area > kMaxRepairOfScreen * screen.width * screen.height) return false;
+    if (!undrawn && area > kMaxRepairOfScreen * screen.width * screen.height) return false;
     p.repair = true;
     p.repairBoxes = rects(boxes);
     p.fromCopy = j;
@@ -599,6 +614,7 @@ bool CopyPlanner::planRepair(const std::vector<Entry>& now, Plan& p) const {
 void CopyPlanner::copied(size_t count) {
     held_.clear();
     apart_ = false;
+    undrawn_.reset();
     if (count > previous_.size()) return;
     held_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(count));
 }
@@ -614,7 +630,13 @@ void CopyPlanner::copiedStill() {
     apart_ = true;
 }
 
+void CopyPlanner::copiedOutside(size_t count, Rect undrawn) {
+    copied(count);
+    if (!held_.empty()) undrawn_ = undrawn;
+}
+
 void CopyPlanner::drop() {
+    undrawn_.reset();
     held_.clear();
     under_.clear();
     previous_.clear();

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -173,6 +174,12 @@ public:
     // The screen was copied when it held the last plan's still quads alone.
     void copiedStill();
     bool holdsUnder() const { return !under_.empty(); }
+    bool repairsOn() const { return repairs_; }
+    // The screen was copied when it held the last plan's first `count` quads outside `undrawn`
+    // (points) alone: the next frame draws that part as one more repair box (a big frame drawn
+    // over two ticks).
+    void copiedOutside(size_t count, Rect undrawn);
+    bool holdsUndrawn() const { return undrawn_.has_value(); }
     // The copy holds nothing (it failed, or quads were drawn by other means).
     void drop();
     // Forgets the screen too (the GL context went).
@@ -184,6 +191,7 @@ private:
     std::vector<Entry> previous_;  // the frame before's first quads
     std::vector<Entry> held_;      // what the copy holds
     std::vector<Entry> under_;     // what the copy under a dimmer holds
+    std::optional<Rect> undrawn_;  // where it holds nothing yet
     Screen screen_;
     bool repairs_ = true, unders_ = true, hiddenChanges_ = true;
     bool above_ = true;
@@ -191,8 +199,9 @@ private:
     bool apart_ = false;
     std::vector<Entry> still_;  // the last plan's still quads, when drawn apart
 
-    // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays.
-    bool planRepair(const std::vector<Entry>& now, Plan& p) const;
+    // The repair of a copy that holds `held_` for a frame that starts with `now`, if one pays;
+    // with `undrawn`, that part too, whatever it costs (nothing cheaper is left).
+    bool planRepair(const std::vector<Entry>& now, Plan& p, const std::optional<Rect>& undrawn = {}) const;
     // The plan that draws the still quads apart from the moving ones, if it pays against copying
     // only what lies below the lowest that moves.
     bool planApart(const std::vector<Entry>& now, Plan& p);

@@ -21,6 +21,7 @@ RenderOptions RenderOptions::fromText(const std::string& text, std::string* erro
                      : name == "above"  ? &o.copyAboveMoving
                      : name == "direct" ? &o.directToWindow
                      : name == "keep"   ? &o.keepUnchangedFrames
+                     : name == "spread" ? &o.twoTickFrames
                                         : nullptr;
         if (!flag || (value != "0" && value != "1")) {
             if (error) *error += (error->empty() ? "" : ", ") + word;

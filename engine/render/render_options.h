@@ -30,9 +30,13 @@ struct RenderOptions {
     bool directToWindow = true;
     // A frame that would draw exactly what the screen shows already draws and presents nothing.
     bool keepUnchangedFrames = true;
+    // A frame drawn whole over the screen (a new scene's first) is drawn over two ticks where the
+    // view goes on showing the frame before meanwhile (a window): its lower part into the copy, not
+    // presented, then the rest as the copy's repair in the tick that presents it.
+    bool twoTickFrames = true;
 
-    // "name=0,name=1" with the names saving, copies, repair, under, hidden, above, direct, keep; unknown
-    // words are reported in `error` and change nothing.
+    // "name=0,name=1" with the names saving, copies, repair, under, hidden, above, direct, keep, spread;
+    // unknown words are reported in `error` and change nothing.
     static RenderOptions fromText(const std::string& text, std::string* error = nullptr);
     bool operator==(const RenderOptions&) const = default;
 };

@@ -66,6 +66,13 @@ GLenum glFactor(BlendFactor f) {
     return GL_ONE;
 }
 
+// A frame drawn whole over at least this share of the screen is worth drawing over two ticks.
+constexpr double kMinHeldBackOfScreen = 0.75;
+// The share of the rows drawn in the tick held back.
+constexpr double kFirstPartOfRows = 0.55;
+// A see-through flat quad over this share of the screen is a cover (a fade, a popup's backdrop).
+constexpr double kMinCoverOfScreen = 0.9;
+
 // Clears every channel: a colour mask left by game code must not leave old contents behind.
 void clearAll(RgbaF c) {
     GLboolean mask[4];
@@ -172,6 +179,8 @@ void Renderer::renderFrame() {
     std::vector<Quad> quads;
     commands.swap(commands_);
     quads.swap(quads_);
+    const HeldBack stage = heldBack_;
+    heldBack_ = HeldBack::None;
     if (!frameCopies_ || !savingWork_ || !frameCache_->available()) {
         clearScreenIfPending();
         run(commands, quads, Span());
@@ -201,11 +210,48 @@ void Renderer::renderFrame() {
             entries.push_back(e);
         }
     }
+    // A frame drawn whole that fills the screen (a see-through cover over all of it, a fade's or a
+    // popup's, not counted: it changes from tick to tick) may wait: this tick only learns its quads,
+    // the next draws the lower rows of those that stayed into the copy, and the one after mends in
+    // the rest and presents.
+    const double screenArea = double(projection_.width) * double(projection_.height);
+    double bottomArea = 0;
+    bool covered = false;
+    std::vector<double> upTo{0};  // the area of the first k quads
+    for (const FrameCache::Entry& e : entries) {
+        covered = covered || (!e.texture && !(e.blend == BlendFunc::REPLACE) &&
+                              e.area >= kMinCoverOfScreen * screenArea);
+        if (!covered) bottomArea += e.area;
+        upTo.push_back(upTo.back() + e.area);
+    }
     const FrameCache::Screen screen{defaultFbo_,           fbWidth_,    fbHeight_,  place_.x, place_.y,
                                     place_.reversedCopies, projection_, clearColor_};
     const FrameCache::Plan plan = frameCache_->plan(std::move(entries), screen);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo_);
     glViewport(place_.x, place_.y, fbWidth_, fbHeight_);
+    const bool spreading = mayHoldBack_ && !plan.apart && plan.fromCopy == 0 && frameCache_->repairsOn();
+    if (spreading && stage == HeldBack::None && bottomArea >= kMinHeldBackOfScreen * screenArea) {
+        heldBack_ = HeldBack::Looked;
+        stats_.heldBack = 1;
+        // Drawn inside one pixel, which the tick after clears: a software driver makes its shaders
+        // for these quads now, not in the tick that draws them.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(place_.x, place_.y, 1, 1);
+        repairing_ = true;
+        run(commands, quads, Span{0, SIZE_MAX, false});
+        repairing_ = false;
+        glDisable(GL_SCISSOR_TEST);
+        lastTexture_ = 0;
+        frameCache_->prepare();
+        releaseHeld(commands);
+        return;
+    }
+    if (spreading && stage == HeldBack::Looked && plan.copyAt > 0 &&
+        upTo[plan.copyAt] >= kMinHeldBackOfScreen * screenArea) {
+        drawFirstPart(commands, quads, plan.copyAt);
+        releaseHeld(commands);
+        return;
+    }
     if (plan.apart) {
         renderApart(commands, quads, plan.moving, plan.fromCopy, plan.repairBoxes, plan.overlapBoxes);
         releaseHeld(commands);
@@ -338,6 +384,24 @@ void Renderer::renderApart(const std::vector<Command>& commands, const std::vect
         return true;
     });
     run(commands, quads, Span{count, SIZE_MAX, true});
+}
+
+void Renderer::drawFirstPart(const std::vector<Command>& commands, const std::vector<Quad>& quads,
+                             size_t count) {
+    heldBack_ = HeldBack::PartDrawn;
+    stats_.heldBack = 1;
+    // The lower rows, a little over half: the tick that presents also draws what is on top.
+    const int rows = std::clamp(int(std::lround(fbHeight_ * kFirstPartOfRows)), 1, fbHeight_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(place_.x, place_.y, fbWidth_, rows);
+    clearAll(clearColor_);
+    clearPending_ = false;
+    run(commands, quads, Span{0, count, false});
+    glDisable(GL_SCISSOR_TEST);
+    lastTexture_ = 0;
+    const float rowsInPoints = float(rows) * projection_.height / float(fbHeight_);
+    const Rect undrawn(0, rowsInPoints, projection_.width, projection_.height - rowsInPoints);
+    if (frameCache_->capturePart(count, fbWidth_, rows, undrawn)) ++stats_.screenCopies;
 }
 
 void Renderer::setCopyRepairs(bool on) { frameCache_->setRepairs(on); }

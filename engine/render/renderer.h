@@ -105,6 +105,8 @@ struct RenderStats {
     // Frames whose copy held the still quads apart from moving ones below them, the moving ones
     // drawn over it (the still quads count in quadsFromCopy when copied back).
     int copiesApart = 0;
+    // 1 when the frame was a big one held back, not to be presented (see setMayHoldBack).
+    int heldBack = 0;
 };
 
 // Where the screen sits in the framebuffer that holds it. A window's own framebuffer may be larger
@@ -165,6 +167,14 @@ public:
     // Off, the copy holds only the quads below the lowest one that changed lately; on, the still
     // quads above it too, apart from the moving ones, when drawing those over it costs less.
     void setCopyAboveMoving(bool on);
+    // Set before renderFrame() when the screen may go on showing the frame before a little longer.
+    // A frame that would be drawn whole and fills the screen (a new scene's first) is then spread
+    // over three ticks, the first two held back (wasHeldBack): one that only learns its quads, one
+    // that draws the lower rows of those that stayed into the copy, and one that mends the rest in
+    // as the copy's repair, draws what is on top and is presented.
+    void setMayHoldBack(bool on) { mayHoldBack_ = on; }
+    // The last renderFrame() drew nothing or part of the frame: it must not be presented.
+    bool wasHeldBack() const { return heldBack_ != HeldBack::None; }
     // GPU bytes of the frame copy.
     size_t getFrameCopyBytes() const;
     // Drops queued commands without drawing.
@@ -255,6 +265,8 @@ private:
     bool frameCopies_ = true;
     bool hiddenChanges_ = true;
     bool clearPending_ = false;
+    bool mayHoldBack_ = false;
+    enum class HeldBack : uint8_t { None, Looked, PartDrawn } heldBack_ = HeldBack::None;
     // Drawing the copy's repair under a scissor: its quads' areas are not what it draws.
     bool repairing_ = false;
     std::unique_ptr<FrameCache> frameCache_;
@@ -301,6 +313,8 @@ private:
     // Runs fn once for each box (points) under a scissor of whole pixels around it, the box cleared
     // first; fn gets the box in pixels from the screen's bottom-left, and false from it stops.
     void eachBoxCleared(const std::vector<Rect>& boxes, const std::function<bool(int, int, int, int)>& fn);
+    // Draws the frame's first `count` quads in the screen's lower rows alone and copies them.
+    void drawFirstPart(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };

@@ -222,7 +222,15 @@ void Engine::drawScene() {
             return;
         }
     }
+    // A frame a capture waits for is drawn whole: it is the one read.
+    renderer_.setMayHoldBack(options_.twoTickFrames && !capturing && view_->showsFrameBeforeUntilPresented());
     renderer_.renderFrame();
+    if (renderer_.wasHeldBack()) {
+        // Part of the frame is drawn; the screen goes on showing the one before until the next tick.
+        shownValid_ = false;
+        ++heldBackFrames_;
+        return;
+    }
     if (captureDone_) {
         auto done = std::move(captureDone_);
         std::string file = captureFile_;

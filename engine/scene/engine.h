@@ -36,6 +36,8 @@ public:
     const RenderOptions& getRenderOptions() const { return options_; }
     // Frames that drew and presented nothing because nothing changed (since the start).
     uint64_t getKeptFrames() const { return keptFrames_; }
+    // Frames drawn in part and not presented (a big frame drawn over two ticks).
+    uint64_t getHeldBackFrames() const { return heldBackFrames_; }
     // The next frame is drawn and presented even if nothing changed (what is shown was lost).
     void forgetShownFrame() { shownValid_ = false; }
 
@@ -131,6 +133,7 @@ private:
     uint64_t shownDigest_ = 0;
     bool shownValid_ = false;
     uint64_t keptFrames_ = 0;
+    uint64_t heldBackFrames_ = 0;
     uint64_t frames_ = 0;
     double time_ = 0;
     uint32_t drawCounter_ = 0;

@@ -3,6 +3,7 @@
 // frame copy spares. (The render tests draw the same cases both ways and compare pixels.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/frame_plan.h"
@@ -465,6 +466,60 @@ TEST(FramePlan, ACopyWhoseQuadsChangedInAFewPlacesIsMendedInsideTheirBox) {
     const CopyPlanner::Plan plan = off.plan(with({bottom, a, b2, c}), screen);
     EXPECT_EQ(plan.fromCopy, 0u);
     EXPECT_FALSE(plan.repair);
+}
+
+// A big frame drawn over ticks: the copy taken when only the screen's lower rows were drawn. The
+// next frame draws the rest as one more repair box, whatever its share of the screen, and the
+// frame after it starts from the copy as from any other.
+TEST(FramePlan, ACopyOfTheLowerRowsAloneHasTheRestDrawnAsARepair) {
+    using Entry = CopyPlanner::Entry;
+    CopyFrames copyFrames;
+    auto entry = [&](const Quad& q, uint64_t version = 1) { return copyFrames.entry(q, version); };
+    const Entry bottom = entry(kScreen), a = entry(box(4, 4, 8, 8)), a2 = entry(box(4, 6, 8, 8)),
+                top = entry(box(30, 30, 6, 6));
+    // More than half the screen: a repair of a change alone would not pay, this one must.
+    const Rect undrawn(0, 20, 64, 28);
+    struct Case {
+        const char* name;
+        std::vector<Entry> next;
+        bool repairs;
+        size_t fromCopy;
+        std::vector<Rect> boxes;  // with `repair`; none: drawn whole
+    };
+    const Case cases[] = {
+        {"the same quads: the rows not drawn", {bottom, a}, true, 2, {undrawn}},
+        {"and one more on top, drawn after the copy", {bottom, a, top}, true, 2, {undrawn}},
+        {"one moved: where it was drawn, cleared of it (it is drawn after the copy)",
+         {bottom, a2},
+         true,
+         1,
+         {Rect(4, 4, 8, 8), undrawn}},
+        {"the bottom changed: all of it drawn again", {entry(kScreen, 2), a}, true, 2, {Rect(0, 0, 64, 48)}},
+        {"nothing of it held: drawn whole", {entry(kScreen, 2)}, true, 0, {}},
+        {"repairs off: drawn whole", {bottom, a}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyPlanner planner;
+        planner.setRepairs(c.repairs);
+        planner.plan({bottom, a}, copyFrames.screen);
+        planner.copiedOutside(2, undrawn);
+        EXPECT_TRUE(planner.holdsUndrawn());
+        const CopyPlanner::Plan plan = planner.plan(c.next, copyFrames.screen);
+        EXPECT_FALSE(planner.holdsUndrawn());
+        EXPECT_EQ(plan.fromCopy, c.fromCopy);
+        EXPECT_EQ(plan.repair, !c.boxes.empty());
+        EXPECT_EQ(plan.repairBoxes.size(), c.boxes.size());
+        for (const Rect& want : c.boxes)
+            EXPECT_TRUE(std::any_of(plan.repairBoxes.begin(), plan.repairBoxes.end(),
+                                    [&](const Rect& got) { return got.equals(want); }))
+                << want.origin.x << "," << want.origin.y << " " << want.size.width << "x" << want.size.height;
+        if (!plan.repair) continue;
+        // Mended, the copy holds the frame's first quads whole: the same again starts from it.
+        const CopyPlanner::Plan after = planner.plan(c.next, copyFrames.screen);
+        EXPECT_EQ(after.fromCopy, c.fromCopy);
+        EXPECT_FALSE(after.repair);
+    }
 }
 
 // A popup over the level: a see-through flat colour over the whole screen (the dimmer) and a

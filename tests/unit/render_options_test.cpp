@@ -18,8 +18,9 @@ struct OptionsCase {
 };
 
 RenderOptions with(bool saving, bool copies, bool direct, bool keep, bool repair = true, bool under = true,
-                   bool above = true) {
+                   bool above = true, bool spread = true) {
     RenderOptions o;
+    o.twoTickFrames = spread;
     o.underCopies = under;
     o.copyAboveMoving = above;
     o.savingWork = saving;
@@ -50,6 +51,7 @@ TEST(RenderOptions, TextTurnsEachSavingOnOrOff) {
          }(),
          ""},
         {"above=0", with(true, true, true, true, true, true, false), ""},
+        {"spread=0,keep=0", with(true, true, true, false, true, true, true, false), ""},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.text);
