@@ -68,8 +68,9 @@ GLenum glFactor(BlendFactor f) {
 
 // A frame drawn whole over at least this share of the screen is worth drawing over two ticks.
 constexpr double kMinHeldBackOfScreen = 0.75;
-// The share of the rows drawn in the tick held back.
-constexpr double kFirstPartOfRows = 0.55;
+// The share of the rows drawn in the tick held back: over half, as the tick after draws what is on
+// top as well.
+constexpr double kLeastFirstPartOfRows = 0.55, kMostFirstPartOfRows = 0.75;
 // A see-through flat quad over this share of the screen is a cover (a fade, a popup's backdrop).
 constexpr double kMinCoverOfScreen = 0.9;
 
@@ -248,7 +249,11 @@ void Renderer::renderFrame() {
     }
     if (spreading && stage == HeldBack::Looked && plan.copyAt > 0 &&
         upTo[plan.copyAt] >= kMinHeldBackOfScreen * screenArea) {
-        drawFirstPart(commands, quads, plan.copyAt);
+        // The tick that presents also draws what lies over these quads (a fade's cover over the
+        // whole screen, say): the more of that, the more rows drawn now.
+        const double bottom = upTo[plan.copyAt], over = upTo.back() - bottom;
+        drawFirstPart(commands, quads, plan.copyAt,
+                      std::clamp(0.5 + over / (2 * bottom), kLeastFirstPartOfRows, kMostFirstPartOfRows));
         releaseHeld(commands);
         return;
     }
@@ -387,11 +392,10 @@ void Renderer::renderApart(const std::vector<Command>& commands, const std::vect
 }
 
 void Renderer::drawFirstPart(const std::vector<Command>& commands, const std::vector<Quad>& quads,
-                             size_t count) {
+                             size_t count, double shareOfRows) {
     heldBack_ = HeldBack::PartDrawn;
     stats_.heldBack = 1;
-    // The lower rows, a little over half: the tick that presents also draws what is on top.
-    const int rows = std::clamp(int(std::lround(fbHeight_ * kFirstPartOfRows)), 1, fbHeight_);
+    const int rows = std::clamp(int(std::lround(fbHeight_ * shareOfRows)), 1, fbHeight_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(place_.x, place_.y, fbWidth_, rows);
     clearAll(clearColor_);

@@ -313,8 +313,10 @@ private:
     // Runs fn once for each box (points) under a scissor of whole pixels around it, the box cleared
     // first; fn gets the box in pixels from the screen's bottom-left, and false from it stops.
     void eachBoxCleared(const std::vector<Rect>& boxes, const std::function<bool(int, int, int, int)>& fn);
-    // Draws the frame's first `count` quads in the screen's lower rows alone and copies them.
-    void drawFirstPart(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count);
+    // Draws the frame's first `count` quads in that share of the screen's lower rows alone and
+    // copies them.
+    void drawFirstPart(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
+                       double shareOfRows);
     void flush(Batch& batch);
     void releaseHeld(std::vector<Command>& commands);
 };
