@@ -15,6 +15,8 @@ inline std::string pack(const std::string& rgba) {
     std::string out(libdeflate_deflate_compress_bound(c, rgba.size()), '\0');
     out.resize(libdeflate_deflate_compress(c, rgba.data(), rgba.size(), out.data(), out.size()));
     libdeflate_free_compressor(c);
+    // Resizing keeps the bound's room: a kept frame would hold a whole screen's bytes.
+    out.shrink_to_fit();
     return out;
 }
 
