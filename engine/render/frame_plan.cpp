@@ -433,11 +433,10 @@ CopyPlanner::Plan CopyPlanner::plan(std::vector<Entry> now, const Screen& screen
         previous_ = std::move(now);
         return p;
     }
-    if (apart_) {
-        // The copy holds still quads without the moving ones between them: no bottom of the stack.
-        apart_ = false;
-        held_.clear();
-    }
+    // Drawn apart no more: the copy holds the still quads drawn in their order without the
+    // moving ones between them, and the walk below tells it apart from this frame like any other
+    // (when the moving ones have gone, it is this frame's bottom as it is).
+    apart_ = false;
     if (mending) {
         // Planned above.
     } else if (startsWith(now, held_)) {

@@ -122,16 +122,21 @@ TEST_P(FrameCopyPlay, EveryFrameFromTheCopyOrKeptIsTheFrameDrawnWhole) {
     const bool designSize = c.size.width == 1136 && c.size.height == 640;
     const pw_test::Bound seams{designSize ? 0 : 1,
                                designSize ? 0 : size_t(c.size.width * c.size.height / 1000)};
+    // At the phone's size, each play here takes a lot of memory: the copy under the dimmer and the
+    // changes under a cover are compared both ways there by HintCloseFrames, frame by frame
+    // where they act.
     const struct {
         Way way;
         pw_test::Bound bound;
+        bool designSizeOnly = false;
     } ways[] = {{{"no frame copies", without(&RenderOptions::frameCopies)}, seams},
                 {{"no copy repairs", without(&RenderOptions::copyRepairs)}, seams},
-                {{"no copies under a dimmer", without(&RenderOptions::underCopies)}, seams},
-                {{"changes under a cover counted", without(&RenderOptions::hiddenChanges)}, seams},
+                {{"no copies under a dimmer", without(&RenderOptions::underCopies)}, seams, true},
+                {{"changes under a cover counted", without(&RenderOptions::hiddenChanges)}, seams, true},
                 {{"no copy of still pictures apart", without(&RenderOptions::copyAboveMoving)}, seams},
                 {{"no kept frames", without(&RenderOptions::keepUnchangedFrames)}, pw_test::Bound{}}};
-    for (const auto& [way, bound] : ways) {
+    for (const auto& [way, bound, designSizeOnly] : ways) {
+        if (designSizeOnly && !designSize) continue;
         SCOPED_TRACE(way.name);
         const Played other = play(c.level, c.size, way.options);
         ASSERT_EQ(shipped.frames.size(), other.frames.size());
@@ -227,11 +232,19 @@ TEST_P(HintCloseFrames, StartFromACopyAndShowWhatFramesDrawnWholeShow) {
     EXPECT_EQ(shipped.fromUnder, 1) << "the frame the popup goes in";
     const bool designSize = size.width == 1136 && size.height == 640;
     const pw_test::Bound seams{designSize ? 0 : 1, designSize ? 0 : size_t(size.width * size.height / 1000)};
-    for (bool RenderOptions::*saving : {&RenderOptions::underCopies, &RenderOptions::frameCopies}) {
+    const struct {
+        const char* name;
+        bool RenderOptions::*saving;
+    } ways[] = {{"no copies under a dimmer", &RenderOptions::underCopies},
+                {"no frame copies", &RenderOptions::frameCopies},
+                {"changes under a cover counted", &RenderOptions::hiddenChanges}};
+    for (const auto& [name, saving] : ways) {
+        SCOPED_TRACE(name);
         const HintClosed other = closeTheHintFrameByFrame(size, without(saving));
-        SCOPED_TRACE(saving == &RenderOptions::underCopies ? "no copies under a dimmer" : "no frame copies");
-        EXPECT_EQ(other.fromUnder, 0);
-        EXPECT_GT(other.drawnWhole, 0) << "the popup's going at least is drawn whole";
+        if (saving != &RenderOptions::hiddenChanges) {
+            EXPECT_EQ(other.fromUnder, 0);
+            EXPECT_GT(other.drawnWhole, 0) << "the popup's going at least is drawn whole";
+        }
         ASSERT_EQ(shipped.frames.size(), other.frames.size());
         for (size_t i = 0; i < other.frames.size(); ++i)
             EXPECT_TRUE(pw_test::within(pw_test::unpack(shipped.frames[i], shipped.frameBytes),
