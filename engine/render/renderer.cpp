@@ -295,25 +295,14 @@ void Renderer::renderFrame() {
 void Renderer::repairCopy(const std::vector<Command>& commands, const std::vector<Quad>& quads, size_t count,
                           const std::vector<Rect>& boxes) {
     ++stats_.copyRepairs;
-    const float sx = float(fbWidth_) / projection_.width, sy = float(fbHeight_) / projection_.height;
-    for (const Rect& box : boxes) {
-        // Whole pixels around the box, one more each side: every pixel a changed quad may touch.
-        const int x0 = std::max(0, int(std::floor(box.getMinX() * sx)) - 1);
-        const int y0 = std::max(0, int(std::floor(box.getMinY() * sy)) - 1);
-        const int x1 = std::min(fbWidth_, int(std::ceil(box.getMaxX() * sx)) + 1);
-        const int y1 = std::min(fbHeight_, int(std::ceil(box.getMaxY() * sy)) + 1);
-        if (x1 <= x0 || y1 <= y0) continue;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(place_.x + x0, place_.y + y0, x1 - x0, y1 - y0);
-        clearAll(clearColor_);
-        repairing_ = true;
+    eachBoxCleared(boxes, [&](int x, int y, int w, int h) {
         run(commands, quads, Span{0, count, false});
-        repairing_ = false;
+        // A blit keeps to the scissor.
         glDisable(GL_SCISSOR_TEST);
-        lastTexture_ = 0;
-        if (!frameCache_->captureBox(x0, y0, x1 - x0, y1 - y0)) return;
+        if (!frameCache_->captureBox(x, y, w, h)) return false;
         ++stats_.repairCopies;
-    }
+        return true;
+    });
 }
 
 void Renderer::eachBoxCleared(const std::vector<Rect>& boxes,
