@@ -247,12 +247,15 @@ void Renderer::renderFrame() {
         releaseHeld(commands);
         return;
     }
-    if (spreading && stage == HeldBack::Looked && plan.copyAt > 0 &&
-        upTo[plan.copyAt] >= kMinHeldBackOfScreen * screenArea) {
+    // Under a dimmer only what is under it goes into the copy now: the tick that presents then
+    // copies that apart before it draws the dimmer over it, as a frame drawn in one tick does.
+    const size_t part = plan.underAt > 0 && plan.underAt < plan.copyAt ? plan.underAt : plan.copyAt;
+    if (spreading && stage == HeldBack::Looked && part > 0 &&
+        upTo[part] >= kMinHeldBackOfScreen * screenArea) {
         // The tick that presents also draws what lies over these quads (a fade's cover over the
         // whole screen, say): the more of that, the more rows drawn now.
-        const double bottom = upTo[plan.copyAt], over = upTo.back() - bottom;
-        drawFirstPart(commands, quads, plan.copyAt,
+        const double bottom = upTo[part], over = upTo.back() - bottom;
+        drawFirstPart(commands, quads, part,
                       std::clamp(0.5 + over / (2 * bottom), kLeastFirstPartOfRows, kMostFirstPartOfRows));
         releaseHeld(commands);
         return;

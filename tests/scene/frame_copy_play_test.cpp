@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform_view.h"
 #include "levels/level_one.h"
 #include "levels/levels.h"
 #include "screens/main_scrren.h"
@@ -183,14 +184,18 @@ struct HintClosed {
     size_t frameBytes = 0;
     int drawnWhole = 0;  // after the first: drawn, not kept, nothing from a copy
     int fromUnder = 0;
+    std::vector<bool> heldBack;  // ticks that drew part of a frame and presented nothing
 };
 
-HintClosed closeTheHintFrameByFrame(Size size, const RenderOptions& options) {
+// `framesHeldBack`: the view goes on showing the frame before until the next is presented, as a
+// window does, so a new screen's first frame may be drawn over ticks.
+HintClosed closeTheHintFrameByFrame(Size size, const RenderOptions& options, bool framesHeldBack = false) {
     FixedClock clock{1700000000};
     Renderer& r = Engine::getInstance().getRenderer();
     GameDriver g(int(size.width), int(size.height));
     Engine::getInstance().setRenderOptions(options);
     seedForComparedRuns();
+    g.view()->setShowsFrameBeforeUntilPresented(framesHeldBack);
     g.setRasterizing(true);
     HintClosed h;
     bool first = true;
@@ -203,7 +208,9 @@ HintClosed closeTheHintFrameByFrame(Size size, const RenderOptions& options) {
         h.frames.push_back(pw_test::pack(rgba));
         h.frameBytes = rgba.size();
         const bool drawn = Engine::getInstance().getKeptFrames() == kept;
-        if (drawn && !first && r.getStats().quadsFromCopy == 0) ++h.drawnWhole;
+        const bool held = r.getStats().heldBack > 0;
+        h.heldBack.push_back(held);
+        if (drawn && !first && !held && r.getStats().quadsFromCopy == 0) ++h.drawnWhole;
         if (r.getStats().underRestores > 0) ++h.fromUnder;
         first = false;
     };
@@ -250,6 +257,28 @@ TEST_P(HintCloseFrames, StartFromACopyAndShowWhatFramesDrawnWholeShow) {
             EXPECT_TRUE(pw_test::within(pw_test::unpack(shipped.frames[i], shipped.frameBytes),
                                         pw_test::unpack(other.frames[i], other.frameBytes), seams))
                 << "frame " << i + 1;
+    }
+}
+
+// In a window the level's first frame is drawn over ticks (the frame before stays on show): the
+// copy it ends with must hold the level under the hint's dimmer apart, or the popup's going is
+// drawn whole.
+TEST_P(HintCloseFrames, StartFromTheCopyUnderTheDimmerWhenTheFirstFrameIsDrawnOverTicks) {
+    const Size size = GetParam();
+    const HintClosed shipped = closeTheHintFrameByFrame(size, RenderOptions());
+    const HintClosed spread = closeTheHintFrameByFrame(size, RenderOptions(), true);
+    EXPECT_GT(std::count(spread.heldBack.begin(), spread.heldBack.end(), true), 0)
+        << "the first frame is spread";
+    EXPECT_EQ(spread.drawnWhole, 0);
+    EXPECT_EQ(spread.fromUnder, 1) << "the frame the popup goes in";
+    const bool designSize = size.width == 1136 && size.height == 640;
+    const pw_test::Bound seams{designSize ? 0 : 1, designSize ? 0 : size_t(size.width * size.height / 1000)};
+    ASSERT_EQ(shipped.frames.size(), spread.frames.size());
+    for (size_t i = 0; i < spread.frames.size(); ++i) {
+        if (spread.heldBack[i]) continue;
+        EXPECT_TRUE(pw_test::within(pw_test::unpack(shipped.frames[i], shipped.frameBytes),
+                                    pw_test::unpack(spread.frames[i], spread.frameBytes), seams))
+            << "frame " << i + 1;
     }
 }
 
